@@ -1,0 +1,69 @@
+-- The question database english.sqlite. The app reads every table with `select *` and addresses
+-- columns by position (0-based, in the order declared here), so never reorder or insert columns.
+-- The content builder stamps PRAGMA user_version with the content's version; the app refreshes its
+-- working copy when the packaged version differs.
+
+-- One Section A question.
+CREATE TABLE zarnik (
+  id INTEGER PRIMARY KEY,      -- 0
+  testset INTEGER NOT NULL,    -- 1  paper id (year * 100 + month)
+  optiona TEXT,                -- 2
+  optionb TEXT,                -- 3
+  optionc TEXT,                -- 4
+  optiond TEXT,                -- 5
+  answer INTEGER,              -- 6  1 = A ... 4 = D
+  transcript TEXT,             -- 7  line breaks stored as backslash + n
+  analysis TEXT,               -- 8  shown as stored
+  audioset INTEGER,            -- 9  audio name "%da%d": first number
+  audiono INTEGER,             -- 10 second number
+  itemno INTEGER               -- 11 position of the item in the paper
+);
+
+-- One Section B conversation.
+CREATE TABLE zarnikSectionB_origin (
+  id INTEGER PRIMARY KEY,      -- 0
+  audioset INTEGER,            -- 1  audio name "%dB%d": first number
+  setid INTEGER NOT NULL,      -- 2  conversation number in the paper (also the second audio number)
+  transcript TEXT,             -- 3
+  analysis TEXT,               -- 4
+  testsetid INTEGER NOT NULL   -- 5  paper id
+);
+
+-- One question of a Section B conversation.
+CREATE TABLE zarnikSectionB (
+  id INTEGER PRIMARY KEY,      -- 0
+  testsetid INTEGER NOT NULL,  -- 1  paper id
+  optiona TEXT,                -- 2
+  optionb TEXT,                -- 3
+  optionc TEXT,                -- 4
+  optiond TEXT,                -- 5
+  answer INTEGER,              -- 6  1 = A ... 4 = D
+  setid INTEGER NOT NULL,      -- 7  the conversation
+  originid INTEGER NOT NULL    -- 8  question order within the conversation
+);
+
+-- One Section C passage.
+CREATE TABLE zarnikSectionC_origin (
+  id INTEGER PRIMARY KEY,      -- 0
+  audioset INTEGER,            -- 1  audio name "%dC"
+  transcript TEXT,             -- 2
+  analysis TEXT,               -- 3
+  testsetid INTEGER NOT NULL   -- 4  paper id
+);
+
+-- One blank of a Section C passage.
+CREATE TABLE zarnikSectionC (
+  id INTEGER PRIMARY KEY,      -- 0
+  testsetid INTEGER NOT NULL,  -- 1  paper id
+  blanktext TEXT,              -- 2  the sentence with the gap written as _____
+  answer TEXT,                 -- 3  accepted answer
+  altanswer TEXT,              -- 4  alternative answer, or # for none
+  originid INTEGER NOT NULL    -- 5  blank order
+);
+
+-- Length of every listening file.
+CREATE TABLE mp3 (
+  id INTEGER PRIMARY KEY,      -- 0
+  filename TEXT NOT NULL UNIQUE, -- 1 audio name without extension
+  seconds INTEGER NOT NULL     -- 2 length in whole seconds, rounded up
+);

@@ -1,0 +1,53 @@
+// The audio engine: one background-music channel and short effects.
+// A real backend plays through SDL2_mixer; when no device can be opened a null backend keeps the
+// same state (what is playing, paused or stopped) without sound, so logic and tests behave the same.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace stage {
+
+enum class MusicState { Stopped, Playing, Paused };
+
+class AudioBackend;
+
+class AudioEngine {
+public:
+    static AudioEngine& instance();
+
+    // Opens the device (or falls back to silence, logging one line). `forceNull` skips the device.
+    void init(bool forceNull = false);
+    void shutdown();
+    bool hasDevice() const;
+
+    // Background music: one piece at a time; playing a new one replaces the current one.
+    void playBackgroundMusic(const std::string& path, bool loop);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    // Stops playback but keeps the data loaded for the next play.
+    void stopBackgroundMusic();
+    MusicState musicState() const;
+    // The file name of the current (or last) music, empty if none was played.
+    const std::string& musicName() const;
+    // Advances the null backend's notion of time (music ends when its length is known and reached).
+    void update();
+
+    // Effects: ids are non-zero; 0 means nothing was started.
+    void preloadEffect(const std::string& path);
+    unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
+    void pauseEffect(unsigned id);
+    void resumeEffect(unsigned id);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    void setEffectsVolume(float volume);
+    float effectsVolume() const;
+
+    ~AudioEngine();
+
+private:
+    AudioEngine();
+    std::unique_ptr<AudioBackend> backend_;
+};
+
+}  // namespace stage

@@ -1,0 +1,32 @@
+// Packaged assets and the writable directory.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stage {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    void setAssetsDir(const std::string& dir);
+    const std::string& assetsDir() const { return assetsDir_; }
+    // The writable directory, created if missing; the path ends in "/".
+    void setWritablePath(const std::string& dir);
+    std::string getWritablePath() const;
+
+    // An absolute or relative path that exists is returned as is; otherwise the packaged asset path
+    // when the asset exists; otherwise the name unchanged.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    // The whole file (asset name or path); empty on failure, with `ok` telling an empty file apart.
+    std::vector<uint8_t> getDataFromFile(const std::string& name, bool* ok = nullptr) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+private:
+    std::string assetsDir_;
+    std::string writablePath_;
+};
+
+}  // namespace stage
