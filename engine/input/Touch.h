@@ -1,0 +1,111 @@
+// Touches, one-touch-at-a-time listeners and the dispatcher that ranks them by drawing order.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+
+namespace stage {
+
+class Touch {
+public:
+    int id() const { return id_; }
+    Vec2 getLocation() const { return location_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+
+    void begin(int id, Vec2 at) {
+        id_ = id;
+        location_ = previous_ = start_ = at;
+    }
+    void moveTo(Vec2 at) {
+        previous_ = location_;
+        location_ = at;
+    }
+
+private:
+    int id_ = 0;
+    Vec2 location_, start_, previous_;
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// A listener that claims a touch when its began callback returns true; a swallowing claim hides the
+// touch from every listener below it.
+class TouchListener : public Ref {
+public:
+    static TouchListener* create();
+
+    std::function<bool(Touch*)> onTouchBegan;
+    std::function<void(Touch*)> onTouchMoved;
+    std::function<void(Touch*)> onTouchEnded;
+    std::function<void(Touch*)> onTouchCancelled;
+
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    const void* owner() const { return owner_; }
+
+private:
+    friend class EventDispatcher;
+    TouchListener() = default;
+    bool swallow_ = false;
+    bool enabled_ = true;
+    bool removed_ = false;
+    const void* owner_ = nullptr;
+};
+
+// Owners are scene nodes, seen here only as opaque keys; the scene supplies their drawing order.
+class EventDispatcher {
+public:
+    static EventDispatcher& instance();
+
+    void addListener(TouchListener* listener, const void* owner);
+    void removeListener(TouchListener* listener);
+    void removeListenersForOwner(const void* owner);
+    bool hasListeners(const void* owner) const;
+
+    // `ownersTopmostFirst`: the owners that may receive this touch, in reverse drawing order.
+    void dispatch(TouchPhase phase, Touch& touch, const std::vector<const void*>& ownersTopmostFirst);
+    // Ends the current touch for one claimer (e.g. a scroll view taking over from a button).
+    void cancelClaim(TouchListener* listener, Touch& touch);
+    bool hasClaims() const { return !claimed_.empty(); }
+    // Drops all claims without callbacks (scene replaced, host reset).
+    void resetClaims();
+
+private:
+    std::map<const void*, std::vector<TouchListener*>> byOwner_;
+    std::vector<TouchListener*> claimed_;
+};
+
+// Keyboard text goes to the focused target (an edit box); the host starts the platform's text input
+// (IME included) while a target is focused.
+class TextInputTarget {
+public:
+    virtual ~TextInputTarget() = default;
+    virtual void insertText(const std::string& utf8) = 0;
+    virtual void deleteBackward() = 0;
+    virtual void returnKey() = 0;
+    virtual void focusLost() = 0;
+};
+
+class TextInput {
+public:
+    static TextInput& instance();
+    void focus(TextInputTarget* target);
+    void blur(TextInputTarget* target);
+    TextInputTarget* focused() const { return focused_; }
+    void insertText(const std::string& utf8);
+    void deleteBackward();
+    void returnKey();
+
+private:
+    TextInputTarget* focused_ = nullptr;
+};
+
+}  // namespace stage

@@ -1,0 +1,56 @@
+// Draws textured and flat rectangles in design points onto an SDL_Renderer (a window or a software
+// surface). Design points have their origin at the lower left, y up; pixels at the upper left, y down.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "base/Types.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace stage {
+
+class Texture;
+
+class Renderer {
+public:
+    static Renderer& instance();
+
+    // Binds the SDL renderer and the size of its output in pixels; `pointScale` is pixels per point.
+    void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale);
+    void detach();
+    bool attached() const { return sdl_ != nullptr; }
+    SDL_Renderer* sdl() const { return sdl_; }
+    float pointScale() const { return scale_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+
+    void clear(Color4B color);
+    void drawTexture(Texture* texture, const Rect& world, Color4B tint, bool flipX = false, bool flipY = false);
+    void fillRect(const Rect& world, Color4B color);
+    // Clipping nests: each push intersects with the current clip.
+    void pushClip(const Rect& world);
+    void popClip();
+    void present();
+
+    // Statistics of the last frame, for benchmarks.
+    int drawCalls() const { return drawCalls_; }
+    void resetStats() { drawCalls_ = 0; }
+
+    // The current picture as an RGBA surface (caller frees with SDL_FreeSurface), or null.
+    SDL_Surface* readPixels() const;
+    bool savePng(const std::string& path) const;
+
+private:
+    bool toPixels(const Rect& world, float out[4]) const;
+    void applyClip();
+
+    SDL_Renderer* sdl_ = nullptr;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    float scale_ = 1;
+    std::vector<Rect> clips_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace stage

@@ -1,0 +1,36 @@
+// A GPU texture with its size in points. Textures are shared through the TextureCache.
+#pragma once
+#include <string>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace stage {
+
+class Texture : public Ref {
+public:
+    // Loads an image file (PNG, JPEG…) at one pixel per point; null (and a log line) on failure.
+    static Texture* createFromFile(const std::string& path);
+    // Takes a copy of the surface; `pixelsPerPoint` turns its pixel size into points.
+    static Texture* createFromSurface(SDL_Surface* surface, float pixelsPerPoint);
+    ~Texture() override;
+
+    SDL_Texture* handle();
+    Size contentSize() const { return size_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    const std::string& path() const { return path_; }
+
+private:
+    Texture() = default;
+    SDL_Surface* surface_ = nullptr;  // kept until the first upload
+    SDL_Texture* texture_ = nullptr;
+    Size size_;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    std::string path_;
+};
+
+}  // namespace stage

@@ -1,0 +1,68 @@
+// Runs the scene: the view and design resolution, the frame loop (input → steps and actions → draw →
+// drain the pool), scene replacement at the start of the next frame, and deferred work.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "base/Types.h"
+#include "input/Touch.h"
+#include "platform/View.h"
+
+namespace stage {
+
+class Scene;
+class Node;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    View* getOpenGLView() const { return view_; }
+    void setOpenGLView(View* view);
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const { return getVisibleSize(); }
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    // The running scene's direct child with that tag, or null.
+    Node* getRunningChildByTag(int tag) const;
+
+    // One frame. While the animation is stopped only deferred work and the pool drain run.
+    void mainLoop();
+    unsigned frameCount() const { return frames_; }
+    // Work that must wait until the current event is handled; runs at the start of the next frame.
+    void defer(std::function<void()> work);
+
+    // Input from the host, in design points.
+    void handleTouch(TouchPhase phase, Vec2 at);
+    // The owners of touch listeners on the running scene, topmost first.
+    std::vector<const void*> touchOwnersTopmostFirst() const;
+
+    // Tears everything down (tests, host exit).
+    void reset();
+
+private:
+    Director() = default;
+    void applyPendingScene();
+    void drawScene();
+
+    View* view_ = nullptr;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    double interval_ = 1.0 / 60.0;
+    bool animating_ = true;
+    unsigned frames_ = 0;
+    std::vector<std::function<void()>> deferred_;
+    Touch touch_;
+    bool touchDown_ = false;
+};
+
+}  // namespace stage

@@ -1,0 +1,198 @@
+// The scene-graph node: position, anchor, independent x/y scale, z order, tag, visibility, colour and
+// opacity (optionally cascading to children), children found by tag, stage entry and exit.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+
+namespace stage {
+
+class Action;
+class Renderer;
+class TouchListener;
+
+// What the scene dump shows of a node beyond its type, tag, z, visibility and rectangle.
+struct NodeInfo {
+    std::optional<std::string> text;
+    std::optional<std::string> image;
+    std::optional<Color3B> color;
+    std::optional<bool> enabled;
+    std::optional<bool> selected;
+    std::vector<std::pair<std::string, std::string>> extra;  // key → raw JSON value
+};
+
+struct DrawState {
+    Transform world;
+    Color3B color;
+    uint8_t opacity = 255;
+};
+
+class Node : public Ref {
+public:
+    static Node* create();
+    ~Node() override;
+
+    // Tree. addChild retains; removal with cleanup stops the child's steps and actions.
+    void addChild(Node* child);
+    void addChild(Node* child, int localZOrder);
+    void addChild(Node* child, int localZOrder, int tag);
+    Node* getChildByTag(int tag) const;
+    const std::vector<Node*>& getChildren() const { return children_; }
+    size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeFromParent();
+    void removeAllChildren();
+
+    // Geometry, in the parent's space.
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    virtual void setPosition(const Vec2& position);
+    const Vec2& getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setAnchorPoint(const Vec2& anchor);
+    const Vec2& getAnchorPoint() const { return anchor_; }
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return contentSize_; }
+    void setScale(float scale) { setScale(scale, scale); }
+    void setScale(float sx, float sy);
+    void setScaleX(float sx) { setScale(sx, scaleY_); }
+    void setScaleY(float sy) { setScale(scaleX_, sy); }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // The node's content rect in its parent's space.
+    Rect getBoundingBox() const;
+    Rect worldBounds() const;
+
+    Transform nodeToParentTransform() const;
+    Transform nodeToWorldTransform() const;
+    Vec2 convertToNodeSpace(const Vec2& world) const;
+    Vec2 convertToWorldSpace(const Vec2& local) const;
+
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return z_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    // Visible itself and through every ancestor.
+    bool isVisibleOnStage() const;
+
+    virtual void setColor(const Color3B& color);
+    const Color3B& getColor() const { return color_; }
+    virtual void setOpacity(uint8_t opacity);
+    uint8_t getOpacity() const { return opacity_; }
+    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+
+    // Stage entry and exit ("entering/leaving the stage"); overrides must call the base.
+    virtual void onEnter();
+    virtual void onExit();
+    bool isRunning() const { return running_; }
+    // Stops the node's steps and actions and those of its children.
+    virtual void cleanup();
+
+    // Per-frame steps.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    void schedule(std::function<void(float)> step, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+
+    // Actions.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    size_t getNumberOfRunningActions() const;
+
+    // Touch listeners attached to this node rank by its place in the drawing order.
+    void addTouchListener(TouchListener* listener);
+
+    // Drawing: visit sorts children by z (ties by insertion), draws negative z first, then itself.
+    void visit(Renderer& renderer, const DrawState& parent);
+    virtual void draw(Renderer& renderer, const DrawState& state);
+    // Children in drawing order.
+    std::vector<Node*> sortedChildren() const;
+
+    // Scene dump.
+    virtual const char* typeName() const { return "Node"; }
+    virtual void describe(NodeInfo& info) const;
+
+protected:
+    Node();
+    virtual bool init() { return true; }
+    DrawState childState(const DrawState& parent) const;
+
+    template <class T>
+    static T* createAutoreleased(T* node) {
+        if (node->init()) {
+            node->autorelease();
+            return node;
+        }
+        delete node;
+        return nullptr;
+    }
+
+private:
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    int z_ = 0;
+    unsigned arrival_ = 0;
+    int tag_ = -1;
+    bool visible_ = true;
+    bool running_ = false;
+    Color3B color_;
+    uint8_t opacity_ = 255;
+    bool cascadeColor_ = false;
+    bool cascadeOpacity_ = false;
+    bool hasListeners_ = false;
+    static unsigned nextArrival_;
+
+    friend class Director;
+};
+
+// A full-screen container whose position is its lower-left corner.
+class Layer : public Node {
+public:
+    static Layer* create();
+    const char* typeName() const override { return "Layer"; }
+
+protected:
+    bool init() override;
+};
+
+class Scene : public Node {
+public:
+    static Scene* create();
+    const char* typeName() const override { return "Scene"; }
+
+protected:
+    bool init() override;
+};
+
+// A layer filled with one colour.
+class LayerColor : public Layer {
+public:
+    static LayerColor* create(const Color4B& color);
+    static LayerColor* create(const Color4B& color, float width, float height);
+    void draw(Renderer& renderer, const DrawState& state) override;
+    const char* typeName() const override { return "LayerColor"; }
+    void describe(NodeInfo& info) const override;
+
+protected:
+    LayerColor() = default;
+};
+
+}  // namespace stage
