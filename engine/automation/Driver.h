@@ -1,0 +1,79 @@
+// Drives a live app the way a user does: touches, typing, waiting, lifecycle moves, screenshots and a
+// JSON dump of the scene. The headless script runner is a thin parser over it; tests use it directly.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Types.h"
+
+namespace stage {
+class Node;
+class Label;
+}  // namespace stage
+
+namespace stage::automation {
+
+struct SessionOptions {
+    int width = 640, height = 960;  // frame size in pixels
+    std::string assetsDir;          // empty: the build's assets
+    std::string dataDir;            // empty: a fresh temporary directory, removed with the session
+    long seed = 1;                  // seeds lrand48 through the app's launch
+    bool quiet = true;              // keep the log off stderr (it is still captured)
+};
+
+// Sets the engine up for a headless run: offscreen view of the frame size, virtual clock, silent
+// audio, asset and writable dirs. Destroying it tears the director, caches and audio down again.
+class Session {
+public:
+    explicit Session(const SessionOptions& options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs the registered application's GL attributes and launch steps, then one frame.
+    void launch();
+    const std::string& dataDir() const { return dataDir_; }
+    const SessionOptions& options() const { return options_; }
+
+private:
+    SessionOptions options_;
+    std::string dataDir_;
+    bool ownsDataDir_ = false;
+};
+
+class Driver {
+public:
+    // One frame of the director (the virtual clock advances one animation interval).
+    void frames(int count = 1);
+    void wait(double seconds);
+    void press(Vec2 at);
+    void move(Vec2 at);
+    void release(Vec2 at);
+    // press, a frame, release, a frame.
+    void tap(Vec2 at);
+    // press at `from`, `steps` moves with a frame each, release at `to`.
+    void drag(Vec2 from, Vec2 to, int steps = 10);
+    // Text into the focused edit box; key names "return" and "backspace". False for an unknown key.
+    void type(const std::string& utf8);
+    bool key(const std::string& name);
+    void background();
+    void foreground();
+    void setting(const std::string& key, int value);
+
+    bool shot(const std::string& pngPath);
+    std::string dump() const;
+    bool dump(const std::string& jsonPath) const;
+};
+
+// Finders over the running scene (or `root`), in drawing order; only nodes visible on stage unless
+// `includeHidden`.
+std::vector<Node*> findAll(const std::function<bool(Node*)>& match, Node* root = nullptr,
+                           bool includeHidden = false);
+Node* findFirst(const std::function<bool(Node*)>& match, Node* root = nullptr, bool includeHidden = false);
+// A label (or text widget) showing exactly `text`.
+Node* findText(const std::string& text, Node* root = nullptr, bool includeHidden = false);
+// World-space centre of a node's bounds (where a tap lands on it).
+Vec2 centreOf(const Node* node);
+
+}  // namespace stage::automation
