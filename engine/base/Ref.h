@@ -1,5 +1,6 @@
 // Intrusive reference count and the per-frame autorelease pool that owns freshly created objects.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace stage {

@@ -1,6 +1,7 @@
 // Runs the scene: the view and design resolution, the frame loop (input → steps and actions → draw →
 // drain the pool), scene replacement at the start of the next frame, and deferred work.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,7 +27,7 @@ public:
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
+    void startAnimation();
     bool isAnimating() const { return animating_; }
 
     void runWithScene(Scene* scene);
@@ -53,6 +54,7 @@ private:
     Director() = default;
     void applyPendingScene();
     void drawScene();
+    void syncRenderer();
 
     View* view_ = nullptr;
     Scene* running_ = nullptr;
@@ -62,7 +64,9 @@ private:
     unsigned frames_ = 0;
     std::vector<std::function<void()>> deferred_;
     Touch touch_;
+    int touchId_ = 0;
     bool touchDown_ = false;
+    int64_t lastFrameMs_ = -1;
 };
 
 }  // namespace stage

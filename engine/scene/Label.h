@@ -22,6 +22,7 @@ public:
     void setDimensions(float width, float height);
     void setWidth(float width) { setDimensions(width, dims_.height); }
     void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return textColor_; }
     const std::string& getFontName() const { return style_.font; }
     float getFontSize() const { return style_.size; }
     // The measured size (also the content size).
@@ -35,11 +36,13 @@ public:
 protected:
     Label();
     void relayout();
+    void dropTexture();
 
     std::string text_;
     TextStyle style_;
     Size dims_;
     TextLayout layout_;
+    Color4B textColor_;
     Texture* texture_ = nullptr;
     float texturePixelScale_ = 0;
 };

@@ -119,6 +119,9 @@ public:
     // Drawing: visit sorts children by z (ties by insertion), draws negative z first, then itself.
     void visit(Renderer& renderer, const DrawState& parent);
     virtual void draw(Renderer& renderer, const DrawState& state);
+    // Around the children of a visit (clipping containers push and pop their clip here).
+    virtual void onVisitBegin(Renderer& renderer, const DrawState& state) { (void)renderer, (void)state; }
+    virtual void onVisitEnd(Renderer& renderer, const DrawState& state) { (void)renderer, (void)state; }
     // Children in drawing order.
     std::vector<Node*> sortedChildren() const;
 
@@ -129,11 +132,14 @@ public:
 protected:
     Node();
     virtual bool init() { return true; }
-    DrawState childState(const DrawState& parent) const;
+    // The state this node draws with (its displayed colour and opacity, its world transform).
+    DrawState ownState(const DrawState& parent) const;
+    // What its children inherit: the node's transform and, when cascading, its colour and opacity.
+    DrawState childState(const DrawState& own) const;
 
     template <class T>
     static T* createAutoreleased(T* node) {
-        if (node->init()) {
+        if (static_cast<Node*>(node)->init()) {
             node->autorelease();
             return node;
         }

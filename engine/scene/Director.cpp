@@ -1,0 +1,175 @@
+#include "scene/Director.h"
+
+#include <algorithm>
+
+#include "base/Clock.h"
+#include "base/Ref.h"
+#include "platform/AudioEngine.h"
+#include "render/Renderer.h"
+#include "scene/Node.h"
+#include "scene/Scheduler.h"
+
+namespace stage {
+
+Director* Director::getInstance() {
+    static Director director;
+    return &director;
+}
+
+void Director::setOpenGLView(View* view) {
+    if (view == view_) return;
+    if (view) view->retain();
+    if (view_) {
+        Renderer::instance().detach();
+        view_->release();
+    }
+    view_ = view;
+    syncRenderer();
+}
+
+void Director::syncRenderer() {
+    Renderer& renderer = Renderer::instance();
+    if (!view_) return;
+    if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
+        renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale())
+        renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale());
+}
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(640, 960); }
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(0, 0); }
+
+void Director::startAnimation() {
+    animating_ = true;
+    lastFrameMs_ = -1;  // the pause does not count as frame time
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene || running_) {
+        if (scene) replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    running_ = scene;
+    running_->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!running_) {
+        runWithScene(scene);
+        return;
+    }
+    scene->retain();
+    if (next_) next_->release();
+    next_ = scene;
+}
+
+Node* Director::getRunningChildByTag(int tag) const { return running_ ? running_->getChildByTag(tag) : nullptr; }
+
+void Director::applyPendingScene() {
+    if (!next_) return;
+    Scene* old = running_;
+    running_ = next_;
+    next_ = nullptr;
+    // Any touch in progress belonged to the old scene.
+    EventDispatcher::instance().resetClaims();
+    touchDown_ = false;
+    if (old) {
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    running_->onEnter();
+}
+
+void Director::defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+
+void Director::mainLoop() {
+    applyPendingScene();
+    std::vector<std::function<void()>> work;
+    work.swap(deferred_);
+    for (auto& w : work) w();
+
+    if (animating_) {
+        int64_t now = clock::nowMs();
+        float dt = lastFrameMs_ < 0 ? float(interval_) : float(now - lastFrameMs_) / 1000.0f;
+        lastFrameMs_ = now;
+        Scheduler::instance().update(dt);
+        AudioEngine::instance().update();
+        drawScene();
+        ++frames_;
+    }
+    AutoreleasePool::current().drain();
+}
+
+void Director::drawScene() {
+    if (!view_) return;
+    syncRenderer();
+    Renderer& renderer = Renderer::instance();
+    if (!renderer.attached()) return;
+    renderer.resetStats();
+    renderer.clear(Color4B(0, 0, 0, 255));
+    if (running_) running_->visit(renderer, DrawState());
+    renderer.present();
+}
+
+static void collectOwners(Node* node, std::vector<Node*>& out) {
+    if (!node->isVisible()) return;
+    std::vector<Node*> sorted = node->sortedChildren();
+    size_t i = 0;
+    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectOwners(sorted[i], out);
+    if (EventDispatcher::instance().hasListeners(node)) out.push_back(node);
+    for (; i < sorted.size(); ++i) collectOwners(sorted[i], out);
+}
+
+std::vector<const void*> Director::touchOwnersTopmostFirst() const {
+    std::vector<Node*> nodes;
+    if (running_) collectOwners(running_, nodes);
+    return std::vector<const void*>(nodes.rbegin(), nodes.rend());
+}
+
+void Director::handleTouch(TouchPhase phase, Vec2 at) {
+    if (!running_) return;
+    if (phase == TouchPhase::Began) {
+        touch_.begin(++touchId_, at);
+        touchDown_ = true;
+    } else {
+        if (!touchDown_) return;
+        touch_.moveTo(at);
+        if (phase != TouchPhase::Moved) touchDown_ = false;
+    }
+    // Every node that may receive the touch stays alive until dispatch is done, even if a handler
+    // removes it.
+    std::vector<Node*> owners;
+    collectOwners(running_, owners);
+    for (Node* n : owners) n->retain();
+    RefGuard<Scene> holdScene(running_);
+    std::vector<const void*> keys(owners.rbegin(), owners.rend());
+    EventDispatcher::instance().dispatch(phase, touch_, keys);
+    for (Node* n : owners) n->release();
+}
+
+void Director::reset() {
+    EventDispatcher::instance().resetClaims();
+    touchDown_ = false;
+    if (next_) {
+        next_->release();
+        next_ = nullptr;
+    }
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+        running_->release();
+        running_ = nullptr;
+    }
+    deferred_.clear();
+    AutoreleasePool::current().drain();
+    setOpenGLView(nullptr);
+    interval_ = 1.0 / 60.0;
+    animating_ = true;
+    frames_ = 0;
+    lastFrameMs_ = -1;
+}
+
+}  // namespace stage

@@ -1,0 +1,48 @@
+#include "scene/TextureCache.h"
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "render/Texture.h"
+
+namespace stage {
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    if (file.empty()) return nullptr;
+    auto found = textures_.find(file);
+    if (found != textures_.end()) return found->second;
+    if (failed_.count(file)) return nullptr;
+    FileUtils& files = FileUtils::instance();
+    Texture* texture = nullptr;
+    if (files.isFileExist(file)) texture = Texture::createFromFile(files.fullPathForFilename(file));
+    if (!texture) {
+        failed_.insert(file);
+        log("image \"%s\" is missing or unreadable; drawing nothing in its place", file.c_str());
+        return nullptr;
+    }
+    textures_[file] = texture;  // the cache keeps the creation reference
+    return texture;
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1) {
+            it->second->release();
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAll() {
+    for (auto& [name, texture] : textures_) texture->release();
+    textures_.clear();
+    failed_.clear();
+}
+
+}  // namespace stage
