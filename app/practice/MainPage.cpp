@@ -1,0 +1,125 @@
+#include "practice/MainPage.h"
+
+#include "scene/Director.h"
+#include "scene/Label.h"
+#include "scene/Menu.h"
+#include "scene/Sprite.h"
+
+#if __has_include("practice/ListVek.h")
+#include "practice/ListVek.h"
+#define QUORVEL_HAS_LISTVEK 1
+#endif
+#if __has_include("test/TestList.h")
+#include "test/TestList.h"
+#define QUORVEL_HAS_TESTLIST 1
+#endif
+#if __has_include("test/RecordFrame.h")
+#include "test/RecordFrame.h"
+#define QUORVEL_HAS_RECORDFRAME 1
+#endif
+
+using namespace stage;
+
+namespace {
+const Color3B kOrange(246, 130, 31);
+const Color3B kLightOrange(251, 193, 143);
+const char* kBoldFont = "TimesNewRomanPS-BoldMT";
+}  // namespace
+
+Scene* MainPage::createScene() {
+    Scene* scene = Scene::create();
+    if (MainPage* page = MainPage::create()) scene->addChild(page);
+    return scene;
+}
+
+MainPage* MainPage::create() { return createAutoreleased(new MainPage()); }
+
+bool MainPage::init() {
+    if (!Layer::init()) return false;
+    auto* director = Director::getInstance();
+    visibleSize = director->getVisibleSize();
+    visibleOrigin = director->getVisibleOrigin();
+    const float W = visibleSize.width, H = visibleSize.height;
+    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
+    const float U = (H - 200) / 4;
+    auto cy = [&](double m) { return float(oy + 100 + m * double(U)); };
+
+    addChild(LayerColor::create(Color4B(246, 130, 31, 255)), 0);
+
+    Sprite* panel = Sprite::create("p100.png");
+    panel->setScale((W - 20) / 100, 3 * U / 100);
+    panel->setAnchorPoint(Vec2(0.5f, 0));
+    panel->setPosition(ox + W / 2, oy + 100);
+    addChild(panel, 1);
+
+    Label* title = Label::createWithSystemFont("Quorvel\n听力", kBoldFont, 50);
+    title->setHorizontalAlignment(TextAlign::Center);
+    title->setPosition(ox + W / 2, cy(3.5));
+    addChild(title, 3);
+
+    struct Entry {
+        const char* text;
+        const char* icon;
+        double row;
+        void (MainPage::*handler)(Ref*);
+    };
+    const Entry entries[] = {
+        {"真题练习", "menu_lianxi_1.png", 2.5, &MainPage::gotoListVek},
+        {"每日一测", "menu_ceshi.png", 1.5, &MainPage::gotoTest},
+        {"成绩记录", "menu_chengji.png", 0.5, &MainPage::gotoRecord},
+    };
+    Menu* menu = Menu::create();
+    for (const Entry& entry : entries) {
+        const float y = cy(entry.row);
+        Sprite* normal = Sprite::create("p100.png");
+        normal->setScale((W - 60) / 100, (U - 40) / 100);
+        Sprite* selected = Sprite::create("p100.png");
+        selected->setScale((W - 60) / 100, (U - 40) / 100);
+        selected->setColor(kLightOrange);
+        auto handler = entry.handler;
+        MenuItemImage* item = MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
+        item->setPosition(ox + W / 2, y);
+        menu->addItem(item);
+
+        Sprite* border = Sprite::create("p100.png");
+        border->setColor(kOrange);
+        border->setScale((W - 56) / 100, (U - 36) / 100);
+        border->setPosition(ox + W / 2, y);
+        addChild(border, 2);
+
+        Label* label = Label::createWithSystemFont(entry.text, kBoldFont, 60, Size(0, 0), TextAlign::Center);
+        label->setTextColor(Color4B(kOrange.r, kOrange.g, kOrange.b, 255));
+        label->setPosition(ox + W / 2, y);
+        addChild(label, 4);
+
+        Sprite* icon = Sprite::create(entry.icon);
+        icon->setColor(kOrange);
+        icon->setScale(0.6f);
+        icon->setPosition(ox + 130, y);
+        addChild(icon, 4);
+    }
+    menu->setPosition(0, 0);
+    addChild(menu, 3);
+    return true;
+}
+
+void MainPage::gotoListVek(Ref*) {
+#ifdef QUORVEL_HAS_LISTVEK
+    Director::getInstance()->replaceScene(ListVek::createScene());
+#endif
+}
+
+void MainPage::gotoTest(Ref*) {
+#ifdef QUORVEL_HAS_TESTLIST
+    Director::getInstance()->replaceScene(TestList::createScene());
+#endif
+}
+
+void MainPage::gotoRecord(Ref*) {
+#ifdef QUORVEL_HAS_RECORDFRAME
+    Director::getInstance()->replaceScene(RecordFrame::createScene());
+#endif
+}
+
+void MainPage::ios_pingjia(Ref*) {}
+void MainPage::ios_email(Ref*) {}

@@ -1,0 +1,5 @@
+#include "practice/PracticeFrames.h"
+
+#include "scene/Director.h"
+
+void pausePracticeFrames(stage::Director* director) { (void)director; }

@@ -1,0 +1,70 @@
+#include "shell/AppDelegate.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "base/Log.h"
+#include "practice/MainPage.h"
+#include "practice/PracticeFrames.h"
+#include "scene/Director.h"
+#include "shell/AndroidAdsManage.h"
+
+namespace {
+std::optional<long> randomSeed;
+}
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::setRandomSeed(long seed) { randomSeed = seed; }
+
+void AppDelegate::initGLContextAttrs() {
+    stage::GLContextAttrs attrs;
+    attrs.red = 8;
+    attrs.green = 8;
+    attrs.blue = 8;
+    attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    stage::View::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    auto* director = stage::Director::getInstance();
+    stage::View* view = director->getOpenGLView();
+    if (!view) {
+        view = stage::View::create("My Game");
+        director->setOpenGLView(view);
+    }
+    stage::Size frame = view->getVisibleSize();
+    float ratio = frame.height / frame.width;
+    if (ratio >= 1.5f)
+        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
+    else
+        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedHeight);
+    director->setAnimationInterval(1.0 / 60);
+
+    // Without a seed every launch would draw the same daily-test items.
+    srand48(randomSeed ? *randomSeed : long(time(nullptr)));
+
+    director->runWithScene(MainPage::createScene());
+    AndroidAdsManage::showBanner();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    auto* director = stage::Director::getInstance();
+    director->stopAnimation();
+    pausePracticeFrames(director);
+}
+
+void AppDelegate::applicationWillEnterForeground() { stage::Director::getInstance()->startAnimation(); }
+
+extern "C" void quorvel_native_start() {
+    stage::androidLog(stage::LogPriority::Debug, "main", "%s", __func__);
+    static AppDelegate* app = nullptr;
+    if (!app) app = new AppDelegate();
+}
+
+extern "C" void quorvel_set_seed(long seed) { AppDelegate::setRandomSeed(seed); }
