@@ -20,10 +20,13 @@ struct SessionOptions {
     std::string dataDir;            // empty: a fresh temporary directory, removed with the session
     long seed = 1;                  // seeds lrand48 through the app's launch
     bool quiet = true;              // keep the log off stderr (it is still captured)
+    // False for the desktop window host: a real window, the wall clock and the audio device.
+    bool headless = true;
 };
 
 // Sets the engine up for a headless run: offscreen view of the frame size, virtual clock, silent
-// audio, asset and writable dirs. Destroying it tears the director, caches and audio down again.
+// audio, asset and writable dirs. Destroying it tears the director, caches and audio down again,
+// so sessions can follow one another in one process.
 class Session {
 public:
     explicit Session(const SessionOptions& options = {});
@@ -32,7 +35,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Runs the registered application's GL attributes and launch steps, then one frame.
-    void launch();
+    // False (logged) when no application object exists.
+    bool launch();
     const std::string& dataDir() const { return dataDir_; }
     const SessionOptions& options() const { return options_; }
 

@@ -1,0 +1,132 @@
+#include "automation/Driver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "input/Touch.h"
+#include "platform/Application.h"
+#include "platform/SettingsStore.h"
+#include "render/Renderer.h"
+#include "scene/Director.h"
+
+namespace stage::automation {
+namespace {
+
+Application* application(const char* step) {
+    Application* app = Application::getInstance();
+    if (!app) log("driver: no application object for %s", step);
+    return app;
+}
+
+// Creates the folder a file is about to be written to.
+void ensureParentDir(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+}
+
+}  // namespace
+
+void Driver::frames(int count) {
+    Director* director = Director::getInstance();
+    for (int i = 0; i < count; ++i) {
+        if (clock::isVirtual()) clock::advance(director->getAnimationInterval());
+        director->mainLoop();
+    }
+}
+
+void Driver::wait(double seconds) {
+    if (!(seconds > 0)) return;
+    double interval = Director::getInstance()->getAnimationInterval();
+    if (!(interval > 0)) interval = 1.0 / 60.0;
+    // The small slack keeps 1 s at 1/60 s from becoming 61 frames through rounding.
+    frames(static_cast<int>(std::ceil(seconds / interval - 1e-6)));
+}
+
+void Driver::press(Vec2 at) {
+    Director::getInstance()->handleTouch(TouchPhase::Began, at);
+}
+
+void Driver::move(Vec2 at) {
+    Director::getInstance()->handleTouch(TouchPhase::Moved, at);
+}
+
+void Driver::release(Vec2 at) {
+    Director::getInstance()->handleTouch(TouchPhase::Ended, at);
+}
+
+void Driver::tap(Vec2 at) {
+    press(at);
+    frames(1);
+    release(at);
+    frames(1);
+}
+
+void Driver::drag(Vec2 from, Vec2 to, int steps) {
+    steps = std::max(steps, 1);
+    press(from);
+    frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        move(from + (to - from) * t);
+        frames(1);
+    }
+    release(to);
+    frames(1);
+}
+
+void Driver::type(const std::string& utf8) {
+    TextInput::instance().insertText(utf8);
+}
+
+bool Driver::key(const std::string& name) {
+    if (name == "return") {
+        TextInput::instance().returnKey();
+        return true;
+    }
+    if (name == "backspace") {
+        TextInput::instance().deleteBackward();
+        return true;
+    }
+    log("driver: unknown key '%s'", name.c_str());
+    return false;
+}
+
+void Driver::background() {
+    if (Application* app = application("background")) app->applicationDidEnterBackground();
+}
+
+void Driver::foreground() {
+    if (Application* app = application("foreground")) app->applicationWillEnterForeground();
+}
+
+void Driver::setting(const std::string& key, int value) {
+    SettingsStore::instance().setIntegerForKey(key, value);
+}
+
+bool Driver::shot(const std::string& pngPath) {
+    ensureParentDir(pngPath);
+    if (Renderer::instance().savePng(pngPath)) return true;
+    log("driver: cannot write the screenshot %s", pngPath.c_str());
+    return false;
+}
+
+bool Driver::dump(const std::string& jsonPath) const {
+    ensureParentDir(jsonPath);
+    std::string text = dump();
+    FILE* f = fopen(jsonPath.c_str(), "wb");
+    bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok) log("driver: cannot write the scene dump %s (%s)", jsonPath.c_str(), strerror(errno));
+    return ok;
+}
+
+}  // namespace stage::automation

@@ -1,0 +1,129 @@
+#include <cerrno>
+#include <cstdlib>
+
+#include "automation/Driver.h"
+#include "automation/Json.h"
+#include "platform/AudioEngine.h"
+#include "platform/SettingsStore.h"
+#include "scene/Director.h"
+#include "scene/Node.h"
+
+namespace stage::automation {
+namespace {
+
+std::string numbers(std::initializer_list<double> values) {
+    std::string out = "[";
+    for (double v : values) {
+        if (out.size() > 1) out += ", ";
+        out += jsonNumber(v);
+    }
+    return out + "]";
+}
+
+std::string boolean(bool on) {
+    return on ? "true" : "false";
+}
+
+// Settings hold ints and booleans as text; anything else stays a string.
+std::string settingValue(const std::string& raw) {
+    if (raw == "true" || raw == "false") return raw;
+    if (!raw.empty()) {
+        char* end = nullptr;
+        errno = 0;
+        long long n = strtoll(raw.c_str(), &end, 10);
+        if (errno == 0 && *end == '\0' && raw.find_first_of(" \t+") == std::string::npos)
+            return std::to_string(n);
+    }
+    return jsonQuote(raw);
+}
+
+const char* stateName(MusicState state) {
+    switch (state) {
+        case MusicState::Playing:
+            return "playing";
+        case MusicState::Paused:
+            return "paused";
+        case MusicState::Stopped:
+            break;
+    }
+    return "stopped";
+}
+
+void field(std::string& out, const char* key, const std::string& json) {
+    out += ", ";
+    out += jsonQuote(key);
+    out += ": ";
+    out += json;
+}
+
+// One node per line, children indented below it, in drawing order.
+void writeNode(std::string& out, const Node* node, int depth) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += "{\"type\": " + jsonQuote(node->typeName());
+    field(out, "tag", std::to_string(node->getTag()));
+    field(out, "z", std::to_string(node->getLocalZOrder()));
+    field(out, "visible", boolean(node->isVisible()));
+    Rect r = node->worldBounds();
+    field(out, "rect", numbers({r.origin.x, r.origin.y, r.size.width, r.size.height}));
+
+    NodeInfo info;
+    node->describe(info);
+    if (info.text) field(out, "text", jsonQuote(*info.text));
+    if (info.image) field(out, "image", jsonQuote(*info.image));
+    if (info.color)
+        field(out, "color", numbers({double(info.color->r), double(info.color->g), double(info.color->b)}));
+    if (info.enabled) field(out, "enabled", boolean(*info.enabled));
+    if (info.selected) field(out, "selected", boolean(*info.selected));
+    for (const auto& [key, raw] : info.extra) field(out, key.c_str(), raw);
+
+    std::vector<Node*> children = node->sortedChildren();
+    if (children.empty()) {
+        out += ", \"children\": []}";
+        return;
+    }
+    out += ", \"children\": [\n";
+    for (size_t i = 0; i < children.size(); ++i) {
+        writeNode(out, children[i], depth + 1);
+        out += i + 1 < children.size() ? ",\n" : "\n";
+    }
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += "]}";
+}
+
+}  // namespace
+
+std::string Driver::dump() const {
+    Director* director = Director::getInstance();
+    Size size = director->getVisibleSize();
+    Vec2 origin = director->getVisibleOrigin();
+    AudioEngine& audio = AudioEngine::instance();
+
+    std::string out = "{\n";
+    out += "\"visibleSize\": " + numbers({size.width, size.height}) + ",\n";
+    out += "\"visibleOrigin\": " + numbers({origin.x, origin.y}) + ",\n";
+    const std::string& music = audio.musicName();
+    out += "\"audio\": {\"music\": " + (music.empty() ? std::string("null") : jsonQuote(music)) +
+           ", \"state\": " + jsonQuote(stateName(audio.musicState())) + "},\n";
+
+    out += "\"settings\": {";
+    bool first = true;
+    for (const auto& [key, raw] : SettingsStore::instance().entries()) {
+        if (!first) out += ", ";
+        first = false;
+        out += jsonQuote(key) + ": " + settingValue(raw);
+    }
+    out += "},\n";
+
+    out += "\"scene\": ";
+    if (const Node* scene = director->getRunningScene()) {
+        out += "\n";
+        writeNode(out, scene, 1);
+        out += "\n";
+    } else {
+        out += "null\n";
+    }
+    out += "}\n";
+    return out;
+}
+
+}  // namespace stage::automation

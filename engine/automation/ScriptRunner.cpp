@@ -1,0 +1,282 @@
+#include "automation/ScriptRunner.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "base/Log.h"
+
+namespace stage::automation {
+namespace {
+
+struct Syntax {
+    CommandKind kind;
+    const char* usage;
+};
+
+const std::map<std::string, Syntax>& commandTable() {
+    static const std::map<std::string, Syntax> table = {
+        {"tap", {CommandKind::Tap, "tap X Y"}},
+        {"press", {CommandKind::Press, "press X Y"}},
+        {"move", {CommandKind::Move, "move X Y"}},
+        {"release", {CommandKind::Release, "release X Y"}},
+        {"drag", {CommandKind::Drag, "drag X1 Y1 X2 Y2 [STEPS]"}},
+        {"type", {CommandKind::Type, "type TEXT"}},
+        {"key", {CommandKind::Key, "key return|backspace"}},
+        {"wait", {CommandKind::Wait, "wait SECONDS"}},
+        {"frames", {CommandKind::Frames, "frames N"}},
+        {"shot", {CommandKind::Shot, "shot FILE.png"}},
+        {"dump", {CommandKind::Dump, "dump FILE.json"}},
+        {"background", {CommandKind::Background, "background"}},
+        {"foreground", {CommandKind::Foreground, "foreground"}},
+        {"setting", {CommandKind::Setting, "setting KEY INT"}},
+    };
+    return table;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && isBlank(s[a])) ++a;
+    while (b > a && isBlank(s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+bool toFloat(const std::string& word, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool toInt(const std::string& word, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    if (s.size() <= suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
+    return true;
+}
+
+bool isSettingsKey(const std::string& key) {
+    for (unsigned char c : key)
+        if (!(isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+    return !key.empty() && key.size() <= 200;
+}
+
+// Fills `cmd` from the words after the command name; returns an empty string or what is wrong.
+std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& args, const std::string& rest) {
+    switch (cmd.kind) {
+        case CommandKind::Tap:
+        case CommandKind::Press:
+        case CommandKind::Move:
+        case CommandKind::Release:
+        case CommandKind::Drag: {
+            size_t want = cmd.kind == CommandKind::Drag ? 4 : 2;
+            if (args.size() != want && !(cmd.kind == CommandKind::Drag && args.size() == 5))
+                return "wrong number of arguments";
+            for (size_t i = 0; i < want; ++i) {
+                float v = 0;
+                if (!toFloat(args[i], v)) return "not a coordinate: \"" + args[i] + "\"";
+                cmd.points.push_back(v);
+            }
+            cmd.count = 10;
+            if (args.size() == 5 && (!toInt(args[4], cmd.count) || cmd.count < 1 || cmd.count > 10000))
+                return "STEPS must be a whole number from 1 to 10000: \"" + args[4] + "\"";
+            return {};
+        }
+        case CommandKind::Type:
+            if (rest.empty()) return "nothing to type";
+            cmd.text = rest;
+            return {};
+        case CommandKind::Key:
+            if (args.size() != 1) return "wrong number of arguments";
+            if (args[0] != "return" && args[0] != "backspace") return "unknown key \"" + args[0] + "\"";
+            cmd.text = args[0];
+            return {};
+        case CommandKind::Wait: {
+            float v = 0;
+            if (args.size() != 1) return "wrong number of arguments";
+            if (!toFloat(args[0], v) || v < 0 || v > 86400)
+                return "not a number of seconds: \"" + args[0] + "\"";
+            cmd.seconds = v;
+            return {};
+        }
+        case CommandKind::Frames:
+            if (args.size() != 1) return "wrong number of arguments";
+            if (!toInt(args[0], cmd.count) || cmd.count < 0 || cmd.count > 10000000)
+                return "not a number of frames: \"" + args[0] + "\"";
+            return {};
+        case CommandKind::Shot:
+        case CommandKind::Dump: {
+            std::string file = trim(rest);
+            const char* ext = cmd.kind == CommandKind::Shot ? ".png" : ".json";
+            if (file.empty()) return "missing file name";
+            if (!endsWith(file, ext)) return std::string("the file name must end in ") + ext;
+            cmd.text = file;
+            return {};
+        }
+        case CommandKind::Background:
+        case CommandKind::Foreground:
+            if (!args.empty()) return "takes no arguments";
+            return {};
+        case CommandKind::Setting:
+            if (args.size() != 2) return "wrong number of arguments";
+            if (!isSettingsKey(args[0])) return "not a settings key: \"" + args[0] + "\"";
+            if (!toInt(args[1], cmd.count)) return "not an integer: \"" + args[1] + "\"";
+            cmd.text = args[0];
+            return {};
+    }
+    return "unhandled command";
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Driver& driver, std::string outputDir)
+    : driver_(driver), outputDir_(std::move(outputDir)) {}
+
+bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& commands,
+                         ScriptError& error) {
+    commands.clear();
+    std::istringstream in(source);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+
+        size_t nameEnd = 0;
+        while (nameEnd < line.size() && !isBlank(line[nameEnd])) ++nameEnd;
+        std::string name = line.substr(0, nameEnd);
+        auto it = commandTable().find(name);
+        if (it == commandTable().end()) {
+            error = {number, raw, "unknown command \"" + name + "\""};
+            return false;
+        }
+        ScriptCommand cmd;
+        cmd.kind = it->second.kind;
+        cmd.line = number;
+        // Typed text keeps its spaces: everything after the one separator counts, up to the line's end.
+        std::string rest;
+        size_t start = raw.find(name) + name.size();
+        if (start < raw.size()) rest = raw.substr(start + 1);
+        std::string problem = readArguments(cmd, words(line.substr(nameEnd)), rest);
+        if (!problem.empty()) {
+            error = {number, raw, problem + " (usage: " + it->second.usage + ")"};
+            return false;
+        }
+        commands.push_back(std::move(cmd));
+    }
+    return true;
+}
+
+int ScriptRunner::fail(int code, const std::string& message) {
+    lastError_ = message;
+    log("%s", message.c_str());
+    return code;
+}
+
+int ScriptRunner::runSource(const std::string& source, const std::string& name) {
+    lastError_.clear();
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    if (!parse(source, commands, error))
+        return fail(kBadScript,
+                    name + ":" + std::to_string(error.line) + ": " + error.message + ": " + error.text);
+    for (const ScriptCommand& cmd : commands) {
+        if (!execute(cmd)) {
+            std::string what = cmd.kind == CommandKind::Shot ? "shot" : "dump";
+            return fail(kFailed, name + ":" + std::to_string(cmd.line) + ": " + what + " not written to " +
+                                     outputPath(cmd.text));
+        }
+    }
+    return kOk;
+}
+
+int ScriptRunner::runFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(kBadScript, "script: cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return runSource(text.str(), path);
+}
+
+std::string ScriptRunner::outputPath(const std::string& file) const {
+    if (outputDir_.empty() || file.front() == '/') return file;
+    return outputDir_.back() == '/' ? outputDir_ + file : outputDir_ + "/" + file;
+}
+
+bool ScriptRunner::execute(const ScriptCommand& cmd) {
+    auto at = [&cmd](size_t i) { return Vec2(cmd.points[2 * i], cmd.points[2 * i + 1]); };
+    switch (cmd.kind) {
+        case CommandKind::Tap:
+            driver_.tap(at(0));
+            break;
+        case CommandKind::Press:
+            driver_.press(at(0));
+            break;
+        case CommandKind::Move:
+            driver_.move(at(0));
+            break;
+        case CommandKind::Release:
+            driver_.release(at(0));
+            break;
+        case CommandKind::Drag:
+            driver_.drag(at(0), at(1), cmd.count);
+            break;
+        case CommandKind::Type:
+            driver_.type(cmd.text);
+            break;
+        case CommandKind::Key:
+            driver_.key(cmd.text);
+            break;
+        case CommandKind::Wait:
+            driver_.wait(cmd.seconds);
+            break;
+        case CommandKind::Frames:
+            driver_.frames(cmd.count);
+            break;
+        case CommandKind::Shot:
+            return driver_.shot(outputPath(cmd.text));
+        case CommandKind::Dump:
+            return driver_.dump(outputPath(cmd.text));
+        case CommandKind::Background:
+            driver_.background();
+            break;
+        case CommandKind::Foreground:
+            driver_.foreground();
+            break;
+        case CommandKind::Setting:
+            driver_.setting(cmd.text, cmd.count);
+            break;
+    }
+    return true;
+}
+
+}  // namespace stage::automation

@@ -1,0 +1,25 @@
+// The one place that turns SDL events into the engine's touches, text input and lifecycle moves.
+#pragma once
+#include "base/Types.h"
+
+namespace host {
+
+class EventPump {
+public:
+    // Handles every pending event; false once the user asked to quit.
+    bool poll();
+    // Blocks until an event arrives or `ms` pass (used while the frame loop is stopped).
+    void waitForEvent(int ms);
+    // Keeps the platform's text input (and IME) on exactly while an edit box has the focus.
+    void syncTextInput();
+
+private:
+    void toBackground();
+    void toForeground();
+
+    bool mouseDown_ = false;
+    stage::Vec2 lastTouch_;
+    bool inBackground_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,122 @@
+// The desktop host: opens the app in a window, or plays a script headless, from the command line.
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "EventPump.h"
+#include "Options.h"
+#include "automation/Driver.h"
+#include "automation/ScriptRunner.h"
+#include "base/Log.h"
+#include "platform/JavaBridge.h"
+#include "scene/Director.h"
+
+extern "C" {
+void quorvel_native_start();
+void quorvel_set_seed(long seed);
+}
+
+namespace {
+
+const char kBannerSuffix[] = " [banner]";
+
+// On the desktop the "banner" is a mark in the window title; headless runs only log it.
+void showBanner(bool shown) {
+    stage::log("banner: %s", shown ? "shown" : "hidden");
+    stage::View* view = stage::Director::getInstance()->getOpenGLView();
+    if (!view || !view->window()) return;
+    std::string title = SDL_GetWindowTitle(view->window());
+    size_t mark = title.find(kBannerSuffix);
+    if (mark != std::string::npos) title.erase(mark);
+    if (shown) title += kBannerSuffix;
+    SDL_SetWindowTitle(view->window(), title.c_str());
+}
+
+void registerBannerMethods() {
+    using stage::JavaBridge;
+    JavaBridge::registerStaticMethod(JavaBridge::kHostActivity, "showBannerStatic", "()V",
+                                     [] { showBanner(true); });
+    JavaBridge::registerStaticMethod(JavaBridge::kHostActivity, "hideBannerStatic", "()V",
+                                     [] { showBanner(false); });
+}
+
+// Frames at the director's animation interval; while the frame loop is stopped, events only.
+int runWindow() {
+    stage::Director* director = stage::Director::getInstance();
+    stage::View* view = director->getOpenGLView();
+    if (!view || view->isOffscreen()) {
+        stage::log(
+            "quorvel: no window could be opened; for a run without a display use --headless --script FILE");
+        return 1;
+    }
+    host::EventPump pump;
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    double next = double(SDL_GetPerformanceCounter());
+    while (pump.poll()) {
+        pump.syncTextInput();
+        director->mainLoop();
+        double now = double(SDL_GetPerformanceCounter());
+        if (!director->isAnimating()) {
+            pump.waitForEvent(100);
+            next = double(SDL_GetPerformanceCounter());
+            continue;
+        }
+        next += director->getAnimationInterval() * frequency;
+        if (next > now)
+            SDL_Delay(Uint32((next - now) * 1000.0 / frequency));
+        else if (now - next > frequency / 4)
+            next = now;  // after a long stall, do not race to catch up
+    }
+    return 0;
+}
+
+int runHeadless(const host::Options& options) {
+    stage::automation::Driver driver;
+    stage::automation::ScriptRunner runner(driver, options.shotsDir);
+    return runner.runFile(options.script);
+}
+
+int run(const host::Options& options) {
+    stage::automation::SessionOptions session;
+    session.width = options.width;
+    session.height = options.height;
+    session.assetsDir = options.assetsDir;
+    session.dataDir = options.dataDir;
+    session.seed = options.seed;
+    session.quiet = false;
+    session.headless = options.headless;
+
+    stage::automation::Session engine(session);
+    registerBannerMethods();
+    quorvel_native_start();
+    // Headless runs are reproducible by default; a window only when asked.
+    if (options.headless || options.seedGiven) quorvel_set_seed(options.seed);
+    if (!engine.launch()) return 1;
+    return options.headless ? runHeadless(options) : runWindow();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::Options options;
+    std::string error;
+    switch (host::parseOptions(argc, argv, options, error)) {
+        case host::ParseResult::Help:
+            fputs(host::usage("quorvel").c_str(), stdout);
+            return 0;
+        case host::ParseResult::Error:
+            fprintf(stderr, "quorvel: %s\n%s", error.c_str(), host::usage("quorvel").c_str());
+            return 2;
+        case host::ParseResult::Run:
+            break;
+    }
+    if (!options.logFile.empty() && !stage::logsink::setFile(options.logFile)) {
+        fprintf(stderr, "quorvel: cannot open the log file %s\n", options.logFile.c_str());
+        return 2;
+    }
+    int code = run(options);
+    stage::logsink::setFile("");
+    SDL_Quit();
+    return code;
+}
