@@ -2,7 +2,9 @@
 // A real backend plays through SDL2_mixer; when no device can be opened a null backend keeps the
 // same state (what is playing, paused or stopped) without sound, so logic and tests behave the same.
 #pragma once
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace stage {
@@ -29,6 +31,8 @@ public:
     MusicState musicState() const;
     // The file name of the current (or last) music, empty if none was played.
     const std::string& musicName() const;
+    // Seconds into the current music (0 when stopped, or when the decoder cannot tell).
+    double musicPosition() const;
     // Advances the null backend's notion of time (music ends when its length is known and reached).
     void update();
 
@@ -42,12 +46,26 @@ public:
     void stopAllEffects();
     void setEffectsVolume(float volume);
     float effectsVolume() const;
+    // Stopped for ids that finished, were stopped, or were never handed out.
+    MusicState effectState(unsigned id) const;
 
     ~AudioEngine();
 
 private:
     AudioEngine();
+    // The device's handle for a live effect id, or -1.
+    int channelOf(unsigned id) const;
+    void refreshMusicState() const;
+    void reportOnce(const std::string& path, const std::string& reason);
+
     std::unique_ptr<AudioBackend> backend_;
+    std::string musicName_;
+    mutable MusicState musicState_ = MusicState::Stopped;
+    unsigned nextEffectId_ = 1;
+    std::map<unsigned, int> effectChannels_;
+    std::map<int, unsigned> channelOwners_;
+    float effectsVolume_ = 1.0f;
+    std::set<std::string> reported_;
 };
 
 }  // namespace stage

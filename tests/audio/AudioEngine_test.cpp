@@ -1,0 +1,184 @@
+// The audio engine's state machine on the silent backend (virtual clock), and the SDL2_mixer
+// backend on SDL's dummy device for what only a real decoder can show.
+#include "platform/AudioEngine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "audio/TestAssets.h"
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+using stage::AudioEngine;
+using stage::MusicState;
+
+namespace {
+
+class SilentAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage::logsink::setQuiet(true);
+        assets.write("a.mp3", "not decoded without a device");
+        assets.write("b.mp3", "not decoded without a device");
+        assets.write("fx.wav", "not decoded without a device");
+        stage::FileUtils::instance().setAssetsDir(assets.dir());
+        stage::clock::useVirtual(true);
+        audio.init(true);
+    }
+    void TearDown() override {
+        audio.shutdown();
+        stage::clock::useVirtual(false);
+        stage::logsink::setQuiet(false);
+    }
+
+    TestAssets assets;
+    AudioEngine& audio = AudioEngine::instance();
+};
+
+TEST_F(SilentAudio, InitWithoutDeviceSaysSoOnce) {
+    stage::LogCapture log;
+    audio.init(true);
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(SilentAudio, MusicKeepsItsPlaceAcrossPauseAndStartsOverAfterStop) {
+    audio.playBackgroundMusic("a.mp3", false);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_EQ(audio.musicName(), "a.mp3");
+    stage::clock::advance(10);
+    audio.pauseBackgroundMusic();
+    stage::clock::advance(30);
+    EXPECT_EQ(audio.musicState(), MusicState::Paused);
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 10);
+    audio.resumeBackgroundMusic();
+    stage::clock::advance(5);
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 15);
+
+    audio.pauseBackgroundMusic();
+    audio.stopBackgroundMusic();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+    EXPECT_EQ(audio.musicName(), "a.mp3");
+    audio.resumeBackgroundMusic();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped) << "resume only continues paused music";
+    audio.playBackgroundMusic("a.mp3", false);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 0);
+}
+
+TEST_F(SilentAudio, NewMusicReplacesTheCurrentOneFromItsStart) {
+    audio.playBackgroundMusic("a.mp3", false);
+    stage::clock::advance(3);
+    audio.playBackgroundMusic("b.mp3", false);
+    EXPECT_EQ(audio.musicName(), "b.mp3");
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 0);
+}
+
+TEST_F(SilentAudio, UnloadableFilesAreReportedOnceAndChangeNothing) {
+    audio.playBackgroundMusic("a.mp3", false);
+    stage::LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        audio.playBackgroundMusic("missing.mp3", false);
+        EXPECT_EQ(audio.playEffect("missing.wav"), 0u);
+    }
+    audio.preloadEffect("missing.wav");
+    EXPECT_EQ(log.lines().size(), 2u) << "one line per file";
+    EXPECT_EQ(audio.musicName(), "a.mp3");
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+}
+
+TEST_F(SilentAudio, EffectsAreControlledByTheirIds) {
+    audio.preloadEffect("fx.wav");
+    unsigned first = audio.playEffect("fx.wav");
+    unsigned second = audio.playEffect("fx.wav");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+
+    audio.pauseEffect(first);
+    EXPECT_EQ(audio.effectState(first), MusicState::Paused);
+    EXPECT_EQ(audio.effectState(second), MusicState::Playing);
+    audio.resumeEffect(first);
+    EXPECT_EQ(audio.effectState(first), MusicState::Playing);
+    audio.stopEffect(first);
+    EXPECT_EQ(audio.effectState(first), MusicState::Stopped);
+    EXPECT_EQ(audio.effectState(second), MusicState::Playing);
+
+    audio.stopAllEffects();
+    EXPECT_EQ(audio.effectState(second), MusicState::Stopped);
+    unsigned third = audio.playEffect("fx.wav");
+    EXPECT_GT(third, second) << "ids are not reused, so a stale id cannot reach a new effect";
+    EXPECT_EQ(audio.effectState(0), MusicState::Stopped);
+}
+
+TEST_F(SilentAudio, EffectsVolumeStaysWithinRange) {
+    for (auto [set, expected] : {std::pair{0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}}) {
+        audio.setEffectsVolume(set);
+        EXPECT_FLOAT_EQ(audio.effectsVolume(), expected) << set;
+    }
+}
+
+// SDL's dummy driver consumes samples in real time, so a short tone ends by itself.
+class DeviceAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        stage::logsink::setQuiet(true);
+        assets.writeTone("tone.wav", 0.05);
+        assets.write("garbage.mp3", std::string(4096, '\x5a'));
+        stage::FileUtils::instance().setAssetsDir(assets.dir());
+        audio.init(false);
+        if (!audio.hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    }
+    void TearDown() override {
+        audio.shutdown();
+        stage::logsink::setQuiet(false);
+    }
+
+    TestAssets assets;
+    AudioEngine& audio = AudioEngine::instance();
+};
+
+TEST_F(DeviceAudio, MusicThatRunsOutBecomesStopped) {
+    audio.playBackgroundMusic("tone.wav", false);
+    ASSERT_EQ(audio.musicState(), MusicState::Playing);
+    audio.pauseBackgroundMusic();
+    EXPECT_EQ(audio.musicState(), MusicState::Paused);
+    audio.resumeBackgroundMusic();
+    // A bound on the wait, not a timing check: the tone lasts 50 ms.
+    for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        audio.update();
+    }
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+    audio.playBackgroundMusic("tone.wav", false);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing) << "the stopped music can be played again";
+}
+
+TEST_F(DeviceAudio, UndecodableMusicLeavesTheCurrentOnePlaying) {
+    audio.playBackgroundMusic("tone.wav", true);
+    stage::LogCapture log;
+    audio.playBackgroundMusic("garbage.mp3", false);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(audio.musicName(), "tone.wav");
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+}
+
+TEST_F(DeviceAudio, EffectsPlayOnChannelsAndStopById) {
+    audio.preloadEffect("tone.wav");
+    unsigned id = audio.playEffect("tone.wav", true);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(audio.effectState(id), MusicState::Playing);
+    audio.pauseEffect(id);
+    EXPECT_EQ(audio.effectState(id), MusicState::Paused);
+    audio.stopEffect(id);
+    EXPECT_EQ(audio.effectState(id), MusicState::Stopped);
+    EXPECT_EQ(audio.playEffect("garbage.mp3"), 0u);
+}
+
+}  // namespace
