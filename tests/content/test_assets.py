@@ -1,0 +1,141 @@
+"""The built assets as the app will load them: every audio name the pages form from the database
+records has its file and an `mp3` row matching the file's length, the database holds the papers
+of content/papers, and the images have the sizes and colours the layouts rely on.
+
+Usage: test_assets.py ASSETS_DIR [unittest arguments, e.g. AssetsAudio]
+"""
+
+import os
+import sqlite3
+import struct
+import subprocess
+import sys
+import unittest
+import zlib
+from pathlib import Path
+
+SOURCE = Path(os.environ["QUORVEL_SOURCE_DIR"])
+ASSETS = Path(sys.argv.pop(1)) if len(sys.argv) > 1 else SOURCE / "build" / "assets"
+
+
+def select(sql):
+    db = sqlite3.connect(ASSETS / "english.sqlite")
+    try:
+        return [[None if v is None else str(v) for v in row] for row in db.execute(sql)]
+    finally:
+        db.close()
+
+
+def audio_names():
+    """(record, audio name) for every record, formed as the three pages form them."""
+    names = [("zarnik %s" % r[0], "%da%d" % (int(r[9]), int(r[10])))
+             for r in select("select * from zarnik")]
+    names += [("zarnikSectionB_origin %s" % r[0], "%dB%d" % (int(r[1]), int(r[2])))
+              for r in select("select * from zarnikSectionB_origin")]
+    names += [("zarnikSectionC_origin %s" % r[0], "%dC" % int(r[1]))
+              for r in select("select * from zarnikSectionC_origin")]
+    return names
+
+
+def decoded_stats(path):
+    """(seconds, RMS amplitude) of the decoded audio."""
+    out = subprocess.run(["sox", str(path), "-n", "stat"], stderr=subprocess.PIPE,
+                         text=True, check=True).stderr
+    values = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in out.splitlines())}
+    return float(values["Length (seconds)"]), float(values["RMS     amplitude"])
+
+
+def read_png(path):
+    """(width, height, rows of RGBA bytes) of an 8-bit RGBA PNG without filtering."""
+    data = path.read_bytes()
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 6), "%s is not 8-bit RGBA" % path.name
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride = zlib.decompress(idat), width * 4 + 1
+    rows = [raw[y * stride:(y + 1) * stride] for y in range(height)]
+    assert all(r[0] == 0 for r in rows), "%s uses PNG filters this reader skips" % path.name
+    return width, height, [r[1:] for r in rows]
+
+
+def pixels(rows):
+    for row in rows:
+        for i in range(0, len(row), 4):
+            yield tuple(row[i:i + 4])
+
+
+class AssetsAudio(unittest.TestCase):
+    def test_database_holds_the_papers(self):
+        papers = sorted(int(p.stem) for p in (SOURCE / "content" / "papers").glob("*.toml"))
+        stored = sorted({int(r[0]) for r in select("select testset from zarnik")})
+        self.assertEqual(stored, papers, "rebuild the assets: cmake --build build")
+        self.assertGreater(int(select("PRAGMA user_version")[0][0]), 0)
+
+    def test_every_audio_name_has_a_file_and_its_length(self):
+        lengths = {r[1]: int(r[2]) for r in select("select * from mp3")}
+        names = audio_names()
+        self.assertEqual(len({n for _, n in names}), len(names), "audio names are unique")
+        for record, name in names:
+            with self.subTest(record=record, name=name):
+                path = ASSETS / (name + ".mp3")
+                self.assertTrue(path.is_file(), "no file " + path.name)
+                self.assertIn(name, lengths, "no mp3 row")
+                seconds, rms = decoded_stats(path)
+                self.assertLessEqual(abs(lengths[name] - seconds), 1.0)
+                self.assertGreaterEqual(lengths[name], int(seconds), "rounded up, not down")
+                self.assertGreater(rms, 0.02, "the file is all but silent")
+        self.assertEqual(set(lengths), {n for _, n in names}, "every mp3 row belongs to a record")
+
+    def test_section_a_analyses_have_no_line_breaks(self):
+        for row in select("select * from zarnik"):
+            with self.subTest(record=row[0]):
+                self.assertNotIn("\n", row[8])
+                self.assertNotIn("\\n", row[8])
+
+    def test_effect_sounds(self):
+        for name in ("menuselected.mp3", "touch.mp3", "zhan.wav"):
+            with self.subTest(name=name):
+                seconds, rms = decoded_stats(ASSETS / name)
+                self.assertTrue(0.02 < seconds < 1.0, seconds)
+                self.assertGreater(rms, 0.01)
+
+
+# Canvas sizes: the audio buttons fill their 100 x 100 touch box, the marks fit inside option rows.
+IMAGE_SIZES = {
+    "menu_lianxi_1.png": 160, "menu_ceshi.png": 160, "menu_chengji.png": 160,
+    "audio_play.png": 100, "audio_stop.png": 100, "audio_pause.png": 100, "audio_resume.png": 100,
+    "mark_right.png": 48, "mark_wrong.png": 48, "mark_position.png": 28,
+}
+TINTED = [n for n in IMAGE_SIZES if n.startswith(("menu_", "audio_"))]
+
+
+class AssetsImages(unittest.TestCase):
+    def test_plain_white_square(self):
+        width, height, rows = read_png(ASSETS / "p100.png")
+        self.assertEqual((width, height), (100, 100))
+        self.assertEqual(set(pixels(rows)), {(255, 255, 255, 255)})
+
+    def test_sizes_and_colours(self):
+        for name, size in IMAGE_SIZES.items():
+            with self.subTest(name=name):
+                width, height, rows = read_png(ASSETS / name)
+                self.assertEqual((width, height), (size, size))
+                px = list(pixels(rows))
+                opaque = [p for p in px if p[3] == 255]
+                self.assertGreater(len(opaque), size * size // 20, "something is drawn")
+                self.assertEqual(px[0][3], 0, "transparent corner")
+                if name in TINTED:
+                    self.assertEqual({p[:3] for p in px if p[3]}, {(255, 255, 255)},
+                                     "white only, so that the tint gives its colour")
+                else:
+                    self.assertNotIn((255, 255, 255), {p[:3] for p in opaque})
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Builds english.sqlite from the paper files, the schema and the measured audio lengths.
+
+Usage: build_db.py --schema app/bank/english_schema.sql --manifest build/assets/audio-manifest.json
+                   --out build/assets/english.sqlite PAPER_DIRS_OR_FILES...
+The papers must pass check_content.py, and build_audio.py must have measured every listening file
+(its manifest holds the lengths). A missing paper directory gives a database with empty tables.
+The database is written beside OUT and renamed into place, so the app never sees a half-written one.
+"""
+
+import argparse
+import hashlib
+import json
+import math
+import os
+import sqlite3
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import check_content  # noqa: E402
+import papers  # noqa: E402
+
+
+def stored(text):
+    """Line breaks are stored as backslash + n; the app turns them back into breaks."""
+    return text.replace("\r\n", "\n").replace("\n", "\\n")
+
+
+def content_version(schema, paper_paths, lengths):
+    """A positive 31-bit number that changes whenever any input changes."""
+    h = hashlib.sha256()
+    h.update(schema.encode())
+    for path in paper_paths:
+        h.update(b"\0" + path.name.encode() + b"\0" + path.read_bytes())
+    h.update(json.dumps(lengths, sort_keys=True).encode())
+    return int.from_bytes(h.digest()[:4], "big") & 0x7FFFFFFF or 1
+
+
+def insert_paper(db, paper):
+    pid = paper["id"]
+    for n, item in enumerate(paper["a"], 1):
+        db.execute(
+            "INSERT INTO zarnik (testset, optiona, optionb, optionc, optiond, answer, transcript,"
+            " analysis, audioset, audiono, itemno) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+            (pid, *map(stored, item["options"]), item["answer"],
+             stored(papers.a_transcript(item)), stored(item["analysis"]), pid, n, n))
+    for setid, conv in enumerate(paper["b"], 1):
+        db.execute(
+            "INSERT INTO zarnikSectionB_origin (audioset, setid, transcript, analysis, testsetid)"
+            " VALUES (?,?,?,?,?)",
+            (pid, setid, stored(papers.b_transcript(conv)), stored(conv["analysis"]), pid))
+        for k, q in enumerate(conv["questions"], 1):
+            db.execute(
+                "INSERT INTO zarnikSectionB (testsetid, optiona, optionb, optionc, optiond, answer,"
+                " setid, originid) VALUES (?,?,?,?,?,?,?,?)",
+                (pid, *map(stored, q["options"]), q["answer"], setid, k))
+    c = paper["c"]
+    db.execute(
+        "INSERT INTO zarnikSectionC_origin (audioset, transcript, analysis, testsetid)"
+        " VALUES (?,?,?,?)",
+        (pid, stored(papers.c_transcript(c)), stored(c["analysis"]), pid))
+    for k, blank in enumerate(c["blanks"], 1):
+        db.execute(
+            "INSERT INTO zarnikSectionC (testsetid, blanktext, answer, altanswer, originid)"
+            " VALUES (?,?,?,?,?)",
+            (pid, stored(blank["text"]), stored(blank["answer"]), stored(blank["alt"]), k))
+
+
+def read_lengths(manifest_path):
+    """{audio name: seconds} from the audio builder's manifest."""
+    try:
+        manifest = json.loads(Path(manifest_path).read_text(encoding="utf-8"))
+    except FileNotFoundError:
+        return {}
+    return {name: entry["seconds"] for name, entry in manifest.items()}
+
+
+def build(sources, schema_path, manifest_path, out):
+    sources = [s for s in sources if Path(s).exists()]
+    check_content.require_valid(sources, "build_db")
+    loaded = papers.load_all(sources)
+    schema = Path(schema_path).read_text(encoding="utf-8")
+    lengths = read_lengths(manifest_path)
+
+    names = [name for _, paper in loaded for name, _ in papers.listening_items(paper)]
+    missing = [n for n in names if n not in lengths]
+    if missing:
+        raise SystemExit("build_db: %s has no length for %s; run build_audio.py first"
+                         % (manifest_path, ", ".join(missing)))
+    seconds = {n: math.ceil(lengths[n]) for n in names}
+
+    out = Path(out)
+    out.parent.mkdir(parents=True, exist_ok=True)
+    tmp = out.with_name(out.name + ".tmp")
+    tmp.unlink(missing_ok=True)
+    db = sqlite3.connect(tmp)
+    try:
+        db.executescript(schema)
+        with db:
+            for _, paper in loaded:
+                insert_paper(db, paper)
+            db.executemany("INSERT INTO mp3 (filename, seconds) VALUES (?,?)", seconds.items())
+        version = content_version(schema, [p for p, _ in loaded], seconds)
+        db.execute("PRAGMA user_version = %d" % version)
+        db.commit()
+    finally:
+        db.close()
+    os.replace(tmp, out)
+    print("build_db: %d paper(s), %d audio file(s), version %d -> %s"
+          % (len(loaded), len(names), version, out))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--schema", required=True)
+    ap.add_argument("--manifest", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("sources", nargs="*")
+    a = ap.parse_args()
+    build(a.sources, a.schema, a.manifest, a.out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""Checks paper files against content/FORMAT.md and the content guide's hard rules.
+
+Usage: check_content.py [--all] DIR_OR_FILES...
+Prints one line per error ("201406.toml: a[3].answer: 5 is not in 1..4") and a summary line;
+exits 1 when any error was found. With --all, every paper of the catalogue must be present.
+"""
+
+import re
+import sys
+import tomllib
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import papers  # noqa: E402
+
+GAP = "_____"
+
+
+class Paper:
+    """Collects the errors of one file; field paths follow the TOML ("b[2].questions[1].answer")."""
+
+    def __init__(self, filename, errors):
+        self.filename = filename
+        self.errors = errors
+
+    def error(self, field, message):
+        self.errors.append("%s: %s: %s" % (self.filename, field, message))
+
+    def keys(self, table, field, required, optional=()):
+        """False when TABLE is not a table; reports missing and unknown keys."""
+        if not isinstance(table, dict):
+            self.error(field, "must be a table")
+            return False
+        prefix = field + "." if field else ""
+        for key in required:
+            if key not in table:
+                self.error(prefix + key, "is missing")
+        for key in table:
+            if key not in required and key not in optional:
+                self.error(prefix + key, "is not a known key")
+        return True
+
+    def text(self, value, field, one_line=False):
+        if value is None:
+            return False
+        if not isinstance(value, str):
+            self.error(field, "must be a string")
+            return False
+        if not value.strip():
+            self.error(field, "is empty")
+            return False
+        if one_line and ("\n" in value or "\r" in value):
+            self.error(field, "must not contain line breaks")
+        if "\\n" in value:
+            # The database stores line breaks as backslash + n, so a literal one would be
+            # turned into a break by the app (or shown raw in a Section A analysis).
+            self.error(field, "contains a backslash followed by n")
+        return True
+
+    def array(self, value, field, low, high):
+        """False when VALUE is not an array; reports a length outside LOW..HIGH."""
+        if value is None:
+            return False
+        if not isinstance(value, list):
+            self.error(field, "must be an array")
+            return False
+        if not low <= len(value) <= high:
+            wanted = str(low) if low == high else "%d..%d" % (low, high)
+            self.error(field, "has %d entries, expected %s" % (len(value), wanted))
+        return True
+
+    def options(self, item, field):
+        opts = item.get("options")
+        if self.array(opts, field + ".options", 4, 4):
+            for i, o in enumerate(opts, 1):
+                self.text(o, "%s.options[%d]" % (field, i), one_line=True)
+            texts = [o for o in opts if isinstance(o, str)]
+            if len(set(texts)) != len(texts):
+                self.error(field + ".options", "two options have the same text")
+
+    def answer(self, item, field):
+        value = item.get("answer")
+        if value is None:
+            return
+        if not isinstance(value, int) or isinstance(value, bool):
+            self.error(field + ".answer", "must be an integer")
+        elif not 1 <= value <= 4:
+            self.error(field + ".answer", "%d is not in 1..4" % value)
+
+    def dialogue(self, item, field, low, high, alternate):
+        lines = item.get("dialogue")
+        if not self.array(lines, field + ".dialogue", low, high):
+            return
+        previous = None
+        for i, line in enumerate(lines, 1):
+            where = "%s.dialogue[%d]" % (field, i)
+            if not self.text(line, where, one_line=True):
+                continue
+            turn = papers.split_turn(line)
+            if turn is None:
+                self.error(where, 'must start with "M:" or "W:"')
+                continue
+            if not turn[1]:
+                self.error(where, "has a speaker tag but no words")
+            if alternate and turn[0] == previous:
+                self.error(where, "the same speaker talks twice in a row")
+            previous = turn[0]
+
+
+def check_header(p, doc, filename):
+    pid = doc.get("id")
+    if pid is not None:
+        if not isinstance(pid, int) or isinstance(pid, bool):
+            p.error("id", "must be an integer")
+            pid = None
+        elif pid not in papers.PAPER_IDS:
+            p.error("id", "%d is not one of %s" % (pid, " ".join(map(str, papers.PAPER_IDS))))
+        elif Path(filename).stem != str(pid):
+            p.error("id", "%d does not match the file name" % pid)
+    name = doc.get("name")
+    if p.text(name, "name") and pid in papers.CATALOGUE:
+        expected = papers.CATALOGUE[pid]
+        if name != expected:
+            p.error("name", '"%s" does not match the id, expected "%s"' % (name, expected))
+    return pid
+
+
+def check_a(p, items):
+    if not p.array(items, "a", 5, 5):
+        return
+    for n, item in enumerate(items, 1):
+        f = "a[%d]" % n
+        if not p.keys(item, f, ("dialogue", "question", "options", "answer", "analysis")):
+            continue
+        p.dialogue(item, f, 2, 3, alternate=True)
+        p.text(item.get("question"), f + ".question", one_line=True)
+        p.options(item, f)
+        p.answer(item, f)
+        p.text(item.get("analysis"), f + ".analysis", one_line=True)
+
+
+def check_b(p, convs):
+    if not p.array(convs, "b", 2, 2):
+        return
+    most = 0
+    for n, conv in enumerate(convs, 1):
+        f = "b[%d]" % n
+        if not p.keys(conv, f, ("dialogue", "questions", "analysis")):
+            continue
+        p.dialogue(conv, f, 8, 14, alternate=False)
+        p.text(conv.get("analysis"), f + ".analysis")
+        questions = conv.get("questions")
+        if not p.array(questions, f + ".questions", 2, 3):
+            continue
+        most = max(most, len(questions))
+        for i, q in enumerate(questions, 1):
+            qf = "%s.questions[%d]" % (f, i)
+            if not p.keys(q, qf, ("question", "options", "answer")):
+                continue
+            p.text(q.get("question"), qf + ".question", one_line=True)
+            p.options(q, qf)
+            p.answer(q, qf)
+    if 0 < most < 3:
+        p.error("b", "no conversation has three questions")
+
+
+def check_c(p, c):
+    if not p.keys(c, "c", ("passage", "analysis", "blanks")):
+        return
+    p.text(c.get("analysis"), "c.analysis")
+    passage = c.get("passage")
+    flat = None
+    if p.text(passage, "c.passage"):
+        words = len(passage.split())
+        if not 150 <= words <= 250:
+            p.error("c.passage", "has %d words, expected 150..250" % words)
+        flat = " ".join(passage.split())
+    blanks = c.get("blanks")
+    if not p.array(blanks, "c.blanks", 5, 5):
+        return
+    last = -1
+    for n, blank in enumerate(blanks, 1):
+        f = "c.blanks[%d]" % n
+        if not p.keys(blank, f, ("text", "answer", "alt")):
+            continue
+        text, answer = blank.get("text"), blank.get("answer")
+        text_ok = p.text(text, f + ".text", one_line=True)
+        if text_ok:
+            gaps = re.findall(r"_+", text)
+            if gaps != [GAP]:
+                p.error(f + ".text", 'must contain the gap "%s" exactly once' % GAP)
+                text_ok = False
+        answer_ok = p.text(answer, f + ".answer", one_line=True)
+        if answer_ok and not 1 <= len(answer.split()) <= 3:
+            p.error(f + ".answer", '"%s" has %d words, expected 1..3' % (answer, len(answer.split())))
+        p.text(blank.get("alt"), f + ".alt", one_line=True)
+        if text_ok and answer_ok and flat is not None:
+            filled = " ".join(text.replace(GAP, answer).split())
+            at = flat.find(filled)
+            if at < 0:
+                p.error(f + ".text", "with the answer filled in, does not occur in the passage")
+            elif at < last:
+                p.error(f, "is out of passage order")
+            else:
+                last = at
+
+
+def spoken_texts(doc):
+    """Everything that will be spoken, to find `say` entries that match nothing."""
+    for item in doc.get("a") or []:
+        yield from item.get("dialogue") or []
+        yield item.get("question") or ""
+    for conv in doc.get("b") or []:
+        yield from conv.get("dialogue") or []
+        for q in conv.get("questions") or []:
+            yield q.get("question") or ""
+    yield (doc.get("c") or {}).get("passage") or ""
+
+
+def check_say(p, doc):
+    say = doc.get("say")
+    if say is None:
+        return
+    if not isinstance(say, dict):
+        p.error("say", "must be a table")
+        return
+    texts = [t for t in spoken_texts(doc) if isinstance(t, str)]
+    for word, spoken in say.items():
+        if p.text(spoken, "say." + word, one_line=True):
+            if not any(papers.respell(t, {word: "\0"}) != t for t in texts):
+                p.error("say." + word, "the word does not occur in the paper")
+
+
+def check_paper(path, errors):
+    """Returns the paper id when it could be read, else None."""
+    p = Paper(path.name, errors)
+    try:
+        doc = papers.load(path)
+    except OSError as e:
+        p.error("file", "cannot be read: %s" % e.strerror)
+        return None
+    except (tomllib.TOMLDecodeError, UnicodeDecodeError) as e:
+        p.error("file", "is not valid TOML: %s" % e)
+        return None
+    p.keys(doc, "", ("id", "name", "a", "b", "c"), ("say",))
+    pid = check_header(p, doc, path.name)
+    try:
+        check_a(p, doc.get("a"))
+        check_b(p, doc.get("b"))
+        if "c" in doc:
+            check_c(p, doc["c"])
+        check_say(p, doc)
+    except (AttributeError, TypeError) as e:
+        p.error("file", "has a value of the wrong type (%s)" % e)
+    return pid
+
+
+def check(args, complete=False):
+    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper."""
+    errors = []
+    files = papers.paper_files(args)
+    seen = {}
+    for path in files:
+        pid = check_paper(path, errors)
+        if pid is None:
+            continue
+        if pid in seen:
+            errors.append("%s: id: %d is also the id of %s" % (path.name, pid, seen[pid]))
+        else:
+            seen[pid] = path.name
+    if complete:
+        for pid in papers.PAPER_IDS:
+            if pid not in seen:
+                errors.append("%d.toml: file: the catalogue paper %d is missing" % (pid, pid))
+    return len(files), errors
+
+
+def require_valid(sources, tool):
+    """Stops TOOL with the checker's errors unless every paper in SOURCES is valid."""
+    _, errors = check(sources)
+    if errors:
+        for e in errors:
+            print(e, file=sys.stderr)
+        raise SystemExit("%s: %d content error(s); see tools/check_content.py" % (tool, len(errors)))
+
+
+def main(argv):
+    complete = "--all" in argv
+    argv = [a for a in argv if a != "--all"]
+    if not argv:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    count, errors = check(argv, complete)
+    for e in errors:
+        print(e)
+    if errors:
+        print("check_content: %d error(s) in %d paper(s)" % (len(errors), count))
+        return 1
+    print("check_content: %d paper(s), no errors" % count)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
