@@ -1,0 +1,286 @@
+#include "bank/DbClass.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+sqlite3* pDB = nullptr;
+char* errMsg = nullptr;
+int result = SQLITE_OK;
+
+namespace {
+const char kSelectFailed[] = "查询数据库失败，错误码:%d ，错误原因:%s\n";
+const char kOpenFailed[] = "打开数据库失败，错误码:%d ，错误原因:%s\n";
+
+// SQLite keeps PRAGMA user_version as a big-endian int at offset 60 of the 100-byte file header.
+constexpr size_t kHeaderSize = 100;
+constexpr size_t kUserVersionOffset = 60;
+const char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating NUL
+
+struct HeaderVersion {
+    bool valid = false;
+    int32_t version = 0;
+};
+
+HeaderVersion parseHeader(const uint8_t* bytes, size_t size) {
+    HeaderVersion h;
+    if (size < kHeaderSize || memcmp(bytes, kMagic, sizeof kMagic) != 0) return h;
+    const uint8_t* v = bytes + kUserVersionOffset;
+    h.version = static_cast<int32_t>((uint32_t(v[0]) << 24) | (uint32_t(v[1]) << 16) | (uint32_t(v[2]) << 8) |
+                                     uint32_t(v[3]));
+    h.valid = true;
+    return h;
+}
+
+// False when the file cannot be opened; `out` is invalid when it is not an SQLite file.
+bool readFileHeader(const std::string& path, HeaderVersion& out) {
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) return false;
+    uint8_t bytes[kHeaderSize];
+    size_t n = fread(bytes, 1, sizeof bytes, f);
+    fclose(f);
+    out = parseHeader(bytes, n);
+    return true;
+}
+
+// Packaged assets are not plain files on every platform; there only the engine's reader reaches them.
+HeaderVersion packagedVersion(const char* db, const std::string& packagedPath) {
+    HeaderVersion h;
+    if (readFileHeader(packagedPath, h)) return h;
+    bool ok = false;
+    std::vector<uint8_t> data = stage::FileUtils::instance().getDataFromFile(db, &ok);
+    return ok ? parseHeader(data.data(), data.size()) : HeaderVersion{};
+}
+
+void storeError(char* message) {
+    sqlite3_free(errMsg);
+    errMsg = message;
+}
+
+const char* errorText() {
+    return errMsg ? errMsg : "";
+}
+
+// What SQLite answers for a statement on a connection that is not open, without touching one.
+void failClosed(const char* format) {
+    result = SQLITE_MISUSE;
+    storeError(sqlite3_mprintf("%s", sqlite3_errstr(SQLITE_MISUSE)));
+    stage::log(format, result, errorText());
+}
+
+int exec(const std::string& sql, int (*callback)(void*, int, char**, char**), void* context) {
+    char* message = nullptr;
+    result = sqlite3_exec(pDB, sql.c_str(), callback, context, &message);
+    if (result != SQLITE_OK)
+        storeError(message ? message : sqlite3_mprintf("%s", sqlite3_errstr(result)));
+    else
+        sqlite3_free(message);
+    return result;
+}
+
+// The whole file reaches the working path or nothing does: a half-written or empty copy would
+// look like a database without tables on every later run.
+void copyPackagedDb(const char* db, const std::string& workPath) {
+    stage::log("正在拷贝%s数据库", db);
+    bool ok = false;
+    std::vector<uint8_t> data = stage::FileUtils::instance().getDataFromFile(db, &ok);
+    stage::log("%u", static_cast<unsigned>(data.size()));
+    if (!ok || data.empty()) {
+        stage::log("读取安装包中的%s数据库失败，不建立工作副本", db);
+        return;
+    }
+    std::string tempPath = workPath + ".tmp";
+    FILE* f = fopen(tempPath.c_str(), "wb");
+    if (!f) {
+        stage::log("创建临时文件%s失败，错误原因:%s", tempPath.c_str(), strerror(errno));
+        return;
+    }
+    // Keep the first failure's reason; later calls may overwrite errno.
+    int failure = 0;
+    if (fwrite(data.data(), data.size(), 1, f) != 1) failure = errno ? errno : EIO;
+    if (fflush(f) != 0 && !failure) failure = errno;
+    // Durable before the rename, so a crash cannot leave the new name on unwritten blocks.
+    if (fsync(fileno(f)) != 0 && !failure) failure = errno;
+    if (fclose(f) != 0 && !failure) failure = errno;
+    if (failure) {
+        remove(tempPath.c_str());
+        stage::log("写入%s失败，错误原因:%s，不建立工作副本", tempPath.c_str(), strerror(failure));
+        return;
+    }
+    if (rename(tempPath.c_str(), workPath.c_str()) != 0) {
+        int renameErrno = errno;
+        remove(tempPath.c_str());
+        stage::log("替换工作副本%s失败，错误原因:%s", workPath.c_str(), strerror(renameErrno));
+    }
+}
+
+// The working copy holds no user data, so replacing a stale one loses nothing. A package that
+// cannot be read leaves whatever working copy there is in use.
+void ensureCurrentWorkingCopy(const char* db, const std::string& packagedPath, const std::string& workPath) {
+    HeaderVersion work;
+    if (!readFileHeader(workPath, work)) {
+        copyPackagedDb(db, workPath);
+        return;
+    }
+    HeaderVersion packaged = packagedVersion(db, packagedPath);
+    if (!packaged.valid || (work.valid && work.version == packaged.version)) return;
+    stage::log("工作副本%s的版本%d与安装包的版本%d不同，重新拷贝", workPath.c_str(),
+               work.valid ? work.version : -1, packaged.version);
+    copyPackagedDb(db, workPath);
+}
+
+void openInto(const std::string& path, int flags) {
+    result = sqlite3_open_v2(path.c_str(), &pDB, flags, nullptr);
+    if (result != SQLITE_OK) {
+        stage::log(kOpenFailed, result, errorText());
+        // A handle from a failed open is unusable; null makes later statements fail cleanly.
+        sqlite3_close_v2(pDB);
+        pDB = nullptr;
+    } else {
+        stage::log("打开了数据库 %s", path.c_str());
+    }
+}
+
+void execLogged(const std::string& sql, const char* success, const char* failureFormat) {
+    if (!pDB) {
+        failClosed(failureFormat);
+        return;
+    }
+    if (exec(sql, nullptr, nullptr) != SQLITE_OK)
+        stage::log(failureFormat, result, errorText());
+    else
+        stage::log("%s", success);
+}
+}  // namespace
+
+void DbClass::initDB(const char* db) {
+    storeError(nullptr);
+    if (!db) db = "";
+    // A connection left open by a caller would otherwise leak, and must not hold the file being replaced.
+    closeDB();
+    stage::FileUtils& files = stage::FileUtils::instance();
+    std::string packagedPath = files.fullPathForFilename(db);
+    std::string workPath = files.getWritablePath() + "/" + db;
+    ensureCurrentWorkingCopy(db, packagedPath, workPath);
+    // Without create: when no working copy could be made, SQLite must not leave an empty database
+    // in its place, which every later run would take for the real one.
+    openInto(workPath, SQLITE_OPEN_READWRITE);
+}
+
+void DbClass::initDocumentDB(const char* db) {
+    storeError(nullptr);
+    closeDB();
+    openInto(stage::FileUtils::instance().getWritablePath() + (db ? db : ""),
+             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void DbClass::closeDB() {
+    // The v2 close never leaves a half-alive handle behind, so forgetting the pointer is safe.
+    sqlite3_close_v2(pDB);
+    pDB = nullptr;
+}
+
+void DbClass::selectTable(std::string sql, Table& table) {
+    if (!pDB) {
+        failClosed(kSelectFailed);
+        return;
+    }
+    if (exec(sql, select_callback, &table) != SQLITE_OK) stage::log(kSelectFailed, result, errorText());
+}
+
+int DbClass::selectTableBound(const std::string& sql, const std::vector<std::string>& params, Table& table) {
+    if (!pDB) {
+        failClosed(kSelectFailed);
+        return result;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    result = sqlite3_prepare_v2(pDB, sql.c_str(), -1, &stmt, nullptr);
+    for (size_t i = 0; result == SQLITE_OK && i < params.size(); ++i)
+        result = sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(),
+                                   static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+    while (result == SQLITE_OK && stmt) {
+        int step = sqlite3_step(stmt);
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) {
+            result = step;
+            break;
+        }
+        int columns = sqlite3_column_count(stmt);
+        Row row;
+        row.reserve(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* text = sqlite3_column_text(stmt, c);
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+                             static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        }
+        table.push_back(std::move(row));
+    }
+    if (result != SQLITE_OK) {
+        storeError(sqlite3_mprintf("%s", sqlite3_errmsg(pDB)));
+        stage::log(kSelectFailed, result, errorText());
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+int DbClass::getRowsCountByTable(const char* tableName) {
+    int count = 0;
+    if (!pDB) {
+        failClosed(kSelectFailed);
+        return count;
+    }
+    // Quoted as an identifier (a name cannot be bound), so the name can only ever name a table.
+    char* sql = sqlite3_mprintf("select * from \"%w\"", tableName ? tableName : "");
+    if (!sql) {
+        result = SQLITE_NOMEM;
+        storeError(sqlite3_mprintf("%s", sqlite3_errstr(result)));
+        stage::log(kSelectFailed, result, errorText());
+        return count;
+    }
+    if (exec(sql, getCount_callback, &count) != SQLITE_OK) stage::log(kSelectFailed, result, errorText());
+    sqlite3_free(sql);
+    return count;
+}
+
+bool DbClass::tableIsExist(const char* tableName) {
+    Table table;
+    selectTableBound("select * from sqlite_master where type = 'table' and name= ?",
+                     {tableName ? tableName : ""}, table);
+    return !table.empty();
+}
+
+void DbClass::createTable(std::string sql) {
+    execLogged(sql, "创建表成功！", "创建表失败，错误码:%d ，错误原因:%s\n");
+}
+
+void DbClass::insertData(std::string sql) {
+    execLogged(sql, "插入数据成功", "插入数据失败，错误码:%d ，错误原因:%s\n");
+}
+
+void DbClass::deleteData(std::string sql) {
+    execLogged(sql, "删除数据成功", "删除数据失败，错误码:%d ，错误原因:%s\n");
+}
+
+void DbClass::updateData(std::string sql) {
+    execLogged(sql, "更新数据成功", "更新数据失败，错误码:%d ，错误原因:%s\n");
+}
+
+int DbClass::select_callback(void* para, int columnCount, char** values, char** /*columnNames*/) {
+    auto* table = static_cast<Table*>(para);
+    Row row;
+    row.reserve(static_cast<size_t>(columnCount));
+    for (int i = 0; i < columnCount; ++i) row.emplace_back(values[i] ? values[i] : "");
+    table->push_back(std::move(row));
+    return 0;
+}
+
+int DbClass::getCount_callback(void* para, int /*columnCount*/, char** /*values*/, char** /*columnNames*/) {
+    ++*static_cast<int*>(para);
+    return 0;
+}

@@ -1,0 +1,231 @@
+// The working copy's life cycle, statements and their log lines, and the closed connection.
+#include "bank/DbClass.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "bank/BankDbBuilder.h"
+#include "bank/BankFixture.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char kMisuse[] = "查询数据库失败，错误码:21 ，错误原因:bad parameter or other API misuse";
+const char kTwoRows[] =
+    "insert into mp3 (filename, seconds) values ('201406a1', 41);"
+    "insert into mp3 (filename, seconds) values ('201406a2', 38);";
+
+class DbClassTest : public BankFixture {
+protected:
+    DbClass::Table query(const std::string& sql) {
+        DbClass::Table table;
+        DbClass::selectTable(sql, table);
+        return table;
+    }
+    std::string openedLine() const { return "打开了数据库 " + workPath(); }
+};
+
+TEST_F(DbClassTest, FirstRunCopiesThePackageThenOpensTheCopy) {
+    writePackage(kTwoRows);
+    stage::LogCapture log;
+    DbClass::initDB("english.sqlite");
+
+    ASSERT_FALSE(fs::exists(workPath() + ".tmp"));
+    ASSERT_TRUE(fs::exists(workPath()));
+    auto size = fs::file_size(packagePath());
+    EXPECT_EQ(fs::file_size(workPath()), size);
+    std::vector<std::string> expected = {"正在拷贝english.sqlite数据库", std::to_string(size), openedLine()};
+    EXPECT_EQ(log.lines(), expected);
+    EXPECT_NE(pDB, nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(query("select filename from mp3 order by id").size(), 2u);
+}
+
+TEST_F(DbClassTest, LaterRunsOpenTheExistingCopyWithoutCopying) {
+    writePackage(kTwoRows);
+    DbClass::initDB("english.sqlite");
+    DbClass::closeDB();
+    // A change only the working copy has shows that it is the file opened.
+    ASSERT_EQ(bankdb::build(workPath(), "insert into mp3 (filename, seconds) values ('only-here', 1)"), "");
+
+    stage::LogCapture log;
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{openedLine()});
+    EXPECT_EQ(query("select filename from mp3"), DbClass::Table{{"only-here"}});
+}
+
+// Each way the package can fail to arrive; none may leave a working copy that later runs would use.
+TEST_F(DbClassTest, UnreadablePackageLeavesNoWorkingCopyAndLaterRunsRecover) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& packagePath);
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}},
+        {"empty file", [](const std::string& p) { std::ofstream{p}; }},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(packagePath());
+        c.make(packagePath());
+        stage::LogCapture log;
+        DbClass::initDB("english.sqlite");
+        std::vector<std::string> expected = {"正在拷贝english.sqlite数据库", "0",
+                                             "读取安装包中的english.sqlite数据库失败，不建立工作副本",
+                                             "打开数据库失败，错误码:14 ，错误原因:"};
+        EXPECT_EQ(log.lines(), expected);
+        EXPECT_FALSE(fs::exists(workPath()));
+        EXPECT_EQ(pDB, nullptr);
+
+        log.clear();
+        EXPECT_TRUE(query("select * from zarnik").empty());
+        EXPECT_EQ(log.lines(), std::vector<std::string>{kMisuse});
+        DbClass::closeDB();
+    }
+    fs::remove_all(packagePath());
+    writePackage(kTwoRows);
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(query("select * from mp3").size(), 2u);
+}
+
+TEST_F(DbClassTest, FailedWriteLeavesNoWorkingCopy) {
+    writePackage(kTwoRows);
+    // A directory where the temporary copy goes makes its creation fail.
+    fs::create_directory(workPath() + ".tmp");
+    stage::LogCapture log;
+    DbClass::initDB("english.sqlite");
+
+    EXPECT_FALSE(fs::exists(workPath()));
+    EXPECT_EQ(pDB, nullptr);
+    ASSERT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(log.lines()[2].rfind("创建临时文件" + workPath() + ".tmp失败，错误原因:", 0), 0u);
+    EXPECT_EQ(log.lines()[3], "打开数据库失败，错误码:14 ，错误原因:");
+}
+
+TEST_F(DbClassTest, WorkingCopyIsRefreshedWhenThePackagedVersionDiffers) {
+    writePackage("insert into mp3 (filename, seconds) values ('old', 1)", 7);
+    DbClass::initDB("english.sqlite");
+    DbClass::closeDB();
+
+    // Same version, other content: the version alone decides, so nothing is copied.
+    writePackage("insert into mp3 (filename, seconds) values ('same-version', 1)", 7);
+    stage::LogCapture log;
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{openedLine()});
+    EXPECT_EQ(query("select filename from mp3"), DbClass::Table{{"old"}});
+
+    writePackage("insert into mp3 (filename, seconds) values ('new', 1)", 8);
+    log.clear();
+    DbClass::initDB("english.sqlite");
+    ASSERT_GE(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0], "工作副本" + workPath() + "的版本7与安装包的版本8不同，重新拷贝");
+    EXPECT_EQ(log.lines()[1], "正在拷贝english.sqlite数据库");
+    EXPECT_EQ(log.lines().back(), openedLine());
+    EXPECT_EQ(query("select filename from mp3"), DbClass::Table{{"new"}});
+    EXPECT_FALSE(fs::exists(workPath() + ".tmp"));
+}
+
+TEST_F(DbClassTest, EmptyWorkingCopyIsReplacedAndAnUnreadablePackageKeepsAGoodCopy) {
+    writePackage(kTwoRows, 3);
+    // What a failed first copy used to leave behind.
+    std::ofstream{workPath()};
+    stage::LogCapture log;
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(log.lines().front(), "工作副本" + workPath() + "的版本-1与安装包的版本3不同，重新拷贝");
+    EXPECT_EQ(query("select * from mp3").size(), 2u);
+    DbClass::closeDB();
+
+    fs::remove(packagePath());
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(query("select * from mp3").size(), 2u);
+}
+
+TEST_F(DbClassTest, RowsArriveAsTextsInColumnOrderWithNullAsEmpty) {
+    writePackage(
+        "insert into zarnik values (5, 201406, 'A', NULL, 'C', 'D', 2, NULL, '析', 201406, 1, 3);"
+        "insert into zarnik values (6, 200912, 'x', 'y', 'z', 'w', 4, 't', 'a', 200912, 1, 1)");
+    DbClass::initDB("english.sqlite");
+    DbClass::Table table = {{"kept"}};
+    stage::LogCapture log;
+    DbClass::selectTable("select * from zarnik where testset=201406", table);
+    DbClass::Table expected = {{"kept"},
+                               {"5", "201406", "A", "", "C", "D", "2", "", "析", "201406", "1", "3"}};
+    EXPECT_EQ(table, expected);
+
+    DbClass::selectTable("select * from zarnik where testset=201401", table);
+    EXPECT_EQ(table, expected);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(DbClassTest, MissingTablesAndHostileNames) {
+    writePackage(kTwoRows);
+    DbClass::initDB("english.sqlite");
+    stage::LogCapture log;
+    EXPECT_EQ(DbClass::getRowsCountByTable("mp3"), 2);
+    EXPECT_TRUE(log.lines().empty());
+
+    EXPECT_EQ(DbClass::getRowsCountByTable("nosuch"), 0);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"查询数据库失败，错误码:1 ，错误原因:no such table: nosuch"});
+    EXPECT_EQ(DbClass::getRowsCountByTable("mp3; drop table mp3"), 0);
+
+    EXPECT_TRUE(DbClass::tableIsExist("zarnik"));
+    EXPECT_FALSE(DbClass::tableIsExist("nosuch"));
+    EXPECT_FALSE(DbClass::tableIsExist("x' or '1'='1"));
+    EXPECT_TRUE(DbClass::tableIsExist("mp3"));
+}
+
+TEST_F(DbClassTest, StatementsOnAClosedConnectionFailLogged) {
+    writePackage(kTwoRows);
+    DbClass::initDB("english.sqlite");
+    DbClass::closeDB();
+    EXPECT_EQ(pDB, nullptr);
+    DbClass::closeDB();
+
+    stage::LogCapture log;
+    DbClass::Table table = {{"kept"}};
+    DbClass::selectTable("select * from mp3", table);
+    EXPECT_EQ(table, DbClass::Table{{"kept"}});
+    EXPECT_EQ(result, SQLITE_MISUSE);
+    EXPECT_EQ(DbClass::getRowsCountByTable("mp3"), 0);
+    EXPECT_FALSE(DbClass::tableIsExist("mp3"));
+    DbClass::insertData("insert into mp3 (filename, seconds) values ('x', 1)");
+    std::vector<std::string> expected = {
+        kMisuse, kMisuse, kMisuse, "插入数据失败，错误码:21 ，错误原因:bad parameter or other API misuse"};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+TEST_F(DbClassTest, DocumentDatabaseAndStatementsWithoutCollector) {
+    stage::LogCapture log;
+    DbClass::initDocumentDB("notes.sqlite");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"打开了数据库 " + dataDir() + "notes.sqlite"});
+    EXPECT_TRUE(fs::exists(dataDir() + "notes.sqlite"));
+
+    struct Step {
+        void (*run)(std::string);
+        const char* sql;
+        const char* line;
+    };
+    const Step steps[] = {
+        {DbClass::createTable, "create table t (a int)", "创建表成功！"},
+        {DbClass::createTable, "create table t (a int)",
+         "创建表失败，错误码:1 ，错误原因:table t already exists"},
+        {DbClass::insertData, "insert into t values (1)", "插入数据成功"},
+        {DbClass::insertData, "insert into u values (1)",
+         "插入数据失败，错误码:1 ，错误原因:no such table: u"},
+        {DbClass::updateData, "update t set a = 2", "更新数据成功"},
+        {DbClass::updateData, "update t set b = 2", "更新数据失败，错误码:1 ，错误原因:no such column: b"},
+        {DbClass::deleteData, "delete from t", "删除数据成功"},
+        {DbClass::deleteData, "delete from", "删除数据失败，错误码:1 ，错误原因:incomplete input"},
+    };
+    for (const Step& s : steps) {
+        log.clear();
+        s.run(s.sql);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{s.line}) << s.sql;
+    }
+}
+
+}  // namespace
