@@ -93,16 +93,31 @@ TEST_F(DbClassTest, UnreadablePackageLeavesNoWorkingCopyAndLaterRunsRecover) {
 
 TEST_F(DbClassTest, FailedWriteLeavesNoWorkingCopy) {
     writePackage(kTwoRows);
-    // A directory where the temporary copy goes makes its creation fail.
-    fs::create_directory(workPath() + ".tmp");
-    stage::LogCapture log;
-    DbClass::initDB("english.sqlite");
+    const struct {
+        const char* name;
+        void (*make)(const std::string& tempPath);
+        const char* linePrefix;
+        const char* lineMiddle;
+    } cases[] = {
+        {"temporary file cannot be created", [](const std::string& t) { fs::create_directory(t); },
+         "创建临时文件", "失败，错误原因:"},
+        {"disk full", [](const std::string& t) { fs::create_symlink("/dev/full", t); }, "写入",
+         "失败，错误原因:No space left on device，不建立工作副本"},
+    };
+    const std::string temp = workPath() + ".tmp";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(temp);
+        stage::LogCapture log;
+        DbClass::initDB("english.sqlite");
 
-    EXPECT_FALSE(fs::exists(workPath()));
-    EXPECT_EQ(pDB, nullptr);
-    ASSERT_EQ(log.lines().size(), 4u);
-    EXPECT_EQ(log.lines()[2].rfind("创建临时文件" + workPath() + ".tmp失败，错误原因:", 0), 0u);
-    EXPECT_EQ(log.lines()[3], "打开数据库失败，错误码:14 ，错误原因:");
+        EXPECT_FALSE(fs::exists(workPath()));
+        EXPECT_EQ(pDB, nullptr);
+        ASSERT_EQ(log.lines().size(), 4u);
+        EXPECT_EQ(log.lines()[2].rfind(c.linePrefix + temp + c.lineMiddle, 0), 0u) << log.lines()[2];
+        EXPECT_EQ(log.lines()[3], "打开数据库失败，错误码:14 ，错误原因:");
+        fs::remove_all(temp);
+    }
 }
 
 TEST_F(DbClassTest, WorkingCopyIsRefreshedWhenThePackagedVersionDiffers) {
