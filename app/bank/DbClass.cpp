@@ -1,5 +1,6 @@
 #include "bank/DbClass.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,10 +1,11 @@
 // The only gateway to SQLite: keeps a current working copy of the packaged question database in the
 // writable directory, opens it, runs one statement, closes it. A connection lives for one query.
 #pragma once
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
+
+// Declared, not included, so that readers of question data do not depend on SQLite's header.
+struct sqlite3;
 
 // One set for the whole process; every query uses them in turn on the main thread.
 extern sqlite3* pDB;  // the open connection, or null when closed or never opened

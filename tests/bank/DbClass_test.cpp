@@ -1,6 +1,8 @@
 // The working copy's life cycle, statements and their log lines, and the closed connection.
 #include "bank/DbClass.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 
