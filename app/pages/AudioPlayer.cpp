@@ -34,6 +34,7 @@ stage::Sprite* tinted(const char* image) {
 
 stage::Label* timeLabel(const stage::Vec2& anchor) {
     stage::Label* label = stage::Label::createWithSystemFont("0:00", "Arial", 30);
+    if (!label) return nullptr;
     label->setColor(kOrange);
     label->setAnchorPoint(anchor);
     label->setPosition(490, 50);
@@ -62,6 +63,7 @@ AudioPlayer* AudioPlayer::create() {
 bool AudioPlayer::init() {
     if (!Node::init()) return false;
     stage::Sprite* background = stage::Sprite::create("p100.png");
+    if (!background) return false;
     background->setScale(5, 1);
     background->setAnchorPoint(stage::Vec2(0, 0));
     background->setPosition(0, 0);
@@ -71,14 +73,17 @@ bool AudioPlayer::init() {
     stopItem = makeButton("audio_stop.png", 150, &AudioPlayer::callback_stop);
     pauseItem = makeButton("audio_pause.png", 250, &AudioPlayer::callback_pause);
     resumeItem = makeButton("audio_resume.png", 350, &AudioPlayer::callback_resume);
+    if (!playItem || !stopItem || !pauseItem || !resumeItem) return false;
     stage::Menu* menu = stage::Menu::createWithItems({playItem, stopItem, pauseItem, resumeItem});
+    if (!menu) return false;
     menu->setPosition(0, 0);
     addChild(menu, 1);
     setBtnMode_1();
 
     totalLabel = timeLabel(stage::Vec2(1, 1));
-    addChild(totalLabel, 1);
     elapsedLabel = timeLabel(stage::Vec2(1, 0));
+    if (!totalLabel || !elapsedLabel) return false;
+    addChild(totalLabel, 1);
     addChild(elapsedLabel, 1);
     return true;
 }
@@ -87,7 +92,7 @@ stage::MenuItemImage* AudioPlayer::makeButton(const char* image, float x,
                                               void (AudioPlayer::*callback)(stage::Ref*)) {
     stage::MenuItemImage* item = stage::MenuItemImage::create(
         tinted(image), tinted(image), [this, callback](stage::Ref* sender) { (this->*callback)(sender); });
-    item->setPosition(x, 50);
+    if (item) item->setPosition(x, 50);
     return item;
 }
 

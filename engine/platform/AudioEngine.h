@@ -33,7 +33,7 @@ public:
     const std::string& musicName() const;
     // Seconds into the current music (0 when stopped, or when the decoder cannot tell).
     double musicPosition() const;
-    // Advances the null backend's notion of time (music ends when its length is known and reached).
+    // Once a frame: notices music and effects that ran out (the silent backend's never do).
     void update();
 
     // Effects: ids are non-zero; 0 means nothing was started.
