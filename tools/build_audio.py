@@ -129,7 +129,7 @@ def build(sources, out_dir, jobs=None):
 
     started = time.monotonic()
     failures = []
-    workers = jobs or os.cpu_count() or 1
+    workers = jobs or len(os.sched_getaffinity(0)) or 1
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         futures = {pool.submit(synthesise, name, parts, out_dir): (name, digest)
                    for name, parts, digest in todo}
