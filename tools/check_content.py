@@ -194,7 +194,12 @@ def check_c(p, c):
         answer_ok = p.text(answer, f + ".answer", one_line=True)
         if answer_ok and not 1 <= len(answer.split()) <= 3:
             p.error(f + ".answer", '"%s" has %d words, expected 1..3' % (answer, len(answer.split())))
-        p.text(blank.get("alt"), f + ".alt", one_line=True)
+        if answer_ok and flat is not None and not re.search(
+                r"(?<!\w)%s(?!\w)" % re.escape(" ".join(answer.split())), flat):
+            p.error(f + ".answer", '"%s" does not occur in the passage' % answer)
+        alt = blank.get("alt")
+        if p.text(alt, f + ".alt", one_line=True) and alt == answer:
+            p.error(f + ".alt", 'repeats the answer; write "#" when there is no alternative')
         if text_ok and answer_ok and flat is not None:
             filled = " ".join(text.replace(GAP, answer).split())
             at = flat.find(filled)

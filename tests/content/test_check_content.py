@@ -26,6 +26,8 @@ BREAKAGES = [
      "200912.toml: a[1].answer: 5 is not in 1..4"),
     ("blank not in passage", 'answer = "repairs"', 'answer = "mends"',
      "200912.toml: c.blanks[2].text: with the answer filled in, does not occur in the passage"),
+    ("answer only part of a passage word", 'answer = "more"', 'answer = "mor"',
+     '200912.toml: c.blanks[4].answer: "mor" does not occur in the passage'),
     ("name not the catalogue's", 'name = "2009年12月"', 'name = "2009年11月"',
      '200912.toml: name: "2009年11月" does not match the id'),
     ("line break in a Section A analysis", "故选B。\"\n\n[[a]]\ndialogue = [\n  \"M: Could",
