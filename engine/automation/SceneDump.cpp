@@ -56,9 +56,8 @@ void field(std::string& out, const char* key, const std::string& json) {
     out += json;
 }
 
-// One node per line, children indented below it, in drawing order.
+// One node per line, children indented below it, in drawing order. The caller indents the first line.
 void writeNode(std::string& out, const Node* node, int depth) {
-    out.append(static_cast<size_t>(depth) * 2, ' ');
     out += "{\"type\": " + jsonQuote(node->typeName());
     field(out, "tag", std::to_string(node->getTag()));
     field(out, "z", std::to_string(node->getLocalZOrder()));
@@ -83,6 +82,7 @@ void writeNode(std::string& out, const Node* node, int depth) {
     }
     out += ", \"children\": [\n";
     for (size_t i = 0; i < children.size(); ++i) {
+        out.append(static_cast<size_t>(depth + 1) * 2, ' ');
         writeNode(out, children[i], depth + 1);
         out += i + 1 < children.size() ? ",\n" : "\n";
     }
@@ -116,8 +116,7 @@ std::string Driver::dump() const {
 
     out += "\"scene\": ";
     if (const Node* scene = director->getRunningScene()) {
-        out += "\n";
-        writeNode(out, scene, 1);
+        writeNode(out, scene, 0);
         out += "\n";
     } else {
         out += "null\n";

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "JsonReader.h"
+#include "automation/Driver.h"
+#include "platform/AudioEngine.h"
+#include "platform/SettingsStore.h"
+#include "platform/View.h"
+#include "scene/Director.h"
+#include "scene/Label.h"
+#include "scene/Sprite.h"
+
+using namespace stage;
+using namespace stage::automation;
+using testjson::Value;
+
+namespace {
+
+// A live scene of the three kinds of node every screen is made of, added out of drawing order.
+class SceneDump : public testing::Test {
+protected:
+    void SetUp() override {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(View::createOffscreen(720, 1280));
+        director->getOpenGLView()->setDesignResolutionSize(640, 960, ResolutionPolicy::FixedWidth);
+        scene_ = Scene::create();
+        director->runWithScene(scene_);
+        driver_.frames(1);
+        // Any readable PNG will do as the sprite's image: take one of the empty stage.
+        image_ = session_.dataDir() + "/white.png";
+        ASSERT_TRUE(driver_.shot(image_));
+
+        label_ = Label::createWithSystemFont("He said \"hi\"\n听力", "Arial", 24);
+        label_->setPosition(100.333f, 200);
+        label_->setTag(7);
+        scene_->addChild(label_, 2);
+
+        Sprite* sprite = sprite_ = Sprite::create(image_);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setScale(0.1f, 0.05f);
+        sprite->setPosition(10, 20);
+        sprite->setColor(Color3B(1, 2, 3));
+        scene_->addChild(sprite, 1, 5);
+
+        LayerColor* back = LayerColor::create(Color4B(246, 130, 31, 255), 640, 100);
+        scene_->addChild(back, -1);
+
+        Node* hidden = Node::create();
+        hidden->setVisible(false);
+        hidden->addChild(Node::create());
+        scene_->addChild(hidden, 3);
+        driver_.frames(1);
+    }
+
+    Value dump() { return testjson::parse(driver_.dump()); }
+
+    Session session_;
+    Driver driver_;
+    Scene* scene_ = nullptr;
+    Label* label_ = nullptr;
+    Sprite* sprite_ = nullptr;
+    std::string image_;
+};
+
+TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
+    SettingsStore::instance().setIntegerForKey("DO_A", 12);
+    SettingsStore::instance().setBoolForKey("Effect", false);
+    Value d = dump();
+    std::vector<std::string> keys;
+    for (const auto& m : d.members) keys.push_back(m.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "scene"}));
+    EXPECT_EQ(d["visibleSize"].numbers(), (std::vector<double>{640, 1137.78}));
+    EXPECT_EQ(d["visibleOrigin"].numbers(), (std::vector<double>{0, 0}));
+    EXPECT_EQ(d["audio"]["music"].type, Value::Type::Null);
+    EXPECT_EQ(d["audio"]["state"].text, "stopped");
+    EXPECT_EQ(d["settings"]["DO_A"].type, Value::Type::Number);
+    EXPECT_EQ(d["settings"]["DO_A"].number, 12);
+    EXPECT_EQ(d["settings"]["Effect"].type, Value::Type::Bool);
+    EXPECT_FALSE(d["settings"]["Effect"].boolean);
+}
+
+TEST_F(SceneDump, MusicShowsItsNameAndState) {
+    AudioEngine::instance().playBackgroundMusic(image_, false);
+    Value d = dump();
+    EXPECT_NE(d["audio"]["music"].text.find("white.png"), std::string::npos);
+    EXPECT_EQ(d["audio"]["state"].text, "playing");
+    AudioEngine::instance().pauseBackgroundMusic();
+    EXPECT_EQ(dump()["audio"]["state"].text, "paused");
+}
+
+TEST_F(SceneDump, NodesComeInDrawingOrderWithWhatDescribesThem) {
+    Value d = dump();
+    const Value& scene = d["scene"];
+    EXPECT_EQ(scene["type"].text, "Scene");
+    EXPECT_EQ(scene["rect"].numbers(), (std::vector<double>{0, 0, 640, 1137.78}));
+    const Value& kids = scene["children"];
+    ASSERT_EQ(kids.items.size(), 4u);
+
+    const Value& back = kids[0];
+    EXPECT_EQ(back["type"].text, "LayerColor");
+    EXPECT_EQ(back["z"].number, -1);
+    EXPECT_EQ(back["tag"].number, -1);
+    EXPECT_EQ(back["color"].numbers(), (std::vector<double>{246, 130, 31}));
+    EXPECT_EQ(back["rect"].numbers(), (std::vector<double>{0, 0, 640, 100}));
+
+    const Value& sprite = kids[1];
+    EXPECT_EQ(sprite["type"].text, "Sprite");
+    EXPECT_EQ(sprite["tag"].number, 5);
+    EXPECT_EQ(sprite["image"].text, image_);
+    EXPECT_EQ(sprite["color"].numbers(), (std::vector<double>{1, 2, 3}));
+    Rect box = sprite_->worldBounds();
+    ASSERT_GT(box.size.width, 0);
+    EXPECT_EQ(sprite["rect"].numbers(), (std::vector<double>{10, 20, std::round(box.size.width * 100) / 100,
+                                                             std::round(box.size.height * 100) / 100}));
+
+    const Value& label = kids[2];
+    EXPECT_EQ(label["type"].text, "Label");
+    EXPECT_EQ(label["tag"].number, 7);
+    EXPECT_EQ(label["z"].number, 2);
+    EXPECT_EQ(label["text"].text, "He said \"hi\"\n听力");
+    EXPECT_TRUE(label["visible"].boolean);
+    Rect bounds = label_->worldBounds();
+    EXPECT_NEAR(label["rect"][0].number, bounds.origin.x, 0.005);
+    EXPECT_NEAR(label["rect"][2].number, bounds.size.width, 0.005);
+    EXPECT_FALSE(label.has("image"));
+    EXPECT_FALSE(label.has("enabled"));
+
+    const Value& hidden = kids[3];
+    EXPECT_EQ(hidden["type"].text, "Node");
+    EXPECT_FALSE(hidden["visible"].boolean);
+    EXPECT_EQ(hidden["children"].items.size(), 1u);
+    EXPECT_FALSE(hidden.has("color"));
+}
+
+TEST_F(SceneDump, FindersWalkTheVisibleStageInDrawingOrder) {
+    std::vector<Node*> all = findAll([](Node*) { return true; });
+    ASSERT_EQ(all.size(), 4u);  // the hidden branch is left out
+    EXPECT_EQ(all[0]->typeName(), std::string("LayerColor"));
+    EXPECT_EQ(all[1]->typeName(), std::string("Scene"));
+    EXPECT_EQ(all[3], label_);
+    EXPECT_EQ(findAll([](Node*) { return true; }, nullptr, true).size(), 6u);
+
+    EXPECT_EQ(findText("He said \"hi\"\n听力"), label_);
+    EXPECT_EQ(findText("听力"), nullptr);
+    label_->setVisible(false);
+    EXPECT_EQ(findText("He said \"hi\"\n听力"), nullptr);
+    EXPECT_EQ(findText("He said \"hi\"\n听力", nullptr, true), label_);
+
+    Rect b = label_->worldBounds();
+    Vec2 c = centreOf(label_);
+    EXPECT_FLOAT_EQ(c.x, b.origin.x + b.size.width / 2);
+    EXPECT_FLOAT_EQ(c.y, b.origin.y + b.size.height / 2);
+}
+
+TEST(SceneDumpEmpty, NoRunningSceneDumpsNull) {
+    Session session;
+    Value d = testjson::parse(Driver().dump());
+    EXPECT_EQ(d["scene"].type, Value::Type::Null);
+    EXPECT_EQ(d["settings"].members.size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include "automation/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestApp.h"
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "input/Touch.h"
+#include "platform/SettingsStore.h"
+#include "scene/Director.h"
+
+using namespace stage;
+using namespace stage::automation;
+
+namespace {
+
+// ---- Parsing -------------------------------------------------------------------------------------
+
+struct GoodLine {
+    const char* line;
+    CommandKind kind;
+    std::vector<float> points;
+    std::string text;
+    double seconds;
+    int count;
+};
+
+class ParseGood : public testing::TestWithParam<GoodLine> {};
+
+TEST_P(ParseGood, ReadsTheCommandAndItsArguments) {
+    const GoodLine& g = GetParam();
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    ASSERT_TRUE(ScriptRunner::parse(std::string("# heading\n\n") + g.line + "\n", commands, error))
+        << error.message;
+    ASSERT_EQ(commands.size(), 1u);
+    const ScriptCommand& c = commands[0];
+    EXPECT_EQ(c.kind, g.kind);
+    EXPECT_EQ(c.line, 3);
+    EXPECT_EQ(c.points, g.points);
+    EXPECT_EQ(c.text, g.text);
+    EXPECT_DOUBLE_EQ(c.seconds, g.seconds);
+    if (g.kind == CommandKind::Frames || g.kind == CommandKind::Drag || g.kind == CommandKind::Setting) {
+        EXPECT_EQ(c.count, g.count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ParseGood,
+    testing::Values(GoodLine{"tap 320 480", CommandKind::Tap, {320, 480}, "", 0, 0},
+                    GoodLine{"  tap\t10.5  -3  ", CommandKind::Tap, {10.5f, -3}, "", 0, 0},
+                    GoodLine{"press 1 2\r", CommandKind::Press, {1, 2}, "", 0, 0},
+                    GoodLine{"move 3 4", CommandKind::Move, {3, 4}, "", 0, 0},
+                    GoodLine{"release 5 6", CommandKind::Release, {5, 6}, "", 0, 0},
+                    GoodLine{"drag 0 0 100 50", CommandKind::Drag, {0, 0, 100, 50}, "", 0, 10},
+                    GoodLine{"drag 0 0 100 50 4", CommandKind::Drag, {0, 0, 100, 50}, "", 0, 4},
+                    GoodLine{"type hello world", CommandKind::Type, {}, "hello world", 0, 0},
+                    GoodLine{"type  两个 spaces  ", CommandKind::Type, {}, " 两个 spaces  ", 0, 0},
+                    GoodLine{"type # not a comment", CommandKind::Type, {}, "# not a comment", 0, 0},
+                    GoodLine{"key return", CommandKind::Key, {}, "return", 0, 0},
+                    GoodLine{"key backspace", CommandKind::Key, {}, "backspace", 0, 0},
+                    GoodLine{"wait 1.5", CommandKind::Wait, {}, "", 1.5, 0},
+                    GoodLine{"wait 0", CommandKind::Wait, {}, "", 0, 0},
+                    GoodLine{"frames 12", CommandKind::Frames, {}, "", 0, 12},
+                    GoodLine{"shot main.png", CommandKind::Shot, {}, "main.png", 0, 0},
+                    GoodLine{
+                        "shot sub dir/Main Page.PNG ", CommandKind::Shot, {}, "sub dir/Main Page.PNG", 0, 0},
+                    GoodLine{"dump state.json", CommandKind::Dump, {}, "state.json", 0, 0},
+                    GoodLine{"background", CommandKind::Background, {}, "", 0, 0},
+                    GoodLine{"foreground", CommandKind::Foreground, {}, "", 0, 0},
+                    GoodLine{"setting DO_A 7", CommandKind::Setting, {}, "DO_A", 0, 7},
+                    GoodLine{"setting RIGHT_C -2", CommandKind::Setting, {}, "RIGHT_C", 0, -2}));
+
+struct BadLine {
+    const char* line;
+    const char* reason;  // a piece of the message
+};
+
+class ParseBad : public testing::TestWithParam<BadLine> {};
+
+TEST_P(ParseBad, StopsBeforeAnythingRunsAndNamesTheLine) {
+    const BadLine& b = GetParam();
+    std::string script = std::string("# heading\n\ntap 1 1\n") + b.line + "\nframes 1\n";
+
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    EXPECT_FALSE(ScriptRunner::parse(script, commands, error));
+    EXPECT_EQ(error.line, 4);
+    EXPECT_EQ(error.text, b.line);
+    EXPECT_NE(error.message.find(b.reason), std::string::npos) << error.message;
+
+    // The runner refuses the whole script: not even the good first command is played.
+    Driver driver;
+    ScriptRunner runner(driver);
+    LogCapture log;
+    unsigned before = Director::getInstance()->frameCount();
+    EXPECT_EQ(runner.runSource(script, "tour.txt"), ScriptRunner::kBadScript);
+    EXPECT_EQ(Director::getInstance()->frameCount(), before);
+    EXPECT_EQ(runner.lastError().rfind("tour.txt:4: ", 0), 0u) << runner.lastError();
+    EXPECT_NE(runner.lastError().find(b.line), std::string::npos);
+    EXPECT_TRUE(log.contains(runner.lastError()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseBad,
+    testing::Values(
+        BadLine{"tpa 1 2", "unknown command \"tpa\""}, BadLine{"TAP 1 2", "unknown command"},
+        BadLine{"tap 1", "wrong number of arguments"}, BadLine{"tap 1 2 3", "wrong number of arguments"},
+        BadLine{"tap x 2", "not a coordinate: \"x\""}, BadLine{"tap 1 nan", "not a coordinate"},
+        BadLine{"tap 1 2#", "not a coordinate: \"2#\""}, BadLine{"press 1", "usage: press X Y"},
+        BadLine{"drag 0 0 1", "wrong number of arguments"}, BadLine{"drag 0 0 1 1 0", "STEPS"},
+        BadLine{"drag 0 0 1 1 2.5", "STEPS"}, BadLine{"type", "nothing to type"},
+        BadLine{"key enter", "unknown key \"enter\""}, BadLine{"key", "wrong number of arguments"},
+        BadLine{"wait -1", "not a number of seconds"}, BadLine{"wait soon", "not a number of seconds"},
+        BadLine{"wait 1 2", "wrong number of arguments"}, BadLine{"frames -2", "not a number of frames"},
+        BadLine{"frames 1.5", "not a number of frames"}, BadLine{"shot", "missing file name"},
+        BadLine{"shot main.jpg", "must end in .png"}, BadLine{"dump state.txt", "must end in .json"},
+        BadLine{"background now", "takes no arguments"}, BadLine{"setting DO_A", "wrong number of arguments"},
+        BadLine{"setting DO_A many", "not an integer"}, BadLine{"setting DO_A 99999999999", "not an integer"},
+        BadLine{"setting DO\"A 1", "not a settings key"}));
+
+TEST(ScriptRunner, UnreadableScriptIsABadScript) {
+    Driver driver;
+    ScriptRunner runner(driver);
+    LogCapture log;
+    EXPECT_EQ(runner.runFile("/nonexistent/tour.txt"), ScriptRunner::kBadScript);
+    EXPECT_NE(runner.lastError().find("/nonexistent/tour.txt"), std::string::npos);
+}
+
+TEST(ScriptRunner, OutputPathsFollowTheShotsDir) {
+    Driver driver;
+    EXPECT_EQ(ScriptRunner(driver).outputPath("a.png"), "a.png");
+    EXPECT_EQ(ScriptRunner(driver, "out").outputPath("a.png"), "out/a.png");
+    EXPECT_EQ(ScriptRunner(driver, "out/").outputPath("x/a.png"), "out/x/a.png");
+    EXPECT_EQ(ScriptRunner(driver, "out").outputPath("/tmp/a.png"), "/tmp/a.png");
+}
+
+// ---- Running against a live scene ----------------------------------------------------------------
+
+// Claims every touch and writes down what reached it.
+Scene* recordingScene(std::vector<std::string>& touches) {
+    Scene* scene = Scene::create();
+    Node* pad = Node::create();
+    scene->addChild(pad);
+    TouchListener* listener = TouchListener::create();
+    auto note = [&touches](const char* phase, Touch* t) {
+        touches.push_back(std::string(phase) + " " + std::to_string(int(t->getLocation().x)) + "," +
+                          std::to_string(int(t->getLocation().y)));
+    };
+    listener->onTouchBegan = [note](Touch* t) {
+        note("began", t);
+        return true;
+    };
+    listener->onTouchMoved = [note](Touch* t) { note("moved", t); };
+    listener->onTouchEnded = [note](Touch* t) { note("ended", t); };
+    pad->addTouchListener(listener);
+    return scene;
+}
+
+class TypingTarget : public TextInputTarget {
+public:
+    void insertText(const std::string& utf8) override { text += utf8; }
+    void deleteBackward() override { text += "<bs>"; }
+    void returnKey() override { text += "<ret>"; }
+    void focusLost() override {}
+    std::string text;
+};
+
+class ScriptRun : public testing::Test {
+protected:
+    void SetUp() override {
+        app_.makeScene = [this] { return recordingScene(touches_); };
+        ASSERT_TRUE(session_.launch());
+        out_ = session_.dataDir() + "/out";
+    }
+    int run(const std::string& script) {
+        ScriptRunner runner(driver_, out_);
+        int code = runner.runSource(script);
+        error_ = runner.lastError();
+        return code;
+    }
+    unsigned frames() const { return Director::getInstance()->frameCount(); }
+
+    testapp::TestApp& app_ = testapp::freshApp();
+    std::vector<std::string> touches_;  // outlives the scene that writes to it
+    Session session_;
+    Driver driver_;
+    std::string out_, error_;
+};
+
+TEST_F(ScriptRun, TouchesArriveInDesignPointsWithAFrameAfterEachStep) {
+    unsigned start = frames();
+    ASSERT_EQ(run("tap 100 200\n"), 0) << error_;
+    EXPECT_EQ(touches_, (std::vector<std::string>{"began 100,200", "ended 100,200"}));
+    EXPECT_EQ(frames() - start, 2u);
+
+    touches_.clear();
+    start = frames();
+    ASSERT_EQ(run("drag 0 0 100 50 4\n"), 0) << error_;
+    EXPECT_EQ(touches_, (std::vector<std::string>{"began 0,0", "moved 25,12", "moved 50,25", "moved 75,37",
+                                                  "moved 100,50", "ended 100,50"}));
+    EXPECT_EQ(frames() - start, 6u);
+
+    touches_.clear();
+    start = frames();
+    ASSERT_EQ(run("press 10 10\nmove 20 20\nrelease 30 30\n"), 0) << error_;
+    EXPECT_EQ(touches_, (std::vector<std::string>{"began 10,10", "moved 20,20", "ended 30,30"}));
+    EXPECT_EQ(frames(), start);
+}
+
+TEST_F(ScriptRun, WaitAndFramesMoveTheVirtualClockOneIntervalAFrame) {
+    unsigned start = frames();
+    int64_t t0 = clock::nowMs();
+    ASSERT_EQ(run("wait 1\n"), 0) << error_;
+    EXPECT_EQ(frames() - start, 60u);
+    EXPECT_NEAR(double(clock::nowMs() - t0), 1000.0, 1.0);
+
+    start = frames();
+    ASSERT_EQ(run("frames 3\nwait 0.05\nwait 0\n"), 0) << error_;
+    EXPECT_EQ(frames() - start, 6u);
+}
+
+TEST_F(ScriptRun, TypedTextAndKeysReachTheFocusedTarget) {
+    TypingTarget target;
+    TextInput::instance().focus(&target);
+    ASSERT_EQ(run("type 你好 world \nkey backspace\nkey return\n"), 0) << error_;
+    EXPECT_EQ(target.text, "你好 world <bs><ret>");
+    TextInput::instance().blur(&target);
+}
+
+TEST_F(ScriptRun, LifecycleAndSettingsGoThroughTheApplicationAndTheStore) {
+    ASSERT_EQ(run("background\n"), 0) << error_;
+    EXPECT_EQ(app_.backgrounds, 1);
+    EXPECT_FALSE(Director::getInstance()->isAnimating());
+    ASSERT_EQ(run("foreground\nsetting DO_A 7\n"), 0) << error_;
+    EXPECT_EQ(app_.foregrounds, 1);
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+
+    SettingsStore::instance().reload();
+    EXPECT_EQ(SettingsStore::instance().getIntegerForKey("DO_A", 0), 7);
+    EXPECT_EQ(SettingsStore::instance().path().rfind(session_.dataDir(), 0), 0u);
+}
+
+TEST_F(ScriptRun, ShotsAndDumpsLandInTheOutputDir) {
+    ASSERT_EQ(run("shot first.png\ndump nested/state.json\n"), 0) << error_;
+    EXPECT_GT(std::filesystem::file_size(out_ + "/first.png"), 0u);
+    std::ifstream dump(out_ + "/nested/state.json");
+    std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"visibleSize\": [640, 960]"), std::string::npos);
+}
+
+TEST_F(ScriptRun, AShotThatCannotBeWrittenFailsTheRunAtItsLine) {
+    // A file where the output dir should be.
+    std::ofstream(session_.dataDir() + "/blocker") << "x";
+    ScriptRunner runner(driver_, session_.dataDir() + "/blocker");
+    LogCapture log;
+    EXPECT_EQ(runner.runSource("frames 1\nshot a.png\nframes 1\n", "s.txt"), ScriptRunner::kFailed);
+    EXPECT_EQ(runner.lastError().rfind("s.txt:2: ", 0), 0u) << runner.lastError();
+}
+
+}  // namespace
