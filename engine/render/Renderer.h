@@ -2,6 +2,7 @@
 // surface). Design points have their origin at the lower left, y up; pixels at the upper left, y down.
 #pragma once
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Types.h"
@@ -18,6 +19,8 @@ public:
     static Renderer& instance();
 
     // Binds the SDL renderer and the size of its output in pixels; `pointScale` is pixels per point.
+    // Textures uploaded to a previous renderer are released first, so detach (or attach another)
+    // before destroying an SDL renderer.
     void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale);
     void detach();
     bool attached() const { return sdl_ != nullptr; }
@@ -27,7 +30,8 @@ public:
     int pixelHeight() const { return pixelHeight_; }
 
     void clear(Color4B color);
-    void drawTexture(Texture* texture, const Rect& world, Color4B tint, bool flipX = false, bool flipY = false);
+    void drawTexture(Texture* texture, const Rect& world, Color4B tint, bool flipX = false,
+                     bool flipY = false);
     void fillRect(const Rect& world, Color4B color);
     // Clipping nests: each push intersects with the current clip.
     void pushClip(const Rect& world);
@@ -42,14 +46,24 @@ public:
     SDL_Surface* readPixels() const;
     bool savePng(const std::string& path) const;
 
+    // Textures uploaded to the attached renderer, released when it changes.
+    void trackUpload(Texture* texture);
+    void forgetUpload(Texture* texture);
+
+    // Logs a failed SDL call with SDL's error text; an immediate repeat of the same line is dropped.
+    static void logSdlError(const char* what);
+
 private:
     bool toPixels(const Rect& world, float out[4]) const;
     void applyClip();
+    void releaseUploads();
 
     SDL_Renderer* sdl_ = nullptr;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     float scale_ = 1;
     std::vector<Rect> clips_;
+    bool clipEmpty_ = false;
+    std::unordered_set<Texture*> uploads_;
     int drawCalls_ = 0;
 };
 

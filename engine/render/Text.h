@@ -13,9 +13,9 @@ class Texture;
 enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
-    std::string font;      // system name, e.g. "TimesNewRomanPSMT", "Arial"
-    float size = 12;       // points
-    float wrapWidth = 0;   // 0: no wrapping (lines break only at newlines)
+    std::string font;     // system name, e.g. "TimesNewRomanPSMT", "Arial"
+    float size = 12;      // points
+    float wrapWidth = 0;  // 0: no wrapping (lines break only at newlines)
     TextAlign align = TextAlign::Left;
 };
 

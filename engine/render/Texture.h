@@ -18,7 +18,10 @@ public:
     static Texture* createFromSurface(SDL_Surface* surface, float pixelsPerPoint);
     ~Texture() override;
 
+    // The texture on the renderer currently attached, uploaded on first use; null when none is attached.
     SDL_Texture* handle();
+    // Drops the uploaded copy (the renderer changes); the next handle() uploads again.
+    void releaseHandle();
     Size contentSize() const { return size_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
@@ -26,7 +29,7 @@ public:
 
 private:
     Texture() = default;
-    SDL_Surface* surface_ = nullptr;  // kept until the first upload
+    SDL_Surface* surface_ = nullptr;  // kept for uploading again to another renderer
     SDL_Texture* texture_ = nullptr;
     Size size_;
     int pixelWidth_ = 0, pixelHeight_ = 0;

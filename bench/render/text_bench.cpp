@@ -1,0 +1,55 @@
+// Text layout and rasterising at the sizes pages use: a long mixed transcript wrapped to a page.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "base/Log.h"
+#include "render/Text.h"
+#include "render/Texture.h"
+
+namespace {
+
+// About 300 characters of the kind a Section B transcript holds.
+std::string paragraph() {
+    std::string text;
+    while (stage::utf8Length(text) < 300) {
+        text +=
+            "W: Excuse me, could you tell me how to get to the library? M: Sure, go straight ahead and turn "
+            "left at the second corner. 问题：女士想去哪里？她要去图书馆借一本关于历史的书。";
+    }
+    return text;
+}
+
+stage::TextStyle pageStyle() {
+    stage::TextStyle style;
+    style.font = "TimesNewRomanPSMT";
+    style.size = 30;
+    style.wrapWidth = 540;
+    return style;
+}
+
+void BM_LayoutParagraph(benchmark::State& state) {
+    stage::logsink::setQuiet(true);
+    std::string text = paragraph();
+    stage::TextStyle style = pageStyle();
+    for (auto _ : state) {
+        stage::TextLayout layout = stage::TextEngine::instance().layout(text, style);
+        benchmark::DoNotOptimize(layout.size);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(stage::utf8Length(text)));
+}
+BENCHMARK(BM_LayoutParagraph);
+
+void BM_RenderParagraph(benchmark::State& state) {
+    stage::logsink::setQuiet(true);
+    stage::TextStyle style = pageStyle();
+    stage::TextLayout layout = stage::TextEngine::instance().layout(paragraph(), style);
+    for (auto _ : state) {
+        stage::Texture* texture = stage::TextEngine::instance().render(layout, style, 1);
+        benchmark::DoNotOptimize(texture);
+        if (texture) texture->release();
+    }
+}
+BENCHMARK(BM_RenderParagraph)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "render/Fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <strings.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "base/Log.h"
+
+namespace stage::fonts {
+namespace {
+
+// The pixel size at which advances are measured: 1/256 em is finer than any screen pixel.
+constexpr int kReferenceSize = 256;
+
+// The names the app asks for, as the PostScript names of the faces it was designed with.
+struct KnownFont {
+    const char* name;
+    const char* family;
+    int weight;
+    int slant;
+};
+constexpr KnownFont kKnownFonts[] = {
+    {"TimesNewRomanPSMT", "Times New Roman", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+    {"TimesNewRomanPS-BoldMT", "Times New Roman", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
+    {"TimesNewRomanPS-ItalicMT", "Times New Roman", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
+    {"TimesNewRomanPS-BoldItalicMT", "Times New Roman", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
+    {"Arial", "Arial", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+    {"ArialMT", "Arial", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+    {"Arial-BoldMT", "Arial", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
+    {"Arial-ItalicMT", "Arial", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
+    {"Arial-BoldItalicMT", "Arial", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
+};
+
+// Runs fontconfig's substitution and match on `pattern` (which it destroys). `family`, if given,
+// must be one of the matched face's family names, else nothing is returned.
+FontFile match(FcPattern* pattern, const char* family = nullptr, bool* hasCjk = nullptr) {
+    FontFile file;
+    if (!pattern) return file;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found) return file;
+    bool familyOk = family == nullptr;
+    FcChar8* name;
+    for (int i = 0; !familyOk && FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        familyOk = strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
+    }
+    FcChar8* path;
+    if (familyOk && FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch) {
+        file.path = reinterpret_cast<const char*>(path);
+        int index;
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) file.index = index;
+        FcCharSet* chars;
+        if (hasCjk) {
+            *hasCjk = FcPatternGetCharSet(found, FC_CHARSET, 0, &chars) == FcResultMatch &&
+                      FcCharSetHasChar(chars, 0x542C);  // 听
+        }
+    }
+    FcPatternDestroy(found);
+    return file;
+}
+
+FcPattern* familyPattern(const char* family, int weight, int slant) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    return pattern;
+}
+
+}  // namespace
+
+bool invisible(uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x200B || c == 0x200C ||
+           c == 0x200D || c == 0x2060 || c == 0xFEFF;
+}
+
+const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
+    auto it = glyphs_.find(c);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (invisible(c)) {
+        g.advance = 0;
+    } else if (!primary_) {
+        g.advance = c < 0x2E80 ? 0.5f : 1.0f;
+    } else {
+        if (!TTF_GlyphIsProvided32(primary_, c) && fallback_ && TTF_GlyphIsProvided32(fallback_, c)) {
+            g.face = Face::Fallback;
+        }
+        int minX, maxX, minY, maxY, advance = 0;
+        TTF_Font* font = g.face == Face::Fallback ? fallback_ : primary_;
+        if (TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) != 0) advance = 0;
+        g.advance = static_cast<float>(advance) / kReferenceSize;
+    }
+    return glyphs_.emplace(c, g).first->second;
+}
+
+FontLibrary::FontLibrary() {
+    if (!FcInit()) log("text: fontconfig failed to initialise; system fonts cannot be found");
+    if (!TTF_WasInit() && TTF_Init() != 0) log("text: TTF_Init failed: %s", TTF_GetError());
+    ttfReady_ = TTF_WasInit() > 0;
+}
+
+FontLibrary::~FontLibrary() {
+    tables_.clear();
+    for (auto& [key, font] : open_) {
+        if (font) TTF_CloseFont(font);
+    }
+    if (ttfReady_) TTF_Quit();
+}
+
+GlyphTable& FontLibrary::glyphs(const std::string& systemName) {
+    auto it = tables_.find(systemName);
+    if (it != tables_.end()) return *it->second;
+    auto table = std::make_unique<GlyphTable>(font(systemName, Face::Primary, kReferenceSize),
+                                              font(systemName, Face::Fallback, kReferenceSize));
+    return *tables_.emplace(systemName, std::move(table)).first->second;
+}
+
+TTF_Font* FontLibrary::font(const std::string& systemName, Face face, int pixelSize) {
+    FontFile file = fileOf(systemName, face);
+    return file.empty() ? nullptr : open(file, pixelSize);
+}
+
+LineMetrics FontLibrary::metrics(const std::string& systemName, int pixelSize) {
+    LineMetrics m;
+    if (TTF_Font* primary = font(systemName, Face::Primary, pixelSize)) {
+        m.lineSkip = TTF_FontLineSkip(primary);
+        m.ascent = TTF_FontAscent(primary);
+    } else {
+        m.lineSkip = static_cast<int>(std::ceil(pixelSize * 1.2f));
+        m.ascent = pixelSize;
+    }
+    return m;
+}
+
+FontFile FontLibrary::fileOf(const std::string& systemName, Face face) {
+    FontFile primary = fileFor(systemName);
+    if (face == Face::Primary) return primary;
+    FontFile fallback = fallbackFile();
+    // A CJK face asked for by name is its own fallback.
+    return fallback == primary ? FontFile() : fallback;
+}
+
+FontFile FontLibrary::fileFor(const std::string& systemName) {
+    auto it = resolved_.find(systemName);
+    if (it != resolved_.end()) return it->second;
+    FontFile file;
+    bool known = false;
+    for (const KnownFont& k : kKnownFonts) {
+        if (systemName == k.name) {
+            file = match(familyPattern(k.family, k.weight, k.slant));
+            known = true;
+            break;
+        }
+    }
+    if (!known && !systemName.empty()) {
+        file =
+            match(familyPattern(systemName.c_str(), FC_WEIGHT_REGULAR, FC_SLANT_ROMAN), systemName.c_str());
+    }
+    if (file.path.empty()) {
+        file = match(familyPattern("sans-serif", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN));
+        if (file.path.empty()) {
+            log("text: no font found for \"%s\"; text will not be drawn", systemName.c_str());
+        } else {
+            log("text: font \"%s\" is not installed; using %s", systemName.c_str(), file.path.c_str());
+        }
+    }
+    resolved_[systemName] = file;
+    return file;
+}
+
+FontFile FontLibrary::fallbackFile() {
+    if (fallbackResolved_) return fallback_;
+    fallbackResolved_ = true;
+    bool hasCjk = false;
+    fallback_ =
+        match(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:scalable=true")), nullptr, &hasCjk);
+    if (!hasCjk) {
+        log("text: no Chinese font found (%s); Chinese text will show as boxes",
+            fallback_.path.empty() ? "none" : fallback_.path.c_str());
+    }
+    return fallback_;
+}
+
+const std::string& FontLibrary::contents(const std::string& path) {
+    auto it = files_.find(path);
+    if (it != files_.end()) return it->second;
+    std::string data;
+    std::ifstream in(path, std::ios::binary);
+    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (data.empty()) log("text: cannot read font file %s", path.c_str());
+    return files_.emplace(path, std::move(data)).first->second;
+}
+
+TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
+    auto key = std::make_pair(file, pixelSize);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    TTF_Font* font = nullptr;
+    if (ttfReady_) {
+        const std::string& data = contents(file.path);
+        SDL_RWops* stream =
+            data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        if (stream) font = TTF_OpenFontIndexRW(stream, 1, pixelSize, file.index);
+        if (font) {
+            // Unhinted advances and subpixel placement keep rasterised runs at their measured widths.
+            TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
+        } else {
+            log("text: cannot open %s at %d px: %s", file.path.c_str(), pixelSize, TTF_GetError());
+        }
+    }
+    open_[key] = font;
+    return font;
+}
+
+}  // namespace stage::fonts
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a block from parsing its configuration files that nothing points to any more;
+// sanitizer builds would otherwise fail every program that lays out text.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -1,0 +1,84 @@
+// The faces behind text: system font names resolved through fontconfig, SDL_ttf fonts opened once
+// per file and pixel size, and per-glyph advances cached so that layout never re-asks FreeType.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace stage::fonts {
+
+// Control characters, line and paragraph separators and zero-width marks: no advance, not drawn.
+bool invisible(uint32_t codepoint);
+
+struct FontFile {
+    std::string path;
+    int index = 0;  // face index inside a collection (.ttc)
+    bool empty() const { return path.empty(); }
+    bool operator<(const FontFile& o) const { return path != o.path ? path < o.path : index < o.index; }
+    bool operator==(const FontFile& o) const { return path == o.path && index == o.index; }
+};
+
+enum class Face : uint8_t { Primary, Fallback };
+
+// Which face draws each character of a style, and how far it advances, in ems. Advances come from
+// faces opened at a large reference size, so a width is the same fraction of the font size at
+// every size and rasterising at any density lands glyphs where the layout put them.
+class GlyphTable {
+public:
+    struct Glyph {
+        float advance = 0;  // ems
+        Face face = Face::Primary;
+    };
+    GlyphTable(TTF_Font* primary, TTF_Font* fallback) : primary_(primary), fallback_(fallback) {}
+    const Glyph& glyph(uint32_t codepoint);
+
+private:
+    TTF_Font* primary_;
+    TTF_Font* fallback_;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+};
+
+struct LineMetrics {
+    int lineSkip = 0;
+    int ascent = 0;
+};
+
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    GlyphTable& glyphs(const std::string& systemName);
+    // The face at a pixel size; null (logged once) when it cannot be opened.
+    TTF_Font* font(const std::string& systemName, Face face, int pixelSize);
+    // The primary face's line metrics: the CJK face declares a much taller line (about 1.37 em
+    // against 1.15) although its glyphs fit the primary's, and English text keeps its spacing.
+    // Without any font they are estimated from the size.
+    LineMetrics metrics(const std::string& systemName, int pixelSize);
+
+    FontFile fileFor(const std::string& systemName);
+    FontFile fallbackFile();
+
+private:
+    FontFile fileOf(const std::string& systemName, Face face);
+    TTF_Font* open(const FontFile& file, int pixelSize);
+    // Font files are read once and shared by every size: FreeType then reads glyphs from memory
+    // instead of seeking in the file for each one.
+    const std::string& contents(const std::string& path);
+
+    bool ttfReady_ = false;
+    std::map<std::string, std::string> files_;
+    std::map<std::string, FontFile> resolved_;
+    bool fallbackResolved_ = false;
+    FontFile fallback_;
+    std::map<std::pair<FontFile, int>, TTF_Font*> open_;
+    std::map<std::string, std::unique_ptr<GlyphTable>> tables_;
+};
+
+}  // namespace stage::fonts

@@ -1,0 +1,216 @@
+#include "render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "base/Log.h"
+#include "render/Texture.h"
+
+namespace stage {
+namespace {
+
+// A negative width or height (a node scaled by a negative factor) mirrors the picture.
+Rect normalised(const Rect& r, bool& flipX, bool& flipY) {
+    Rect n = r;
+    if (n.size.width < 0) {
+        n.origin.x += n.size.width;
+        n.size.width = -n.size.width;
+        flipX = !flipX;
+    }
+    if (n.size.height < 0) {
+        n.origin.y += n.size.height;
+        n.size.height = -n.size.height;
+        flipY = !flipY;
+    }
+    return n;
+}
+
+Rect normalised(const Rect& r) {
+    bool x = false, y = false;
+    return normalised(r, x, y);
+}
+
+// Drawing repeats every frame: one line says what went wrong, not sixty a second.
+void logUnlessRepeated(const std::string& line) {
+    static std::string last;
+    if (line == last) return;
+    last = line;
+    log("%s", line.c_str());
+}
+
+}  // namespace
+
+Renderer& Renderer::instance() {
+    // Never destroyed: textures released during static destruction still reach it.
+    static Renderer* renderer = new Renderer();
+    return *renderer;
+}
+
+void Renderer::logSdlError(const char* what) {
+    logUnlessRepeated(std::string("render: ") + what + " failed: " + SDL_GetError());
+}
+
+void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale) {
+    if (!renderer) {
+        log("render: attach without an SDL renderer; drawing is off");
+        detach();
+        return;
+    }
+    if (sdl_ != renderer) releaseUploads();
+    sdl_ = renderer;
+    pixelWidth_ = pixelWidth;
+    pixelHeight_ = pixelHeight;
+    if (!std::isfinite(pointScale) || pointScale <= 0) {
+        log("render: point scale %g is not usable; using 1", pointScale);
+        pointScale = 1;
+    }
+    scale_ = pointScale;
+    if (SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND) != 0) logSdlError("SDL_SetRenderDrawBlendMode");
+    applyClip();
+}
+
+void Renderer::detach() {
+    releaseUploads();
+    sdl_ = nullptr;
+}
+
+void Renderer::clear(Color4B color) {
+    if (!sdl_) return;
+    if (SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 || SDL_RenderClear(sdl_) != 0) {
+        logSdlError("SDL_RenderClear");
+    }
+}
+
+void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bool flipX, bool flipY) {
+    if (!sdl_ || clipEmpty_ || tint.a == 0) return;
+    if (!texture) {
+        logUnlessRepeated("render: drawTexture without a texture");
+        return;
+    }
+    Rect rect = normalised(world, flipX, flipY);
+    float px[4];
+    if (!toPixels(rect, px)) return;
+    SDL_Texture* handle = texture->handle();
+    if (!handle) return;
+    if (SDL_SetTextureColorMod(handle, tint.r, tint.g, tint.b) != 0) logSdlError("SDL_SetTextureColorMod");
+    if (SDL_SetTextureAlphaMod(handle, tint.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
+    SDL_FRect dst{px[0], px[1], px[2], px[3]};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip)) !=
+        0) {
+        logSdlError("SDL_RenderCopyExF");
+        return;
+    }
+    ++drawCalls_;
+}
+
+void Renderer::fillRect(const Rect& world, Color4B color) {
+    if (!sdl_ || clipEmpty_ || color.a == 0) return;
+    float px[4];
+    if (!toPixels(normalised(world), px)) return;
+    SDL_FRect dst{px[0], px[1], px[2], px[3]};
+    if (SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 ||
+        SDL_RenderFillRectF(sdl_, &dst) != 0) {
+        logSdlError("SDL_RenderFillRectF");
+        return;
+    }
+    ++drawCalls_;
+}
+
+void Renderer::pushClip(const Rect& world) {
+    Rect clip = normalised(world);
+    if (!clips_.empty()) clip = clips_.back().intersection(clip);
+    clips_.push_back(clip);
+    applyClip();
+}
+
+void Renderer::popClip() {
+    if (clips_.empty()) {
+        log("render: popClip without a matching pushClip");
+        return;
+    }
+    clips_.pop_back();
+    applyClip();
+}
+
+void Renderer::present() {
+    if (sdl_) SDL_RenderPresent(sdl_);
+}
+
+SDL_Surface* Renderer::readPixels() const {
+    if (!sdl_) {
+        log("render: readPixels with no renderer attached");
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) {
+        logSdlError("SDL_GetRendererOutputSize");
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logSdlError("SDL_CreateRGBSurfaceWithFormat");
+        return nullptr;
+    }
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) != 0) {
+        logSdlError("SDL_RenderReadPixels");
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+bool Renderer::savePng(const std::string& path) const {
+    SDL_Surface* surface = readPixels();
+    if (!surface) return false;
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) log("render: cannot save %s: %s", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void Renderer::trackUpload(Texture* texture) {
+    uploads_.insert(texture);
+}
+
+void Renderer::forgetUpload(Texture* texture) {
+    uploads_.erase(texture);
+}
+
+bool Renderer::toPixels(const Rect& world, float out[4]) const {
+    if (!(world.size.width > 0) || !(world.size.height > 0)) return false;
+    out[0] = world.minX() * scale_;
+    out[1] = pixelHeight_ - world.maxY() * scale_;
+    out[2] = world.size.width * scale_;
+    out[3] = world.size.height * scale_;
+    return true;
+}
+
+void Renderer::applyClip() {
+    clipEmpty_ = false;
+    if (!sdl_) return;
+    if (clips_.empty()) {
+        if (SDL_RenderSetClipRect(sdl_, nullptr) != 0) logSdlError("SDL_RenderSetClipRect");
+        return;
+    }
+    const Rect& clip = clips_.back();
+    int x0 = static_cast<int>(std::lround(clip.minX() * scale_));
+    int x1 = static_cast<int>(std::lround(clip.maxX() * scale_));
+    int y0 = static_cast<int>(std::lround(pixelHeight_ - clip.maxY() * scale_));
+    int y1 = static_cast<int>(std::lround(pixelHeight_ - clip.minY() * scale_));
+    // SDL takes an empty clip rectangle as no clipping at all, so an empty clip skips drawing instead.
+    clipEmpty_ = x1 <= x0 || y1 <= y0;
+    if (clipEmpty_) return;
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    if (SDL_RenderSetClipRect(sdl_, &rect) != 0) logSdlError("SDL_RenderSetClipRect");
+}
+
+void Renderer::releaseUploads() {
+    std::unordered_set<Texture*> uploads;
+    uploads.swap(uploads_);
+    for (Texture* texture : uploads) texture->releaseHandle();
+}
+
+}  // namespace stage

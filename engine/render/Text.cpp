@@ -1,0 +1,287 @@
+#include "render/Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <linebreak.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Log.h"
+#include "render/Fonts.h"
+#include "render/Texture.h"
+#include "render/Utf8.h"
+
+namespace stage {
+namespace {
+
+// A tab is drawn as this many spaces.
+constexpr int kTabSpaces = 4;
+// Beyond this a rasterised glyph is larger than any screen; sizes are clamped to it.
+constexpr int kMaxPixelSize = 2048;
+
+struct Char {
+    uint32_t codepoint;
+    size_t byte;    // where its bytes start in the laid-out text
+    size_t length;  // its byte count
+    char breakAfter;
+};
+
+int pixelSizeFor(float points) {
+    return std::clamp(static_cast<int>(std::lround(points)), 1, kMaxPixelSize);
+}
+
+bool validSize(float size) {
+    return std::isfinite(size) && size > 0;
+}
+
+std::string expandTabs(const std::string& text) {
+    if (text.find('\t') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\t') {
+            out.append(kTabSpaces, ' ');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<Char> decode(const std::string& text) {
+    std::vector<char> breaks(text.size());
+    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), nullptr, breaks.data());
+    std::vector<Char> chars;
+    chars.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t start = pos;
+        uint32_t c;
+        utf8::next(text, pos, c);
+        chars.push_back({c, start, pos - start, breaks[pos - 1]});
+    }
+    return chars;
+}
+
+std::vector<uint32_t> decodeLine(const std::string& line) {
+    std::vector<uint32_t> codepoints;
+    codepoints.reserve(line.size());
+    uint32_t c;
+    for (size_t pos = 0; pos < line.size();) {
+        utf8::next(line, pos, c);
+        codepoints.push_back(c);
+    }
+    return codepoints;
+}
+
+bool drawn(uint32_t c) {
+    return c != ' ' && !fonts::invisible(c);
+}
+
+bool isLineBreakChar(uint32_t c) {
+    return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Greedy line filling over the break opportunities of one text.
+class LineBreaker {
+public:
+    LineBreaker(const std::string& text, const std::vector<Char>& chars, fonts::GlyphTable& glyphs,
+                float size, float wrap, TextLayout& out)
+        : text_(text), chars_(chars), wrap_(wrap), out_(out) {
+        offsets_.reserve(chars.size() + 1);
+        offsets_.push_back(0);
+        for (const Char& c : chars) {
+            offsets_.push_back(offsets_.back() + glyphs.glyph(c.codepoint).advance * size);
+        }
+    }
+
+    void run() {
+        size_t n = chars_.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Char& c = chars_[i];
+            if (wrap_ > 0 && c.codepoint != ' ') fit(i);
+            if (c.breakAfter == LINEBREAK_ALLOWBREAK) lastBreak_ = i + 1;
+            // libunibreak also reports a mandatory break after the last character of any text.
+            if (c.breakAfter == LINEBREAK_MUSTBREAK && (i + 1 < n || isLineBreakChar(c.codepoint))) {
+                emit(i + 1, false);
+            }
+        }
+        if (start_ < n || (n > 0 && isLineBreakChar(chars_[n - 1].codepoint))) emit(n, false);
+    }
+
+private:
+    // Makes room for character `i` on the current line, wrapping before it as often as needed.
+    void fit(size_t i) {
+        while (i > start_ && width(start_, i + 1) > wrap_ + 0.001f) {
+            if (lastBreak_ > start_ && lastBreak_ <= i) {
+                emit(lastBreak_, true);
+            } else {
+                emit(i, true);  // no opportunity inside the word: split it between characters
+            }
+        }
+    }
+
+    float width(size_t from, size_t to) const { return offsets_[to] - offsets_[from]; }
+
+    void emit(size_t end, bool wrapped) {
+        size_t last = end;
+        if (wrapped) {
+            while (last > start_ && chars_[last - 1].codepoint == ' ') --last;
+        }
+        std::string line;
+        for (size_t k = start_; k < last; ++k) {
+            if (!fonts::invisible(chars_[k].codepoint)) line.append(text_, chars_[k].byte, chars_[k].length);
+        }
+        out_.lines.push_back(std::move(line));
+        out_.lineWidths.push_back(width(start_, last));
+        start_ = end;
+        lastBreak_ = 0;
+    }
+
+    const std::string& text_;
+    const std::vector<Char>& chars_;
+    std::vector<float> offsets_;
+    float wrap_;
+    TextLayout& out_;
+    size_t start_ = 0, lastBreak_ = 0;
+};
+
+// Draws a white glyph run into a white canvas by keeping the larger coverage, so that neighbouring
+// runs and their overhangs never darken or erase each other.
+void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
+    SDL_Surface* source = run;
+    if (run->format->BytesPerPixel != 4 || run->format->Amask == 0) {
+        source = SDL_ConvertSurfaceFormat(run, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!source) {
+            log("text: converting a glyph run failed: %s", SDL_GetError());
+            return;
+        }
+    }
+    const uint32_t mask = source->format->Amask;
+    const int shift = source->format->Ashift;
+    SDL_LockSurface(source);
+    SDL_LockSurface(canvas);
+    int x0 = std::max(0, -x), y0 = std::max(0, -y);
+    int x1 = std::min(source->w, canvas->w - x), y1 = std::min(source->h, canvas->h - y);
+    for (int row = y0; row < y1; ++row) {
+        auto* src =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) + row * source->pitch);
+        auto* dst = static_cast<uint8_t*>(canvas->pixels) + (row + y) * canvas->pitch;
+        for (int col = x0; col < x1; ++col) {
+            uint8_t coverage = static_cast<uint8_t>((src[col] & mask) >> shift);
+            uint8_t& alpha = dst[(col + x) * 4 + 3];
+            alpha = std::max(alpha, coverage);
+        }
+    }
+    SDL_UnlockSurface(canvas);
+    SDL_UnlockSurface(source);
+    if (source != run) SDL_FreeSurface(source);
+}
+
+}  // namespace
+
+struct TextEngine::Impl {
+    fonts::FontLibrary fonts;
+};
+
+TextEngine& TextEngine::instance() {
+    static TextEngine engine;
+    return engine;
+}
+
+TextEngine::TextEngine() : impl_(new Impl) {
+    init_linebreak();
+}
+
+TextEngine::~TextEngine() {
+    delete impl_;
+}
+
+TextLayout TextEngine::layout(const std::string& utf8, const TextStyle& style) {
+    TextLayout out;
+    if (!validSize(style.size)) {
+        log("text: font size %g is not usable; the text is not laid out", style.size);
+        return out;
+    }
+    fonts::FontLibrary& fonts = impl_->fonts;
+    out.lineHeight = static_cast<float>(fonts.metrics(style.font, pixelSizeFor(style.size)).lineSkip);
+    if (utf8.empty()) return out;
+    std::string text = expandTabs(utf8Sanitize(utf8));
+    std::vector<Char> chars = decode(text);
+    float wrap = std::isfinite(style.wrapWidth) ? std::max(0.0f, style.wrapWidth) : 0;
+    LineBreaker(text, chars, fonts.glyphs(style.font), style.size, wrap, out).run();
+    float widest =
+        out.lineWidths.empty() ? 0 : *std::max_element(out.lineWidths.begin(), out.lineWidths.end());
+    out.size = Size(wrap > 0 ? wrap : widest, out.lineHeight * out.lines.size());
+    return out;
+}
+
+Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, float pixelsPerPoint) {
+    if (!std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0) {
+        log("text: cannot render at %g pixels per point", pixelsPerPoint);
+        return nullptr;
+    }
+    if (!validSize(style.size)) return nullptr;
+    int width = static_cast<int>(std::ceil(layout.size.width * pixelsPerPoint - 0.01f));
+    int height = static_cast<int>(std::ceil(layout.size.height * pixelsPerPoint - 0.01f));
+    if (width <= 0 || height <= 0) return nullptr;
+    fonts::FontLibrary& fonts = impl_->fonts;
+    fonts::GlyphTable& glyphs = fonts.glyphs(style.font);
+    int pixelSize = pixelSizeFor(style.size * pixelsPerPoint);
+    int ascent = fonts.metrics(style.font, pixelSize).ascent;
+
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!canvas) {
+        log("text: cannot make a %dx%d text surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    const SDL_Color white{255, 255, 255, 255};
+    float align = style.align == TextAlign::Center ? 0.5f : style.align == TextAlign::Right ? 1.0f : 0.0f;
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        float lineWidth = i < layout.lineWidths.size() ? layout.lineWidths[i] : 0;
+        float x = (layout.size.width - lineWidth) * align;
+        int baseline = static_cast<int>(std::lround(i * layout.lineHeight * pixelsPerPoint)) + ascent;
+        std::vector<uint32_t> codepoints = decodeLine(layout.lines[i]);
+        // Runs of one face between spaces, each placed where the layout measured it.
+        for (size_t k = 0; k < codepoints.size();) {
+            const fonts::GlyphTable::Glyph& head = glyphs.glyph(codepoints[k]);
+            if (!drawn(codepoints[k])) {
+                x += head.advance * style.size;
+                ++k;
+                continue;
+            }
+            float runX = x;
+            std::string run;
+            for (; k < codepoints.size() && drawn(codepoints[k]); ++k) {
+                const fonts::GlyphTable::Glyph& g = glyphs.glyph(codepoints[k]);
+                if (g.face != head.face) break;
+                utf8::append(run, codepoints[k]);
+                x += g.advance * style.size;
+            }
+            TTF_Font* font = fonts.font(style.font, head.face, pixelSize);
+            if (!font) continue;
+            SDL_Surface* ink = TTF_RenderUTF8_Blended(font, run.c_str(), white);
+            if (!ink) {
+                log("text: rendering \"%s\" failed: %s", run.c_str(), TTF_GetError());
+                continue;
+            }
+            stamp(canvas, ink, static_cast<int>(std::lround(runX * pixelsPerPoint)),
+                  baseline - TTF_FontAscent(font));
+            SDL_FreeSurface(ink);
+        }
+    }
+    Texture* texture = Texture::createFromSurface(canvas, pixelsPerPoint);
+    SDL_FreeSurface(canvas);
+    return texture;
+}
+
+std::string TextEngine::fontFileFor(const std::string& systemName) {
+    return impl_->fonts.fileFor(systemName).path;
+}
+
+std::string TextEngine::fallbackFontFile() {
+    return impl_->fonts.fallbackFile().path;
+}
+
+}  // namespace stage

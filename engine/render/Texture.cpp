@@ -1,0 +1,78 @@
+#include "render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "base/Log.h"
+#include "render/Renderer.h"
+
+namespace stage {
+
+Texture* Texture::createFromFile(const std::string& path) {
+    SDL_Surface* image = IMG_Load(path.c_str());
+    if (!image) {
+        log("render: cannot load image %s: %s", path.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    Texture* texture = createFromSurface(image, 1);
+    SDL_FreeSurface(image);
+    if (texture) texture->path_ = path;
+    return texture;
+}
+
+Texture* Texture::createFromSurface(SDL_Surface* surface, float pixelsPerPoint) {
+    if (!surface) {
+        log("render: createFromSurface without a surface");
+        return nullptr;
+    }
+    if (!std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0) {
+        log("render: %g pixels per point is not usable; using 1", pixelsPerPoint);
+        pixelsPerPoint = 1;
+    }
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!copy) {
+        Renderer::logSdlError("SDL_ConvertSurfaceFormat");
+        return nullptr;
+    }
+    auto* texture = new Texture();
+    texture->surface_ = copy;
+    texture->pixelWidth_ = copy->w;
+    texture->pixelHeight_ = copy->h;
+    texture->size_ = Size(copy->w / pixelsPerPoint, copy->h / pixelsPerPoint);
+    return texture;
+}
+
+Texture::~Texture() {
+    releaseHandle();
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+SDL_Texture* Texture::handle() {
+    if (texture_) return texture_;
+    Renderer& renderer = Renderer::instance();
+    SDL_Renderer* sdl = renderer.sdl();
+    if (!sdl || !surface_) return nullptr;
+    texture_ = SDL_CreateTextureFromSurface(sdl, surface_);
+    if (!texture_) {
+        Renderer::logSdlError("SDL_CreateTextureFromSurface");
+        return nullptr;
+    }
+    if (SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND) != 0)
+        Renderer::logSdlError("SDL_SetTextureBlendMode");
+    // Sprites are scaled freely (a 100-point square stretched into bars); filtering keeps edges smooth.
+    if (SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear) != 0)
+        Renderer::logSdlError("SDL_SetTextureScaleMode");
+    renderer.trackUpload(this);
+    return texture_;
+}
+
+void Texture::releaseHandle() {
+    if (!texture_) return;
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    Renderer::instance().forgetUpload(this);
+}
+
+}  // namespace stage

@@ -1,0 +1,237 @@
+// The renderer on a software surface: point-to-pixel mapping, clipping, textures, tint and flips.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/Log.h"
+#include "render/Renderer.h"
+#include "render/Text.h"
+#include "render/Texture.h"
+
+using namespace stage;
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+    bool operator==(const Pixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+    return os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
+}
+
+// An offscreen target of `width` × `height` pixels with the renderer attached at `scale` px/pt.
+class Canvas {
+public:
+    Canvas(int width, int height, float scale) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        Renderer::instance().attach(sdl_, width, height, scale);
+        Renderer::instance().clear(Color4B(0, 0, 0, 255));
+    }
+    ~Canvas() {
+        Renderer::instance().detach();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+    }
+    bool ok() const { return sdl_ != nullptr; }
+
+    // Reads back through the renderer, as screenshots do; x, y in pixels from the top left.
+    Pixel at(int x, int y) const {
+        SDL_Surface* shot = Renderer::instance().readPixels();
+        if (!shot) return {-1, -1, -1, -1};
+        const uint8_t* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
+        Pixel pixel{p[0], p[1], p[2], p[3]};
+        SDL_FreeSurface(shot);
+        return pixel;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+};
+
+const Pixel kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+
+// A texture whose left half is red and right half blue, 4 × 2 pixels.
+Texture* twoColourTexture(float pixelsPerPoint = 1) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect left{0, 0, 2, 2}, right{2, 0, 2, 2};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    Texture* t = Texture::createFromSurface(s, pixelsPerPoint);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+Texture* whiteTexture() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+    Texture* t = Texture::createFromSurface(s, 1);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+}  // namespace
+
+TEST(Renderer, FillRectLandsOnFlippedPixelsAtEveryScale) {
+    for (float scale : {1.0f, 2.0f}) {
+        Canvas canvas(200, 100, scale);
+        ASSERT_TRUE(canvas.ok());
+        // Points (10, 5)–(30, 25), y up; in pixels x 10s–30s, rows from the bottom.
+        Renderer::instance().fillRect(Rect(10, 5, 20, 20), Color4B(255, 255, 255, 255));
+        int s = static_cast<int>(scale);
+        int top = 100 - 25 * s, bottom = 100 - 5 * s;  // first row below the rect
+        EXPECT_EQ(canvas.at(10 * s, top), kWhite) << scale;
+        EXPECT_EQ(canvas.at(30 * s - 1, bottom - 1), kWhite) << scale;
+        EXPECT_EQ(canvas.at(10 * s - 1, top), kBlack) << scale;
+        EXPECT_EQ(canvas.at(30 * s, top), kBlack) << scale;
+        EXPECT_EQ(canvas.at(10 * s, top - 1), kBlack) << scale;
+        EXPECT_EQ(canvas.at(10 * s, bottom), kBlack) << scale;
+    }
+}
+
+TEST(Renderer, NegativeSizesAreNormalised) {
+    Canvas canvas(100, 100, 1);
+    Renderer::instance().fillRect(Rect(50, 50, -20, -10),
+                                  Color4B(255, 0, 0, 255));  // covers (30..50, 40..50)
+    EXPECT_EQ(canvas.at(30, 50), kRed);
+    EXPECT_EQ(canvas.at(49, 59), kRed);
+    EXPECT_EQ(canvas.at(50, 55), kBlack);
+    EXPECT_EQ(canvas.at(29, 55), kBlack);
+}
+
+TEST(Renderer, NestedClipsIntersectAndPopRestoresTheOuterOne) {
+    Canvas canvas(100, 100, 1);
+    Renderer& r = Renderer::instance();
+    const Rect everything(0, 0, 100, 100);
+    r.pushClip(Rect(0, 0, 60, 60));
+    r.pushClip(Rect(40, 40, 60, 60));  // together: (40, 40)–(60, 60)
+    r.fillRect(everything, Color4B(255, 0, 0, 255));
+    EXPECT_EQ(canvas.at(45, 45), kRed);    // point (45, 55)
+    EXPECT_EQ(canvas.at(35, 45), kBlack);  // x 35 is outside the inner clip
+    EXPECT_EQ(canvas.at(45, 65), kBlack);  // point y 35 is outside the inner clip
+    EXPECT_EQ(canvas.at(65, 35), kBlack);  // point (65, 65) is outside the outer clip
+
+    r.pushClip(Rect(80, 80, 10, 10));  // disjoint: nothing may be drawn
+    r.fillRect(everything, Color4B(0, 0, 255, 255));
+    EXPECT_EQ(canvas.at(85, 15), kBlack);
+    EXPECT_EQ(canvas.at(45, 45), kRed);
+    r.popClip();
+    r.popClip();
+    r.fillRect(everything, Color4B(0, 0, 255, 255));
+    EXPECT_EQ(canvas.at(10, 90), kBlue);  // inside the outer clip
+    EXPECT_EQ(canvas.at(90, 10), kBlack);
+    r.popClip();
+    LogCapture capture;
+    r.popClip();  // unbalanced: logged, harmless
+    EXPECT_EQ(capture.lines().size(), 1u);
+    r.fillRect(everything, Color4B(255, 255, 255, 255));
+    EXPECT_EQ(canvas.at(90, 10), kWhite);
+}
+
+TEST(Renderer, TextureTintMultipliesColourAndAlphaIsOpacity) {
+    Canvas canvas(100, 100, 1);
+    Texture* t = whiteTexture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->contentSize(), Size(4, 4));
+    Renderer& r = Renderer::instance();
+    r.resetStats();
+    r.drawTexture(t, Rect(0, 90, 10, 10), Color4B(246, 130, 31, 255));
+    r.drawTexture(t, Rect(20, 90, 10, 10), Color4B(255, 255, 255, 128));
+    r.drawTexture(t, Rect(40, 90, 10, 10), Color4B(255, 255, 255, 0));  // invisible: skipped
+    EXPECT_EQ(r.drawCalls(), 2);
+    EXPECT_EQ(canvas.at(5, 5), (Pixel{246, 130, 31, 255}));
+    Pixel half = canvas.at(25, 5);
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.g, half.r);
+    EXPECT_EQ(canvas.at(45, 5), kBlack);
+    t->release();
+}
+
+TEST(Renderer, FlipsMirrorTheTexture) {
+    struct Case {
+        Rect rect;
+        bool flipX;
+        Pixel left, right;
+    } cases[] = {
+        {Rect(0, 0, 40, 20), false, kRed, kBlue},
+        {Rect(0, 0, 40, 20), true, kBlue, kRed},
+        {Rect(40, 0, -40, 20), false, kBlue, kRed},  // negative scale mirrors
+        {Rect(40, 0, -40, 20), true, kRed, kBlue},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(40, 20, 1);
+        Texture* t = twoColourTexture();
+        Renderer::instance().drawTexture(t, c.rect, Color4B(255, 255, 255, 255), c.flipX);
+        EXPECT_EQ(canvas.at(5, 10), c.left);
+        EXPECT_EQ(canvas.at(35, 10), c.right);
+        t->release();
+    }
+}
+
+TEST(Renderer, TexturesUploadAgainAfterTheRendererChanges) {
+    Texture* t = twoColourTexture(2);
+    EXPECT_EQ(t->contentSize(), Size(2, 1));
+    EXPECT_EQ(t->handle(), nullptr);  // nothing attached yet
+    for (int round = 0; round < 2; ++round) {
+        Canvas canvas(40, 20, 1);
+        ASSERT_NE(t->handle(), nullptr);
+        Renderer::instance().drawTexture(t, Rect(0, 0, 40, 20), Color4B(255, 255, 255, 255));
+        EXPECT_EQ(canvas.at(5, 10), kRed) << round;
+        EXPECT_EQ(canvas.at(35, 10), kBlue) << round;
+    }
+    t->release();
+}
+
+TEST(Renderer, SavesAndLoadsPng) {
+    std::string path = "/tmp/render_tests_" + std::to_string(getpid()) + ".png";
+    {
+        Canvas canvas(30, 20, 1);
+        Renderer::instance().fillRect(Rect(0, 0, 10, 20), Color4B(255, 0, 0, 255));
+        ASSERT_TRUE(Renderer::instance().savePng(path));
+    }
+    Texture* t = Texture::createFromFile(path);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->contentSize(), Size(30, 20));
+    EXPECT_EQ(t->path(), path);
+    t->release();
+    unlink(path.c_str());
+
+    LogCapture capture;
+    EXPECT_EQ(Texture::createFromFile("/nonexistent/p100.png"), nullptr);
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
+TEST(Renderer, TextAlignsWithinTheLayoutWidth) {
+    // The first column that holds ink, on the row through the middle of line `line`.
+    auto firstInk = [](Canvas& canvas, int line, float lineHeight) {
+        for (int x = 0; x < 200; ++x) {
+            for (int y = int(line * lineHeight + 4); y < int((line + 1) * lineHeight - 4); ++y) {
+                if (canvas.at(x, y).r > 128) return x;
+            }
+        }
+        return -1;
+    };
+    TextStyle s;
+    s.font = "Arial";
+    s.size = 20;
+    s.wrapWidth = 200;
+    for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
+        s.align = align;
+        TextLayout l = TextEngine::instance().layout("IIII\n听", s);
+        Canvas canvas(200, int(l.size.height), 1);
+        Texture* t = TextEngine::instance().render(l, s, 1);
+        ASSERT_NE(t, nullptr);
+        Renderer::instance().drawTexture(t, Rect(0, 0, l.size.width, l.size.height),
+                                         Color4B(255, 255, 255, 255));
+        float k = align == TextAlign::Left ? 0 : align == TextAlign::Center ? 0.5f : 1;
+        EXPECT_NEAR(firstInk(canvas, 0, l.lineHeight), (200 - l.lineWidths[0]) * k, 3);
+        EXPECT_NEAR(firstInk(canvas, 1, l.lineHeight), (200 - 20) * k, 3);  // the CJK face's glyph
+        t->release();
+    }
+}
