@@ -159,8 +159,7 @@ void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
     }
     const uint32_t mask = source->format->Amask;
     const int shift = source->format->Ashift;
-    SDL_LockSurface(source);
-    SDL_LockSurface(canvas);
+    // Neither surface is RLE-encoded, so their pixels are addressable without locking.
     int x0 = std::max(0, -x), y0 = std::max(0, -y);
     int x1 = std::min(source->w, canvas->w - x), y1 = std::min(source->h, canvas->h - y);
     for (int row = y0; row < y1; ++row) {
@@ -173,8 +172,6 @@ void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
             alpha = std::max(alpha, coverage);
         }
     }
-    SDL_UnlockSurface(canvas);
-    SDL_UnlockSurface(source);
     if (source != run) SDL_FreeSurface(source);
 }
 
@@ -235,7 +232,12 @@ Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, fl
         log("text: cannot make a %dx%d text surface: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    // Transparent white, so that filtering at glyph edges never blends in a dark colour.
+    if (SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0)) != 0) {
+        log("text: cannot clear the text surface: %s", SDL_GetError());
+        SDL_FreeSurface(canvas);
+        return nullptr;
+    }
     const SDL_Color white{255, 255, 255, 255};
     float align = style.align == TextAlign::Center ? 0.5f : style.align == TextAlign::Right ? 1.0f : 0.0f;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
