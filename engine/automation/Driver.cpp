@@ -33,6 +33,11 @@ void ensureParentDir(const std::string& path) {
     std::filesystem::create_directories(parent, ec);
 }
 
+// Typing with nothing focused is almost always a script that tapped beside the edit box.
+void noteUnfocused(const char* what) {
+    if (!TextInput::instance().focused()) log("driver: %s with no edit box focused", what);
+}
+
 }  // namespace
 
 void Driver::frames(int count) {
@@ -84,10 +89,12 @@ void Driver::drag(Vec2 from, Vec2 to, int steps) {
 }
 
 void Driver::type(const std::string& utf8) {
+    noteUnfocused("text typed");
     TextInput::instance().insertText(utf8);
 }
 
 bool Driver::key(const std::string& name) {
+    noteUnfocused("key pressed");
     if (name == "return") {
         TextInput::instance().returnKey();
         return true;
