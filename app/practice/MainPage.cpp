@@ -1,14 +1,11 @@
 #include "practice/MainPage.h"
 
+#include "practice/ListVek.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
 
-#if __has_include("practice/ListVek.h")
-#include "practice/ListVek.h"
-#define QUORVEL_HAS_LISTVEK 1
-#endif
 #if __has_include("test/TestList.h")
 #include "test/TestList.h"
 #define QUORVEL_HAS_TESTLIST 1
@@ -71,13 +68,15 @@ bool MainPage::init() {
     Menu* menu = Menu::create();
     for (const Entry& entry : entries) {
         const float y = cy(entry.row);
+        // The item, not its images, carries the row's scale: an item's box is its normal image's
+        // unscaled size, so scaled images would hang off the row from its centre and leave only a
+        // 100-point square in the middle of the row reacting to touches.
         Sprite* normal = Sprite::create("p100.png");
-        normal->setScale((W - 60) / 100, (U - 40) / 100);
         Sprite* selected = Sprite::create("p100.png");
-        selected->setScale((W - 60) / 100, (U - 40) / 100);
         selected->setColor(kLightOrange);
         auto handler = entry.handler;
         MenuItemImage* item = MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
+        item->setScale((W - 60) / 100, (U - 40) / 100);
         item->setPosition(ox + W / 2, y);
         menu->addItem(item);
 
@@ -103,11 +102,7 @@ bool MainPage::init() {
     return true;
 }
 
-void MainPage::gotoListVek(Ref*) {
-#ifdef QUORVEL_HAS_LISTVEK
-    Director::getInstance()->replaceScene(ListVek::createScene());
-#endif
-}
+void MainPage::gotoListVek(Ref*) { Director::getInstance()->replaceScene(ListVek::createScene()); }
 
 void MainPage::gotoTest(Ref*) {
 #ifdef QUORVEL_HAS_TESTLIST

@@ -1,0 +1,21 @@
+#include "practice/ModeA_frame.h"
+
+#include "shell/TipManage.h"
+
+namespace {
+const FrameShell::Variant kSectionA = {"Section A", &TipManage::TipA, "-A", true, false};
+}
+
+stage::Scene* ModeA_frame::createScene(int testSet) {
+    return makeScene<ModeA_frame>(testSet, kSceneTag);
+}
+
+ModeA_frame* ModeA_frame::create() {
+    return createAutoreleased(new ModeA_frame());
+}
+
+ModeA_frame::ModeA_frame() : SequenceFrame(kSectionA) {}
+
+int ModeA_frame::numberButtonCount() const {
+    return 5;
+}

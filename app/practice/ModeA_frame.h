@@ -1,0 +1,21 @@
+// The Section A practice frame: steps through the paper's short dialogues, one question each; its menu
+// panel always offers the numbers 1 to 5.
+#pragma once
+#include "bank/ModeA_ques.h"
+#include "pages/ModeA_page.h"
+#include "practice/SequenceFrame.h"
+
+class ModeA_frame : public SequenceFrame<ModeA_ques, ModeA_page> {
+public:
+    static constexpr int kSceneTag = 10001;
+
+    static stage::Scene* createScene(int testSet);
+    static ModeA_frame* create();
+
+    const char* typeName() const override { return "ModeA_frame"; }
+
+protected:
+    ModeA_frame();
+    bool init() override { return initFrame(); }
+    int numberButtonCount() const override;
+};

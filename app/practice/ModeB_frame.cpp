@@ -1,0 +1,21 @@
+#include "practice/ModeB_frame.h"
+
+#include "shell/TipManage.h"
+
+namespace {
+const FrameShell::Variant kSectionB = {"Section B", &TipManage::TipB, "-B", true, false};
+}
+
+stage::Scene* ModeB_frame::createScene(int testSet) {
+    return makeScene<ModeB_frame>(testSet, kSceneTag);
+}
+
+ModeB_frame* ModeB_frame::create() {
+    return createAutoreleased(new ModeB_frame());
+}
+
+ModeB_frame::ModeB_frame() : SequenceFrame(kSectionB) {}
+
+int ModeB_frame::numberButtonCount() const {
+    return static_cast<int>(questions.size());
+}

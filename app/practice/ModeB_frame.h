@@ -1,0 +1,21 @@
+// The Section B practice frame: steps through the paper's conversations and their questions; its menu
+// panel offers one number per conversation.
+#pragma once
+#include "bank/ModeB_ques.h"
+#include "pages/ModeB_page.h"
+#include "practice/SequenceFrame.h"
+
+class ModeB_frame : public SequenceFrame<ModeB_ques, ModeB_page> {
+public:
+    static constexpr int kSceneTag = 20001;
+
+    static stage::Scene* createScene(int testSet);
+    static ModeB_frame* create();
+
+    const char* typeName() const override { return "ModeB_frame"; }
+
+protected:
+    ModeB_frame();
+    bool init() override { return initFrame(); }
+    int numberButtonCount() const override;
+};

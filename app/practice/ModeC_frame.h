@@ -1,0 +1,28 @@
+// The Section C practice frame: the paper's one passage on a single page; no "Next", and a menu panel
+// with only "Cancel" and "Back".
+#pragma once
+#include <memory>
+
+#include "bank/ModeC_ques.h"
+#include "practice/FrameShell.h"
+
+class ModeC_frame : public FrameShell {
+public:
+    static constexpr int kSceneTag = 30001;
+
+    static stage::Scene* createScene(int testSet);
+    static ModeC_frame* create();
+
+    void initDataWithSet(int testSet);
+    void initWithQuesLayer();
+
+    const ModeC_ques* getQues() const { return ques.get(); }
+    const char* typeName() const override { return "ModeC_frame"; }
+
+protected:
+    ModeC_frame();
+    bool init() override { return initFrame(); }
+
+private:
+    std::unique_ptr<ModeC_ques> ques;
+};

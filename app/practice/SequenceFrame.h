@@ -1,0 +1,113 @@
+// A practice frame that steps through a section's records one page at a time (Sections A and B):
+// "Next", the progress text with the item number, and the menu panel's number buttons and mark.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Log.h"
+#include "practice/FrameShell.h"
+#include "practice/ScreenParts.h"
+#include "scene/Sprite.h"
+#include "ui/Button.h"
+
+template <class Ques, class Page>
+class SequenceFrame : public FrameShell {
+public:
+    void initDataWithSet(int testSet) {
+        index = 0;
+        questions = Ques::getQuesBySet(testSet);
+        if (questions.empty()) return;
+        leaveLoading(testSet, std::to_string(index + 1));
+        initWithQuesLayer();
+    }
+
+    void initWithQuesLayer() {
+        if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
+        showPage(Page::createPage(questions[index].get(), false));
+        if (stage::MenuItem* next = nextItem()) {
+            const bool last = index == static_cast<int32_t>(questions.size()) - 1;
+            next->setEnabled(!last);
+            next->setColor(last ? screen::kPaleOrange : screen::kOrange);
+        }
+        updateInfoLab();
+    }
+
+    void gotoNext(stage::Ref* sender) override {
+        (void)sender;
+        ++index;
+        initWithQuesLayer();
+    }
+
+    // The item number is written in decimal: a single character from '1' on would show ':' and worse
+    // from the tenth item.
+    void updateInfoLab() {
+        if (infoLab) infoLab->setString(testName + variant.progressMark + std::to_string(index + 1));
+    }
+
+    void touchEvent(stage::Ref* sender, stage::ui::Widget::TouchEventType type) {
+        const int tag = static_cast<stage::Node*>(sender)->getTag();
+        switch (type) {
+            case stage::ui::Widget::TouchEventType::BEGAN:
+                stage::log("%d  Touch Began", tag);
+                break;
+            case stage::ui::Widget::TouchEventType::MOVED:
+                stage::log("%d  Touch Move", tag);
+                break;
+            case stage::ui::Widget::TouchEventType::ENDED:
+                stage::log("%d  Touch Ended", tag);
+                closeMenuPlane(nullptr);
+                index = tag;
+                initWithQuesLayer();
+                break;
+            case stage::ui::Widget::TouchEventType::CANCELED:
+                stage::log("%d  Touch Cancelled", tag);
+                break;
+        }
+    }
+
+    const std::vector<std::unique_ptr<Ques>>& getQuestions() const { return questions; }
+    int32_t getIndex() const { return index; }
+
+protected:
+    explicit SequenceFrame(const Variant& variant) : FrameShell(variant) {}
+
+    // Section A always offers five numbers, Section B one per conversation.
+    virtual int numberButtonCount() const = 0;
+
+    void addNumberButtons(stage::Node* panel) override {
+        for (int i = 0; i < numberButtonCount(); ++i) {
+            const float x = numberX(i);
+            stage::ui::Button* button = stage::ui::Button::create("p100.png", "", "");
+            button->setPosition(x, 270);
+            button->setScale(0.8f);
+            button->setTitleText(std::to_string(i + 1));
+            button->setTitleColor(screen::kOrange);
+            button->setTitleFontSize(30);
+            button->setTag(i);
+            button->addTouchEventListener(
+                [this](stage::Ref* s, stage::ui::Widget::TouchEventType t) { touchEvent(s, t); });
+            panel->addChild(button, 3);
+            stage::Sprite* outline = screen::rect(0.82f, 0.82f, screen::kOrange);
+            outline->setPosition(x, 270);
+            panel->addChild(outline, 2);
+        }
+    }
+
+    void placePositionMark(stage::Node* panel) override {
+        stage::Node* positionMark = panel->getChildByTag(kPositionMarkTag);
+        if (!positionMark) {
+            positionMark = stage::Sprite::create("mark_position.png");
+            panel->addChild(positionMark, 3, kPositionMarkTag);
+        }
+        positionMark->setPosition(numberX(index) - 20, 270);
+    }
+
+    std::vector<std::unique_ptr<Ques>> questions;
+    int32_t index = 0;
+
+private:
+    // Five places across the panel; from the sixth number on they repeat.
+    float numberX(int i) const { return visibleSize.width / 2 + 110 * ((i % 5) - 2); }
+};
