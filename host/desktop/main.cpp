@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "EventPump.h"
@@ -78,6 +79,9 @@ int runHeadless(const host::Options& options) {
 }
 
 int run(const host::Options& options) {
+    if (!options.assetsDir.empty() && !std::filesystem::is_directory(options.assetsDir))
+        stage::log("quorvel: the assets dir %s does not exist; images and sounds will be missing",
+                   options.assetsDir.c_str());
     stage::automation::SessionOptions session;
     session.width = options.width;
     session.height = options.height;
