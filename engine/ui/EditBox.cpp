@@ -1,0 +1,283 @@
+#include "ui/EditBox.h"
+
+#include <cstdio>
+
+#include "base/Log.h"
+#include "render/Renderer.h"
+#include "render/Text.h"
+#include "render/Texture.h"
+#include "scene/Director.h"
+#include "scene/Sprite.h"
+#include "scene/TextureCache.h"
+#include "ui/ImageView.h"
+
+namespace stage::ui {
+
+namespace {
+constexpr float kPadding = 10;
+constexpr float kCaretWidth = 2;
+// Above anything a page adds to its scene.
+constexpr int kWatcherZ = 1 << 30;
+
+std::string quoteJson(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+}  // namespace
+
+// While a box is focused this sits on top of its scene and unfocuses the box when a touch begins
+// anywhere else; it never claims the touch, so the touch goes on to whatever it landed on.
+class FocusWatcher : public Node {
+public:
+    static FocusWatcher* create(EditBox* box) {
+        auto* watcher = new FocusWatcher();
+        watcher->box_ = box;
+        return createAutoreleased(watcher);
+    }
+    EditBox* box() const { return box_; }
+    void forget() { box_ = nullptr; }
+    const char* typeName() const override { return "FocusWatcher"; }
+
+protected:
+    bool init() override {
+        TouchListener* listener = TouchListener::create();
+        listener->onTouchBegan = [this](Touch* touch) {
+            if (box_ && !box_->hitTest(touch->getLocation())) box_->closeKeyboard();
+            return false;
+        };
+        addTouchListener(listener);
+        return true;
+    }
+
+private:
+    EditBox* box_ = nullptr;
+};
+
+EditBox* EditBox::create(const Size& size, NineSliceSprite* background) {
+    EditBox* box = createAutoreleased(new EditBox());
+    if (!box) return nullptr;
+    if (background) {
+        background->setAnchorPoint(Vec2(0, 0));
+        background->setPosition(0, 0);
+        box->addChild(background, -1);
+        box->background_ = background;
+    }
+    box->setContentSize(size);
+    return box;
+}
+
+EditBox* EditBox::create(const Size& size, const std::string& backgroundImage, TextureResType type) {
+    checkTextureType(backgroundImage, type);
+    Texture* texture = TextureCache::instance().addImage(backgroundImage);
+    if (!texture) return create(size, nullptr);
+    Size image = texture->contentSize();
+    Rect centre(image.width / 3, image.height / 3, image.width / 3, image.height / 3);
+    return create(size, NineSliceSprite::create(backgroundImage, centre));
+}
+
+EditBox::~EditBox() {
+    delegate_ = nullptr;
+    editing_ = false;
+    stopWatching();
+    if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
+}
+
+bool EditBox::init() {
+    if (!Widget::init()) return false;
+    text_.setColor(Color4B(0, 0, 0, 255));
+    placeholder_.setColor(Color4B(160, 160, 160, 255));
+    for (StyledLabel* field : {&text_, &placeholder_})
+        if (Label* label = field->ensure()) label->setAnchorPoint(Vec2(0, 0.5f));
+    setTouchEnabled(true);
+    return true;
+}
+
+void EditBox::setText(const std::string& text) {
+    text_.setText(fitted(utf8Sanitize(text)));
+    layoutLabels();
+}
+
+void EditBox::setFont(const std::string& font, float size) {
+    text_.setFont(font, size);
+    layoutLabels();
+}
+
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_.setText(utf8Sanitize(text));
+    layoutLabels();
+}
+
+void EditBox::setPlaceholderFont(const std::string& font, float size) {
+    placeholder_.setFont(font, size);
+    layoutLabels();
+}
+
+void EditBox::setMaxLength(int length) {
+    maxLength_ = length;
+    if (fitted(getText()) != getText()) setText(getText());
+}
+
+void EditBox::setEnabled(bool enabled) {
+    if (!enabled) closeKeyboard();
+    Widget::setEnabled(enabled);
+}
+
+void EditBox::openKeyboard() {
+    if (editing_ || !isEnabled() || !isVisibleOnStage()) return;
+    RefGuard<EditBox> keep(this);
+    editing_ = true;
+    TextInput::instance().focus(this);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (isRunning() && scene) {
+        watcher_ = FocusWatcher::create(this);
+        watcher_->retain();
+        scene->addChild(watcher_, kWatcherZ);
+    }
+    if (delegate_) delegate_->editBoxEditingDidBegin(this);
+}
+
+void EditBox::closeKeyboard() {
+    if (!editing_) return;
+    RefGuard<EditBox> keep(this);
+    editing_ = false;
+    stopWatching();
+    if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
+    if (delegate_) delegate_->editBoxEditingDidEnd(this);
+}
+
+void EditBox::insertText(const std::string& utf8) {
+    if (!editing_ || !isEnabled()) return;
+    std::string text = getText();
+    size_t count = utf8Length(text);
+    bool changed = false, refused = false;
+    for (const std::string& ch : utf8Chars(utf8)) {
+        if (inputMode_ == InputMode::SINGLE_LINE && (ch == "\n" || ch == "\r")) continue;
+        if (maxLength_ > 0 && count >= static_cast<size_t>(maxLength_)) {
+            refused = true;
+            break;
+        }
+        text += ch;
+        ++count;
+        changed = true;
+    }
+    if (refused) log("ui: edit box %d is full at %d characters; the rest is refused", getTag(), maxLength_);
+    if (changed) textEdited(text);
+}
+
+// The text is always valid UTF-8, so the last character starts at the last non-continuation byte.
+void EditBox::deleteBackward() {
+    std::string text = getText();
+    if (!editing_ || !isEnabled() || text.empty()) return;
+    size_t at = text.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    text.erase(at);
+    textEdited(text);
+}
+
+void EditBox::returnKey() {
+    if (!editing_) return;
+    RefGuard<EditBox> keep(this);
+    if (delegate_) delegate_->editBoxReturn(this);
+    closeKeyboard();
+}
+
+void EditBox::focusLost() {
+    closeKeyboard();
+}
+
+void EditBox::setColor(const Color3B& color) {
+    Widget::setColor(color);
+    if (background_) background_->setColor(color);
+}
+
+void EditBox::setContentSize(const Size& size) {
+    Widget::setContentSize(size);
+    if (background_) background_->setContentSize(size);
+    layoutLabels();
+}
+
+void EditBox::onExit() {
+    closeKeyboard();
+    Widget::onExit();
+}
+
+void EditBox::draw(Renderer& renderer, const DrawState& state) {
+    if (!editing_) return;
+    float x = kPadding;
+    Label* label = text_.label();
+    if (label && !getText().empty()) x = label->getPositionX() + label->getContentSize().width;
+    float height = text_.style().size;
+    Rect caret(x + 1, (getContentSize().height - height) / 2, kCaretWidth, height);
+    Color4B color = text_.style().color;
+    color.a = static_cast<uint8_t>(color.a * state.opacity / 255);
+    renderer.fillRect(state.world.applyRect(caret), color);
+}
+
+void EditBox::describe(NodeInfo& info) const {
+    Widget::describe(info);
+    info.text = getText();
+    info.extra.emplace_back("placeholder", quoteJson(getPlaceHolder()));
+    info.extra.emplace_back("maxLength", std::to_string(maxLength_));
+    info.extra.emplace_back("editing", editing_ ? "true" : "false");
+}
+
+void EditBox::onTouchEnded(Touch* touch) {
+    bool tapped = hasTouch() && hitTest(touch->getLocation());
+    RefGuard<EditBox> keep(this);
+    Widget::onTouchEnded(touch);
+    if (tapped && isRunning()) openKeyboard();
+}
+
+void EditBox::textEdited(const std::string& text) {
+    text_.setText(text);
+    layoutLabels();
+    if (delegate_) delegate_->editBoxTextChanged(this, text);
+}
+
+// A text wider than the box shows its end, where typing goes on.
+void EditBox::layoutLabels() {
+    const Size& size = getContentSize();
+    bool empty = getText().empty();
+    if (Label* label = text_.label()) {
+        float room = size.width - 2 * kPadding, width = label->getContentSize().width;
+        label->setPosition(width > room ? kPadding + room - width : kPadding, size.height / 2);
+        label->setVisible(!empty);
+    }
+    if (Label* label = placeholder_.label()) {
+        label->setPosition(kPadding, size.height / 2);
+        label->setVisible(empty);
+    }
+}
+
+// Safe inside the watcher's own callback: the director holds every touch owner until dispatch ends.
+void EditBox::stopWatching() {
+    if (!watcher_) return;
+    FocusWatcher* watcher = watcher_;
+    watcher_ = nullptr;
+    watcher->forget();
+    watcher->removeFromParent();
+    watcher->release();
+}
+
+std::string EditBox::fitted(const std::string& text) const {
+    if (maxLength_ <= 0) return text;
+    std::vector<std::string> chars = utf8Chars(text);
+    if (chars.size() <= static_cast<size_t>(maxLength_)) return text;
+    std::string out;
+    for (size_t i = 0; i < static_cast<size_t>(maxLength_); ++i) out += chars[i];
+    return out;
+}
+
+}  // namespace stage::ui

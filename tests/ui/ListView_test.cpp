@@ -1,0 +1,159 @@
+// A list built the way the practice list is: 40 items, every fourth a 60-point header of an image
+// and a text, the others 80-point rows holding a button. Selections are driven by touches.
+#include "ui/ListView.h"
+
+#include <string>
+#include <vector>
+
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Text.h"
+#include "ui/UiFixture.h"
+
+using stage::Size;
+using stage::Vec2;
+using stage::ui::Button;
+using stage::ui::Layout;
+using stage::ui::ListView;
+
+namespace {
+constexpr float kListTop = 860;  // the list spans y 100 … 860
+}
+
+class ListViewTest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        list = ListView::create();
+        list->setDirection(ListView::Direction::VERTICAL);
+        list->setBounceEnabled(true);
+        list->setContentSize(Size(640, 760));
+        list->setPosition(0, 100);
+        list->addEventListener([this](stage::Ref* sender, ListView::EventType type) {
+            long index = static_cast<ListView*>(sender)->getCurSelectedIndex();
+            bool start = type == ListView::EventType::ON_SELECTED_ITEM_START;
+            selections.push_back((start ? "start " : "end ") + std::to_string(index));
+        });
+        list->addEventListener([this](stage::Ref*, ListView::ScrollView::EventType type) {
+            if (type == ListView::ScrollView::EventType::SCROLL_TO_TOP) scrolls.push_back("top");
+            if (type == ListView::ScrollView::EventType::SCROLL_TO_BOTTOM) scrolls.push_back("bottom");
+        });
+        scene->addChild(list, 1);
+        for (int k = 0; k < 40; ++k) list->pushBackCustomItem(k % 4 == 0 ? header() : row(k));
+    }
+
+    static Layout* header() {
+        Layout* item = Layout::create();
+        item->setContentSize(Size(640, 60));
+        auto* band = stage::ui::ImageView::create("p100.png");
+        band->setScale(6.4f, 0.6f);
+        band->setAnchorPoint(Vec2(0, 0));
+        item->addChild(band, 0);
+        auto* text = stage::ui::Text::create("2014年06月听力真题", "TimesNewRomanPS-BoldMT", 40);
+        text->setAnchorPoint(Vec2(0, 0.5f));
+        text->setPosition(50, 30);
+        item->addChild(text, 1);
+        return item;
+    }
+    Layout* row(int k) {
+        Layout* item = Layout::create();
+        item->setContentSize(Size(640, 80));
+        Button* button = Button::create("p100.png", "", "");
+        button->setScale(6.4f, 0.8f);
+        button->setAnchorPoint(Vec2(0, 0));
+        button->setTag(k);
+        item->addChild(button, 0);
+        buttons.push_back(button);
+        return item;
+    }
+    // Where a tap lands on item k as the list now stands.
+    Vec2 centreOfItem(long k) const { return stage::automation::centreOf(list->getItem(k)); }
+    void settle() {
+        for (int i = 0; i < 900 && list->isScrolling(); ++i) driver.frames(1);
+    }
+
+    ListView* list = nullptr;
+    std::vector<Button*> buttons;
+    std::vector<std::string> selections;
+    std::vector<std::string> scrolls;
+};
+
+TEST_F(ListViewTest, ItemsStackFromTheTopOfTheList) {
+    EXPECT_EQ(list->getItems().size(), 40u);
+    EXPECT_EQ(list->getInnerContainerSize(), Size(640, 3000));
+    EXPECT_FLOAT_EQ(list->getItem(0)->worldBounds().maxY(), kListTop);
+    EXPECT_FLOAT_EQ(list->getItem(1)->worldBounds().maxY(), kListTop - 60);
+    EXPECT_FLOAT_EQ(list->getItem(4)->worldBounds().maxY(), kListTop - 60 - 3 * 80);
+    EXPECT_FLOAT_EQ(list->getItem(39)->worldBounds().minY(), kListTop - 3000);
+    EXPECT_EQ(list->getCurSelectedIndex(), -1);
+}
+
+TEST_F(ListViewTest, ATapOnARowStartsAndEndsItsSelection) {
+    driver.press(centreOfItem(3));
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 3"}));
+    driver.release(centreOfItem(3));
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 3", "end 3"}));
+    driver.tap(centreOfItem(6));
+    EXPECT_EQ(selections.back(), "end 6");
+}
+
+TEST_F(ListViewTest, HeadersAreNotSelectable) {
+    driver.tap(centreOfItem(0));
+    driver.tap(centreOfItem(4));
+    EXPECT_TRUE(selections.empty());
+    EXPECT_EQ(list->getCurSelectedIndex(), -1);
+}
+
+TEST_F(ListViewTest, ADragOffTheItemEndsNothing) {
+    Vec2 at = centreOfItem(2);
+    driver.drag(at, at + Vec2(0, 200), 10);
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 2"}));
+    settle();
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 2"}));
+}
+
+TEST_F(ListViewTest, ADragScrollsTheListAndCancelsTheButtonUnderIt) {
+    Button* button = buttons[1];  // item 2
+    std::vector<std::string> events;
+    record(button, events);
+    float before = list->getInnerContainerPosition().y;
+    Vec2 at = centreOfItem(2);
+    list->setInertiaScrollEnabled(false);
+    driver.drag(at, at + Vec2(0, 300), 6);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before + 300);
+    EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "MOVED", "CANCELED"}));
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 2"}));
+    EXPECT_FALSE(button->isHighlighted());
+    // The item went up with the content.
+    EXPECT_FLOAT_EQ(centreOfItem(2).y, at.y + 300);
+}
+
+TEST_F(ListViewTest, ScrollingToEitherEndIsReported) {
+    for (int i = 0; i < 6 && scrolls.empty(); ++i) driver.drag(Vec2(320, 150), Vec2(320, 800), 5);
+    settle();
+    EXPECT_EQ(scrolls, (std::vector<std::string>{"bottom"}));
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, 0);
+    for (int i = 0; i < 6 && scrolls.size() < 2; ++i) driver.drag(Vec2(320, 800), Vec2(320, 150), 5);
+    settle();
+    EXPECT_EQ(scrolls, (std::vector<std::string>{"bottom", "top"}));
+    EXPECT_FLOAT_EQ(list->getItem(0)->worldBounds().maxY(), kListTop);
+    // Every drag began on some row; the last row is selectable once it is in view.
+    selections.clear();
+    list->jumpToBottom();
+    driver.tap(centreOfItem(39));
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 39", "end 39"}));
+}
+
+TEST_F(ListViewTest, RemovingAndInsertingItemsRelaysTheList) {
+    list->removeItem(0);
+    EXPECT_EQ(list->getItems().size(), 39u);
+    EXPECT_EQ(list->getInnerContainerSize().height, 2940);
+    EXPECT_FLOAT_EQ(list->getItem(0)->worldBounds().maxY(), kListTop);
+    Layout* first = header();
+    list->insertCustomItem(first, 0);
+    EXPECT_EQ(list->getIndex(first), 0);
+    EXPECT_FLOAT_EQ(list->getItem(1)->worldBounds().maxY(), kListTop - 60);
+    list->removeAllItems();
+    EXPECT_EQ(list->getInnerContainerSize(), Size(640, 760));
+    EXPECT_EQ(list->getItem(0), nullptr);
+}

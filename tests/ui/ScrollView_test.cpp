@@ -1,0 +1,183 @@
+// Scroll view behaviour through touches: it opens on the top of its content, a drag past the
+// threshold scrolls and takes the touch from the button under it, the ends clamp or bounce back,
+// a flick glides on, and content outside the window can be neither seen nor touched.
+#include "ui/ScrollView.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "automation/JsonReader.h"
+#include "ui/Button.h"
+#include "ui/UiFixture.h"
+
+using stage::Size;
+using stage::Vec2;
+using stage::ui::Button;
+using stage::ui::ScrollView;
+
+namespace {
+// A page-like scroll view: a 640 × 660 window at (0, 100) onto 2000 points of content.
+constexpr float kView = 660, kInner = 2000, kTop = kView - kInner;
+}  // namespace
+
+class ScrollViewTest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        view = ScrollView::create();
+        view->setDirection(ScrollView::Direction::VERTICAL);
+        view->setBounceEnabled(true);
+        view->setContentSize(Size(640, kView));
+        view->setPosition(0, 100);
+        view->setInnerContainerSize(Size(640, kInner));
+        scene->addChild(view);
+        view->addEventListener([this](stage::Ref*, ScrollView::EventType type) {
+            if (type != ScrollView::EventType::SCROLLING) scrollEvents.push_back(static_cast<int>(type));
+        });
+    }
+    float offset() const { return view->getInnerContainerPosition().y; }
+    // Frames until the content rests (bounded).
+    void settle() {
+        for (int i = 0; i < 600 && view->isScrolling(); ++i) driver.frames(1);
+    }
+    // A drag in steps longer than the threshold (so all of it scrolls) that does not glide on.
+    void dragWithoutGlide(Vec2 from, Vec2 to) {
+        view->setInertiaScrollEnabled(false);
+        driver.drag(from, to, 5);
+        view->setInertiaScrollEnabled(true);
+    }
+
+    ScrollView* view = nullptr;
+    std::vector<int> scrollEvents;
+};
+
+TEST_F(ScrollViewTest, AFreshViewShowsTheTopOfItsContent) {
+    EXPECT_FLOAT_EQ(offset(), kTop);
+    // A button 50 points below the content's top stands 50 points below the window's top.
+    Button* button = Button::create("p100.png");
+    button->setPosition(320, kInner - 50);
+    view->addChild(button);
+    EXPECT_EQ(button->getParent(), view->getInnerContainer());
+    EXPECT_FLOAT_EQ(button->convertToWorldSpace(Vec2(50, 50)).y, 100 + kView - 50);
+    // Short content still starts at the top: the inner container grows to the window.
+    view->setInnerContainerSize(Size(640, 300));
+    EXPECT_EQ(view->getInnerContainerSize(), Size(640, kView));
+    EXPECT_FLOAT_EQ(offset(), 0);
+}
+
+TEST_F(ScrollViewTest, ADragPastTheThresholdScrollsAndCancelsTheButtonUnderIt) {
+    Button* button = Button::create("p100.png");
+    button->setPosition(320, kInner - 200);
+    view->addChild(button);
+    std::vector<std::string> events;
+    record(button, events);
+    Vec2 at = button->convertToWorldSpace(Vec2(50, 50));
+    driver.press(at);
+    driver.move(at + Vec2(0, 8));
+    EXPECT_FLOAT_EQ(offset(), kTop) << "within the threshold nothing scrolls";
+    EXPECT_TRUE(button->isHighlighted());
+    driver.move(at + Vec2(0, 20));
+    EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "MOVED", "CANCELED"}));
+    EXPECT_FLOAT_EQ(offset(), kTop + 12);
+    driver.move(at + Vec2(0, 120));
+    EXPECT_FLOAT_EQ(offset(), kTop + 112);
+    driver.release(at + Vec2(0, 120));
+    EXPECT_EQ(events.back(), "CANCELED");
+    // The button moved with the content and still works for a plain tap.
+    events.clear();
+    settle();
+    driver.tap(button->convertToWorldSpace(Vec2(50, 50)));
+    EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "ENDED"}));
+}
+
+TEST_F(ScrollViewTest, PullingPastAnEndBouncesBack) {
+    dragWithoutGlide(Vec2(320, 600), Vec2(320, 400));
+    EXPECT_LT(offset(), kTop);
+    EXPECT_GT(offset(), kTop - 200) << "the pull beyond the end is damped";
+    settle();
+    EXPECT_FLOAT_EQ(offset(), kTop);
+    EXPECT_EQ(scrollEvents, (std::vector<int>{static_cast<int>(ScrollView::EventType::BOUNCE_TOP),
+                                              static_cast<int>(ScrollView::EventType::SCROLLING_ENDED)}));
+
+    view->jumpToBottom();
+    scrollEvents.clear();
+    dragWithoutGlide(Vec2(320, 300), Vec2(320, 600));
+    EXPECT_GT(offset(), 0);
+    settle();
+    EXPECT_FLOAT_EQ(offset(), 0);
+    EXPECT_EQ(scrollEvents.front(), static_cast<int>(ScrollView::EventType::BOUNCE_BOTTOM));
+}
+
+TEST_F(ScrollViewTest, WithoutBounceTheEndsClamp) {
+    view->setBounceEnabled(false);
+    view->setInertiaScrollEnabled(false);
+    driver.drag(Vec2(320, 300), Vec2(320, 700), 10);
+    EXPECT_FLOAT_EQ(offset(), kTop + 400);
+    driver.drag(Vec2(320, 300), Vec2(320, 700), 4);
+    EXPECT_FLOAT_EQ(offset(), kTop + 800);
+    driver.drag(Vec2(320, 150), Vec2(320, 750), 2);
+    EXPECT_FLOAT_EQ(offset(), 0);
+    EXPECT_FALSE(view->isScrolling());
+    for (int i = 0; i < 3; ++i) driver.drag(Vec2(320, 740), Vec2(320, 200), 3);
+    EXPECT_FLOAT_EQ(offset(), kTop);
+    EXPECT_FALSE(view->isScrolling());
+}
+
+TEST_F(ScrollViewTest, AFlickGlidesOnAndComesToRestInside) {
+    driver.drag(Vec2(320, 300), Vec2(320, 500), 4);
+    float released = offset();
+    EXPECT_GT(released, kTop + 200) << "one frame of glide follows the release";
+    EXPECT_TRUE(view->isScrolling());
+    settle();
+    EXPECT_GT(offset(), released + 50);
+    EXPECT_LE(offset(), 0);
+    EXPECT_FALSE(view->isScrolling());
+    // A touch stops a glide where it is.
+    driver.drag(Vec2(320, 300), Vec2(320, 500), 4);
+    driver.frames(3);
+    driver.press(Vec2(320, 400));
+    float held = offset();
+    driver.frames(10);
+    EXPECT_FLOAT_EQ(offset(), held);
+    driver.release(Vec2(320, 400));
+}
+
+TEST_F(ScrollViewTest, ReachingAnEndFromInsideIsReported) {
+    using E = ScrollView::EventType;
+    view->setBounceEnabled(false);
+    driver.drag(Vec2(320, 200), Vec2(320, 740), 10);
+    driver.drag(Vec2(320, 200), Vec2(320, 740), 10);
+    driver.drag(Vec2(320, 200), Vec2(320, 740), 10);
+    settle();
+    EXPECT_EQ(std::count(scrollEvents.begin(), scrollEvents.end(), static_cast<int>(E::SCROLL_TO_BOTTOM)), 1);
+    scrollEvents.clear();
+    view->setInnerContainerPosition(Vec2(0, kTop + 10));
+    EXPECT_TRUE(scrollEvents.empty());
+    view->jumpToTop();
+    EXPECT_EQ(scrollEvents, (std::vector<int>{static_cast<int>(E::SCROLL_TO_TOP)}));
+}
+
+TEST_F(ScrollViewTest, ContentOutsideTheWindowCannotBeTouched) {
+    // Just below the window's lower edge (y = 100), inside the inner container.
+    Button* hidden = Button::create("p100.png");
+    hidden->setPosition(320, kInner - kView - 40);
+    view->addChild(hidden);
+    std::vector<std::string> events;
+    record(hidden, events);
+    Vec2 at = hidden->convertToWorldSpace(Vec2(50, 20));
+    ASSERT_LT(at.y, 100);
+    driver.tap(at);
+    EXPECT_TRUE(events.empty());
+    driver.tap(hidden->convertToWorldSpace(Vec2(50, 95)));
+    EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "ENDED"}));
+}
+
+TEST_F(ScrollViewTest, TheDumpShowsTheScrollOffset) {
+    dragWithoutGlide(Vec2(320, 300), Vec2(320, 400));
+    testjson::Value dump = testjson::parse(driver.dump());
+    const testjson::Value& node = dump["scene"]["children"][0];
+    EXPECT_EQ(node["type"].text, "ScrollView");
+    EXPECT_EQ(node["scrollOffset"].numbers(), (std::vector<double>{0, kTop + 100}));
+    EXPECT_EQ(node["innerSize"].numbers(), (std::vector<double>{640, kInner}));
+}
