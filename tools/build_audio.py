@@ -26,6 +26,8 @@ MANIFEST = "audio-manifest.json"
 
 # One flite voice per role: the man, the woman and the narrator who reads questions and passages.
 VOICES = {"M": "rms", "W": "slt", "N": "awb"}
+# flite speaks at about 185 words a minute; a little slower is nearer the exam's pace.
+STRETCH = 1.1
 SAMPLE_RATE = 22050
 BITRATE_KBPS = 32
 LEAD_IN = 0.3
@@ -42,7 +44,7 @@ def run(args):
 
 
 def item_hash(parts):
-    recipe = {"recipe": RECIPE, "voices": VOICES, "rate": SAMPLE_RATE, "kbps": BITRATE_KBPS,
+    recipe = {"recipe": RECIPE, "voices": VOICES, "stretch": STRETCH, "rate": SAMPLE_RATE, "kbps": BITRATE_KBPS,
               "lead": LEAD_IN, "tail": TAIL, "parts": parts}
     return hashlib.sha256(json.dumps(recipe, sort_keys=True).encode()).hexdigest()
 
@@ -66,7 +68,8 @@ def synthesise(name, parts, out_dir):
         pieces = []
         for i, (role, text, pause) in enumerate(parts):
             raw, levelled = tmp / ("%02d.wav" % i), tmp / ("%02dn.wav" % i)
-            run(["flite", "-voice", VOICES[role], "-t", text, "-o", str(raw)])
+            run(["flite", "-voice", VOICES[role], "--setf", "duration_stretch=%g" % STRETCH,
+                 "-t", text, "-o", str(raw)])
             # The voices come out at different loudness; level each turn to the same peak.
             run(["sox", str(raw), str(levelled), "gain", "-n", "-3", "pad", "0", "%.2f" % pause])
             pieces.append(str(levelled))
