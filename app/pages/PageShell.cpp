@@ -1,0 +1,208 @@
+#include "pages/PageShell.h"
+
+#include "base/Log.h"
+#include "scene/Director.h"
+#include "scene/TextureCache.h"
+#include "shell/MusicManage.h"
+
+using stage::ui::ScrollView;
+using stage::ui::Widget;
+
+const stage::Color3B PageShell::kAccent(246, 130, 31);
+const stage::Color4B PageShell::kBlack(0, 0, 0, 255);
+const stage::Color4B PageShell::kBlue(0, 0, 255, 255);
+const stage::Color4B PageShell::kWhite(255, 255, 255, 255);
+
+namespace {
+const char kTextFont[] = "TimesNewRomanPSMT";
+const char kRectImage[] = "p100.png";
+constexpr float kPlayerBand = 200;  // the player and the top bar above the scroll view
+constexpr float kBottomBand = 100;
+}  // namespace
+
+void PageShell::onExit() {
+    MusicManage::stopBackMusic();
+    stage::Layer::onExit();
+}
+
+bool PageShell::initShell(bool purgeTextures) {
+    if (!stage::Layer::init()) return false;
+    stage::Director* director = stage::Director::getInstance();
+    stage::Size size = director->getVisibleSize();
+    stage::Vec2 origin = director->getVisibleOrigin();
+    visibleW = size.width;
+    visibleH = size.height;
+    originX = origin.x;
+    originY = origin.y;
+    if (stage::LayerColor* white = stage::LayerColor::create(kWhite)) addChild(white, 0);
+    // Stepping through many items would otherwise keep every earlier item's textures.
+    if (purgeTextures) stage::TextureCache::instance().removeUnusedTextures();
+    return true;
+}
+
+ScrollView* PageShell::addScrollView() {
+    ScrollView* scroll = ScrollView::create();
+    if (!scroll) return nullptr;
+    scroll->setContentSize(stage::Size(visibleW, visibleH - kPlayerBand - kBottomBand));
+    scroll->setDirection(ScrollView::Direction::VERTICAL);
+    scroll->setTouchEnabled(true);
+    scroll->setBounceEnabled(true);
+    scroll->setAnchorPoint(stage::Vec2(0, 0));
+    scroll->setPosition(originX, originY + kBottomBand);
+    addChild(scroll);
+    return scroll;
+}
+
+float PageShell::setContentHeight(ScrollView* scroll, float total) const {
+    float floor = visibleH - kPlayerBand - kBottomBand;
+    float height = total > floor ? total : floor;
+    if (scroll) scroll->setInnerContainerSize(stage::Size(visibleW, height));
+    return height;
+}
+
+void PageShell::addPlayer(const std::string& audioName) {
+    audioPlayer = AudioPlayer::createAudioPlayer(audioName);
+    if (!audioPlayer) {
+        stage::log("page: no player for %s", audioName.c_str());
+        return;
+    }
+    audioPlayer->setPosition(originX, originY + visibleH - kPlayerBand);
+    addChild(audioPlayer, 11, 101);
+}
+
+stage::Label* PageShell::makeText(const std::string& text, float wrapWidth, const stage::Color4B& color) {
+    stage::Label* label = stage::Label::createWithSystemFont(text, kTextFont, 30, stage::Size(wrapWidth, 0));
+    if (label) label->setTextColor(color);
+    return label;
+}
+
+stage::Sprite* PageShell::makeRect(float w, float h, const stage::Color3B& color) {
+    stage::Sprite* rect = stage::Sprite::create(kRectImage);
+    if (!rect) return nullptr;
+    rect->setScale(w / 100, h / 100);
+    rect->setColor(color);
+    return rect;
+}
+
+stage::ui::Button* PageShell::makeRowButton(float w, float h) {
+    stage::ui::Button* button = stage::ui::Button::create(kRectImage, "", "", Widget::TextureResType::LOCAL);
+    if (button) button->setScale(w / 100, h / 100);
+    return button;
+}
+
+void PageShell::addBadge(ScrollView* scroll, const std::string& title, float y, stage::Sprite** bar,
+                         stage::Label** label) {
+    stage::Sprite* badge = makeRect(200, 60, kAccent);
+    if (badge) {
+        badge->setAnchorPoint(stage::Vec2(0, 0.5f));
+        badge->setPosition(50, y);
+        scroll->addChild(badge, 1);
+    }
+    stage::Label* text = stage::Label::createWithSystemFont(title, kTextFont, 40);
+    if (text) {
+        text->setTextColor(kWhite);
+        text->setPosition(150, y);
+        scroll->addChild(text, 2);
+    }
+    if (bar) *bar = badge;
+    if (label) *label = text;
+}
+
+void PageShell::addLetter(ScrollView* scroll, int k, float y, int z) {
+    stage::Label* letter =
+        stage::Label::createWithSystemFont(std::string(1, char('A' + k)), "TimesNewRomanPS-BoldMT", 40);
+    if (!letter) return;
+    letter->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
+    letter->setPosition(100, y);
+    scroll->addChild(letter, z);
+}
+
+stage::Sprite* PageShell::addMark(ScrollView* scroll, bool right, float x, float y, int z) {
+    stage::Sprite* mark = stage::Sprite::create(right ? "mark_right.png" : "mark_wrong.png");
+    if (!mark) return nullptr;
+    mark->setPosition(x, y);
+    mark->setVisible(false);
+    scroll->addChild(mark, z);
+    return mark;
+}
+
+void PageShell::showSelector(stage::Sprite* selector, float y, float rowHeight) const {
+    if (!selector) return;
+    selector->setPosition(visibleW / 2, y);
+    selector->setScale((visibleW - 80) / 100, (rowHeight + 20) / 100);
+    selector->setVisible(true);
+}
+
+void PageShell::makeRevealTexts(const std::string& transcript, const std::string& analysis, float wrapWidth) {
+    transcriptText = makeText(transcript, wrapWidth, kBlue);
+    analysisText = makeText(analysis, wrapWidth, kBlack);
+}
+
+void PageShell::placeTitle(ScrollView* scroll, stage::Sprite*& bar, stage::Label*& title, const char* text,
+                           float y, const RevealStyle& style) {
+    bar = makeRect(200, 60, kAccent);
+    if (bar) {
+        if (style.barFromLeftEdge) bar->setAnchorPoint(stage::Vec2(0, 0.5f));
+        bar->setPosition(style.barX, y);
+        bar->setVisible(false);
+        scroll->addChild(bar, style.barZ);
+    }
+    title = stage::Label::createWithSystemFont(text, style.titleFont, style.titleSize);
+    if (title) {
+        title->setTextColor(kWhite);
+        title->setPosition(150, y);
+        title->setVisible(false);
+        scroll->addChild(title, style.titleZ);
+    }
+}
+
+void PageShell::placeReveal(ScrollView* scroll, float y, const RevealStyle& style) {
+    if (!scroll) return;
+    placeTitle(scroll, transcriptBar, transcriptTitle, "听力原文", y, style);
+    float ht = transcriptHeight();
+    y -= 40 + style.spacing + ht / 2;
+    if (transcriptText) {
+        transcriptText->setPosition(style.textX, y);
+        transcriptText->setVisible(false);
+        scroll->addChild(transcriptText, style.transcriptZ);
+    }
+    y -= style.spacing + ht / 2 + 40;
+    placeTitle(scroll, analysisBar, analysisTitle, "解题分析", y, style);
+    y -= 40 + style.spacing + analysisHeight() / 2;
+    if (analysisText) {
+        analysisText->setPosition(style.textX, y);
+        analysisText->setVisible(false);
+        scroll->addChild(analysisText, style.analysisZ);
+    }
+}
+
+void PageShell::revealTexts() {
+    for (stage::Node* node :
+         {static_cast<stage::Node*>(transcriptBar), static_cast<stage::Node*>(transcriptTitle),
+          static_cast<stage::Node*>(transcriptText), static_cast<stage::Node*>(analysisBar),
+          static_cast<stage::Node*>(analysisTitle), static_cast<stage::Node*>(analysisText)})
+        if (node) node->setVisible(true);
+}
+
+void PageShell::count(ScoreCounters::Section section, bool right) const {
+    if (isTest) ScoreCounters::addAnswer(section, right);
+}
+
+void PageShell::logTouch(stage::Ref* sender, Widget::TouchEventType type) const {
+    auto* node = dynamic_cast<stage::Node*>(sender);
+    int tag = node ? node->getTag() : -1;
+    switch (type) {
+        case Widget::TouchEventType::BEGAN:
+            stage::log("%d  Touch Began", tag);
+            break;
+        case Widget::TouchEventType::MOVED:
+            stage::log("%d  Touch Move", tag);
+            break;
+        case Widget::TouchEventType::ENDED:
+            stage::log("%d  Touch Ended", tag);
+            break;
+        case Widget::TouchEventType::CANCELED:
+            stage::log("%d  Touch Cancelled", tag);
+            break;
+    }
+}

@@ -1,0 +1,116 @@
+// A headless 640 × 960 stage over the build's generated assets (real images, the bundled question
+// database and listening audio) for the question pages, with finders into a page's scroll content.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/Driver.h"
+#include "bank/ScoreCounters.h"
+#include "platform/View.h"
+#include "scene/Director.h"
+#include "scene/Label.h"
+#include "scene/Sprite.h"
+#include "ui/Button.h"
+#include "ui/ScrollView.h"
+
+class PageFixture : public ::testing::Test {
+protected:
+    void SetUp() override { start(QUORVEL_ASSETS_DIR); }
+    void TearDown() override { session.reset(); }
+
+    void start(const std::string& assetsDir, int width = 640, int height = 960) {
+        session.reset();
+        stage::automation::SessionOptions options;
+        options.assetsDir = assetsDir;
+        session = std::make_unique<stage::automation::Session>(options);
+        stage::View* view = stage::View::createOffscreen(width, height);
+        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
+        director()->setOpenGLView(view);
+        scene = stage::Scene::create();
+        director()->runWithScene(scene);
+        driver.frames(1);
+    }
+
+    static stage::Director* director() { return stage::Director::getInstance(); }
+
+    // Adds the page the way the frames do (z 1, tag 104) and lets a frame pass.
+    template <class Page>
+    Page* show(Page* page) {
+        EXPECT_NE(page, nullptr);
+        if (!page) return nullptr;
+        scene->addChild(page, 1, 104);
+        driver.frames(1);
+        page_ = page;
+        return page;
+    }
+
+    stage::ui::ScrollView* scroll() const {
+        return static_cast<stage::ui::ScrollView*>(stage::automation::findFirst(
+            [](stage::Node* n) { return std::string(n->typeName()) == "ScrollView"; }, page_, true));
+    }
+    stage::Node* inner() const { return scroll()->getInnerContainer(); }
+    float contentHeight() const { return scroll()->getInnerContainerSize().height; }
+
+    template <class T>
+    std::vector<T*> contentOf(bool (*match)(T*) = nullptr) const {
+        std::vector<T*> out;
+        for (stage::Node* child : inner()->getChildren())
+            if (T* t = dynamic_cast<T*>(child); t && (!match || match(t))) out.push_back(t);
+        return out;
+    }
+    // The scroll content's children showing `text` (hidden ones too), in insertion order.
+    stage::Label* label(const std::string& text) const {
+        for (stage::Label* l : contentOf<stage::Label>())
+            if (l->getString() == text) return l;
+        return nullptr;
+    }
+    std::vector<stage::Label*> labels(const std::string& text) const {
+        std::vector<stage::Label*> out;
+        for (stage::Label* l : contentOf<stage::Label>())
+            if (l->getString() == text) out.push_back(l);
+        return out;
+    }
+    stage::ui::Button* button(int tag) const {
+        for (stage::ui::Button* b : contentOf<stage::ui::Button>())
+            if (b->getTag() == tag) return b;
+        return nullptr;
+    }
+    std::vector<stage::Sprite*> marks() const {
+        return contentOf<stage::Sprite>([](stage::Sprite* s) {
+            return s->getFile() == "mark_right.png" || s->getFile() == "mark_wrong.png";
+        });
+    }
+    // "R<row>" / "W<row>" for every visible mark, rows counted by the marks' order of creation.
+    std::vector<std::string> visibleMarks(int marksPerRow = 1) const {
+        std::vector<std::string> out;
+        std::vector<stage::Sprite*> all = marks();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i]->isVisible())
+                out.push_back((all[i]->getFile() == "mark_right.png" ? "R" : "W") +
+                              std::to_string(i / marksPerRow));
+        return out;
+    }
+
+    // Scrolls `node` (a child of the scroll content) into the middle of the window, then taps it.
+    void tapContent(stage::Node* node) {
+        ASSERT_NE(node, nullptr);
+        stage::ui::ScrollView* view = scroll();
+        float window = view->getContentSize().height;
+        float y = window / 2 - node->getPositionY();
+        float lowest = window - contentHeight();
+        y = y < lowest ? lowest : (y > 0 ? 0 : y);
+        view->setInnerContainerPosition(stage::Vec2(0, y));
+        driver.frames(1);
+        driver.tap(stage::automation::centreOf(node));
+    }
+
+    static ScoreCounters::Counts counts() { return ScoreCounters::read(); }
+
+    std::unique_ptr<stage::automation::Session> session;
+    stage::automation::Driver driver;
+    stage::Scene* scene = nullptr;
+    stage::Node* page_ = nullptr;
+};
