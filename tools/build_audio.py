@@ -32,6 +32,9 @@ SAMPLE_RATE = 22050
 BITRATE_KBPS = 32
 LEAD_IN = 0.3
 TAIL = 0.5
+# flite writes 16 kHz 16-bit mono WAV: a 44-byte header, then 32 000 bytes a second. Given no
+# words it still writes a quarter second of silence; a spoken "No." lasts over 0.8 s.
+MIN_PART_BYTES = 44 + 32000 * 4 // 10
 # Bump when the synthesis steps below change in a way the hash cannot see.
 RECIPE = 3
 
@@ -70,6 +73,8 @@ def synthesise(name, parts, out_dir):
             raw, levelled = tmp / ("%02d.wav" % i), tmp / ("%02dn.wav" % i)
             run(["flite", "-voice", VOICES[role], "--setf", "duration_stretch=%g" % STRETCH,
                  "-t", text, "-o", str(raw)])
+            if raw.stat().st_size < MIN_PART_BYTES:
+                raise RuntimeError("flite said next to nothing for %r" % text)
             # The voices come out at different loudness; level each turn to the same peak.
             run(["sox", str(raw), str(levelled), "gain", "-n", "-3", "pad", "0", "%.2f" % pause])
             pieces.append(str(levelled))
