@@ -47,8 +47,8 @@ def run(args):
 
 
 def item_hash(parts):
-    recipe = {"recipe": RECIPE, "voices": VOICES, "stretch": STRETCH, "rate": SAMPLE_RATE, "kbps": BITRATE_KBPS,
-              "lead": LEAD_IN, "tail": TAIL, "parts": parts}
+    recipe = {"recipe": RECIPE, "voices": VOICES, "stretch": STRETCH, "rate": SAMPLE_RATE,
+              "kbps": BITRATE_KBPS, "lead": LEAD_IN, "tail": TAIL, "parts": parts}
     return hashlib.sha256(json.dumps(recipe, sort_keys=True).encode()).hexdigest()
 
 
