@@ -50,15 +50,21 @@ void ScrollView::setDirection(Direction direction) {
 }
 
 void ScrollView::setContentSize(const Size& size) {
+    float oldHeight = getContentSize().height;
     Layout::setContentSize(size);
-    if (inner_) setInnerContainerSize(requestedInner_);
+    if (inner_) resizeInner(oldHeight);
 }
 
 void ScrollView::setInnerContainerSize(const Size& size) {
     requestedInner_ = size;
+    resizeInner(getContentSize().height);
+}
+
+// The gap between the window's top and the content's top stays as it was (none in a fresh view).
+void ScrollView::resizeInner(float oldViewHeight) {
     const Size& view = getContentSize();
-    float fromTop = view.height - (inner_->getPositionY() + inner_->getContentSize().height);
-    Size grown(std::max(size.width, view.width), std::max(size.height, view.height));
+    float fromTop = oldViewHeight - (inner_->getPositionY() + inner_->getContentSize().height);
+    Size grown(std::max(requestedInner_.width, view.width), std::max(requestedInner_.height, view.height));
     inner_->setContentSize(grown);
     inner_->setPosition(0, clampOffset(view.height - grown.height - fromTop));
 }

@@ -85,6 +85,7 @@ private:
         float y;
     };
 
+    void resizeInner(float oldViewHeight);
     float topOffset() const;
     float clampOffset(float y) const;
     void moveInnerTo(float y);

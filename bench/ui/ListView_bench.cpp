@@ -1,0 +1,147 @@
+// A 40-item list view like the practice list on a headless 640 × 960 stage: one frame while a
+// finger drags it, one frame while it stands still, and building the list with its items.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "automation/Driver.h"
+#include "base/Ref.h"
+#include "input/Touch.h"
+#include "platform/View.h"
+#include "render/Renderer.h"
+#include "scene/Director.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/ListView.h"
+#include "ui/Text.h"
+
+namespace {
+
+using stage::Size;
+using stage::Vec2;
+using namespace stage::ui;
+
+struct Stage {
+    Stage() {
+        stage::automation::SessionOptions options;
+        options.assetsDir = QUORVEL_ASSETS_DIR;
+        session = std::make_unique<stage::automation::Session>(options);
+        stage::View* view = stage::View::createOffscreen(640, 960);
+        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
+        stage::Director::getInstance()->setOpenGLView(view);
+        scene = stage::Scene::create();
+        stage::Director::getInstance()->runWithScene(scene);
+        driver.frames(1);
+    }
+    std::unique_ptr<stage::automation::Session> session;
+    stage::automation::Driver driver;
+    stage::Scene* scene = nullptr;
+};
+
+// Never torn down: the engine's singletons that the list first touches would die before it at exit.
+Stage& shared() {
+    static Stage* stage = new Stage();
+    return *stage;
+}
+
+Layout* header(int paper) {
+    Layout* item = Layout::create();
+    item->setContentSize(Size(640, 60));
+    ImageView* band = ImageView::create("p100.png");
+    band->setColor(stage::Color3B(251, 193, 143));
+    band->setScale(6.4f, 0.6f);
+    band->setAnchorPoint(Vec2(0, 0));
+    item->addChild(band, 0);
+    Text* name =
+        Text::create(std::to_string(2014 - paper / 2) + "年06月听力真题", "TimesNewRomanPS-BoldMT", 40);
+    name->setAnchorPoint(Vec2(0, 0.5f));
+    name->setPosition(50, 30);
+    item->addChild(name, 1);
+    return item;
+}
+
+Layout* row(int section) {
+    Layout* item = Layout::create();
+    item->setContentSize(Size(640, 80));
+    Button* button = Button::create("p100.png", "", "");
+    button->setScale(6.4f, 0.8f);
+    button->setAnchorPoint(Vec2(0, 0));
+    item->addChild(button, 0);
+    Text* label = Text::create("abcd", "TimesNewRomanPS-BoldMT", 40);
+    label->setString(std::string("Section ") + static_cast<char>('A' + section - 1));
+    label->setColor(stage::Color3B::BLACK);
+    label->setAnchorPoint(Vec2(0, 0.5f));
+    label->setPosition(50, 40);
+    item->addChild(label, 1);
+    return item;
+}
+
+ListView* buildList() {
+    ListView* list = ListView::create();
+    list->setDirection(ScrollView::Direction::VERTICAL);
+    list->setBounceEnabled(true);
+    list->setContentSize(Size(640, 760));
+    list->setPosition(0, 100);
+    list->addEventListener([](stage::Ref*, ListView::EventType) {});
+    for (int k = 0; k < 40; ++k) {
+        Layout* item = k % 4 == 0 ? header(k / 4) : row(k % 4);
+        ImageView* line = ImageView::create("p100.png");
+        line->setColor(stage::Color3B(246, 130, 31));
+        line->setScale(6.4f, 0.01f);
+        line->setAnchorPoint(Vec2(0, 0));
+        item->addChild(line, 3);
+        list->pushBackCustomItem(item);
+    }
+    return list;
+}
+
+// The list on stage, its text already rasterised by a first frame.
+ListView* listOnStage(Stage& s) {
+    s.scene->removeAllChildren();
+    ListView* list = buildList();
+    s.scene->addChild(list, 1);
+    s.driver.frames(2);
+    return list;
+}
+
+void BM_ListFrameStill(benchmark::State& state) {
+    Stage& s = shared();
+    listOnStage(s);
+    for (auto _ : state) s.driver.frames(1);
+    state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
+}
+BENCHMARK(BM_ListFrameStill)->Unit(benchmark::kMicrosecond);
+
+// A finger held on the list moves 12 points a frame, up and down within the content's range.
+void BM_ListFrameScrolling(benchmark::State& state) {
+    Stage& s = shared();
+    ListView* list = listOnStage(s);
+    list->setInnerContainerPosition(Vec2(0, -1200));
+    Vec2 at(320, 500);
+    s.driver.press(at);
+    float step = 12;
+    for (auto _ : state) {
+        if (at.y > 700 || at.y < 300) step = -step;
+        at.y += step;
+        s.driver.move(at);
+        s.driver.frames(1);
+    }
+    s.driver.release(at);
+    if (!list->isScrolling()) state.SkipWithError("the drag did not scroll the list");
+    state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
+}
+BENCHMARK(BM_ListFrameScrolling)->Unit(benchmark::kMicrosecond);
+
+// Creating the list and its 40 items, laid out and measured, then letting the orphan go.
+void BM_BuildList40(benchmark::State& state) {
+    shared();
+    for (auto _ : state) {
+        ListView* list = buildList();
+        benchmark::DoNotOptimize(list);
+        stage::AutoreleasePool::current().drain();
+    }
+}
+BENCHMARK(BM_BuildList40)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
