@@ -156,4 +156,23 @@ TEST_F(ModeAPageTest, RevealBlockLiesUnderTheRows) {
     EXPECT_EQ(label(rec.transcript)->getLineCount(), 3);
 }
 
+TEST_F(ModeAPageTest, TheDumpShowsRowsMarksAndCountersWhereTheUserSeesThem) {
+    open(rec, true);
+    // World rects: the 538-wide white buttons 70, 190, 310 and 430 below the window's top at 760.
+    std::vector<std::string> rows = dumpLines("\"type\": \"Button\"");
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(rows[i].find("\"rect\": [51, " + std::to_string(640 - 120 * int(i)) + ", 538, 100]"),
+                  std::string::npos)
+            << rows[i];
+    driver.tap(stage::Vec2(320, 450));
+    std::string dump = driver.dump();
+    EXPECT_NE(dump.find("\"DO_A\": 1"), std::string::npos);
+    EXPECT_EQ(dump.find("\"RIGHT_A\": 1"), std::string::npos);
+    std::vector<std::string> shown = dumpLines("\"visible\": true", "mark_");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("mark_right.png"), std::string::npos);  // row B
+    EXPECT_NE(shown[1].find("mark_wrong.png"), std::string::npos);  // row C, the pick
+}
+
 }  // namespace

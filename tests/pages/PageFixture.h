@@ -97,6 +97,10 @@ protected:
     // Scrolls `node` (a child of the scroll content) into the middle of the window, then taps it.
     void tapContent(stage::Node* node) {
         ASSERT_NE(node, nullptr);
+        scrollTo(node);
+        driver.tap(stage::automation::centreOf(node));
+    }
+    void scrollTo(stage::Node* node) {
         stage::ui::ScrollView* view = scroll();
         float window = view->getContentSize().height;
         float y = window / 2 - node->getPositionY();
@@ -104,7 +108,22 @@ protected:
         y = y < lowest ? lowest : (y > 0 ? 0 : y);
         view->setInnerContainerPosition(stage::Vec2(0, y));
         driver.frames(1);
-        driver.tap(stage::automation::centreOf(node));
+    }
+
+    // The scene dump's lines (one node each) that hold every one of the given pieces.
+    std::vector<std::string> dumpLines(const std::string& piece, const std::string& also = "") const {
+        std::vector<std::string> out;
+        std::string text = driver.dump();
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (line.find(piece) != std::string::npos && line.find(also) != std::string::npos)
+                out.push_back(line);
+            start = end + 1;
+        }
+        return out;
     }
 
     static ScoreCounters::Counts counts() { return ScoreCounters::read(); }

@@ -54,6 +54,18 @@ TEST_F(PageShellTest, RemovingAPageWhileItsAudioPlaysStopsTheMusic) {
     EXPECT_EQ(removeWhilePlaying(ModeC_page::createPage(&c, false), "200912C.mp3"), MusicState::Stopped);
 }
 
+TEST_F(PageShellTest, ReplacingTheSceneStopsThePagesMusic) {
+    ModeA_ques a;
+    a.audioSet = 200912;
+    a.audioNo = 3;
+    AudioPlayer* player = show(ModeA_page::createPage(&a, false))->audioPlayer;
+    driver.tap(stage::automation::centreOf(player->getPlayItem()));
+    ASSERT_EQ(audio.musicState(), MusicState::Playing);
+    director()->replaceScene(stage::Scene::create());
+    driver.frames(2);
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+}
+
 TEST_F(PageShellTest, PagesBuildAndAnswerWithoutTheirImages) {
     std::filesystem::path empty =
         std::filesystem::temp_directory_path() / ("quorvel-noimages-" + std::to_string(getpid()));
@@ -145,6 +157,8 @@ TEST_F(PageShotsTest, SectionC) {
     tapContent(contentOf<stage::ui::Button>().at(0));
     scroll()->jumpToTop();
     shot("C_after");
+    scrollTo(label("听力原文"));
+    shot("C_after_transcript");
     shotBottom("C_after_bottom");
 }
 
