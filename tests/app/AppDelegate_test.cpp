@@ -1,0 +1,72 @@
+#include "AppFixture.h"
+#include "base/Log.h"
+#include "practice/MainPage.h"
+#include "scene/Director.h"
+
+using namespace stage;
+
+using AppDelegateTest = AppFixture;
+
+TEST_F(AppDelegateTest, TheFitPolicyFollowsTheScreenRatio) {
+    struct Case {
+        int w, h;
+        float visibleW, visibleH;
+    };
+    const Case cases[] = {
+        {720, 1280, 640, 1137.78f},  // ratio 1.78: fixed width
+        {768, 1024, 720, 960},       // ratio 1.33: fixed height
+        {640, 960, 640, 960},        // exactly 1.5: fixed width
+    };
+    for (const Case& c : cases) {
+        launch(c.w, c.h);
+        Size visible = Director::getInstance()->getVisibleSize();
+        EXPECT_NEAR(visible.width, c.visibleW, 0.01f) << c.w << "x" << c.h;
+        EXPECT_NEAR(visible.height, c.visibleH, 0.01f) << c.w << "x" << c.h;
+        EXPECT_EQ(Director::getInstance()->getVisibleOrigin(), Vec2(0, 0));
+        EXPECT_DOUBLE_EQ(Director::getInstance()->getAnimationInterval(), 1.0 / 60);
+        session.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, LaunchShowsTheMainPageAndAsksForTheBanner) {
+    LogCapture capture;
+    launch();
+    EXPECT_TRUE(capture.contains("jni:showBannerStatic true"));
+    EXPECT_EQ(bannerShows, 1);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<MainPage*>(scene->getChildren()[0]), nullptr);
+}
+
+TEST_F(AppDelegateTest, AHostWithoutTheBannerMethodStillLaunches) {
+    LogCapture capture;
+    launch(640, 960, false);
+    EXPECT_TRUE(capture.contains("jni:showBannerStatic false"));
+    EXPECT_FALSE(capture.contains("jni:showBannerStatic true"));
+    EXPECT_NE(stage::automation::findText("真题练习"), nullptr);
+}
+
+TEST_F(AppDelegateTest, BackgroundStopsOnlyTheFrameLoopOnTheMainPage) {
+    launch();
+    std::string before = driver.dump();
+    driver.background();
+    EXPECT_FALSE(Director::getInstance()->isAnimating());
+    unsigned frames = Director::getInstance()->frameCount();
+    driver.frames(5);
+    EXPECT_EQ(Director::getInstance()->frameCount(), frames);
+    driver.foreground();
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+    EXPECT_EQ(driver.dump(), before);
+}
+
+TEST(StartHook, LogsItsOwnNameUnderMain) {
+    // The hook already ran for this process in the fixture above or runs now; either way the app
+    // object exists once and a second call creates nothing new.
+    LogCapture capture;
+    quorvel_native_start();
+    EXPECT_TRUE(capture.contains("D/main: quorvel_native_start"));
+    stage::Application* app = stage::Application::getInstance();
+    quorvel_native_start();
+    EXPECT_EQ(stage::Application::getInstance(), app);
+}
