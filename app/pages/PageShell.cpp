@@ -25,6 +25,11 @@ void PageShell::onExit() {
     stage::Layer::onExit();
 }
 
+void PageShell::describe(stage::NodeInfo& info) const {
+    stage::Layer::describe(info);
+    info.extra.emplace_back("isTest", isTest ? "true" : "false");
+}
+
 bool PageShell::initShell(bool purgeTextures) {
     if (!stage::Layer::init()) return false;
     stage::Director* director = stage::Director::getInstance();

@@ -20,6 +20,8 @@ public:
 
     // Leaving the stage: no listening audio outlives its page.
     void onExit() override;
+    // The dump tells a test page from a practice one.
+    void describe(stage::NodeInfo& info) const override;
 
 protected:
     // How the transcript and analysis block is drawn on a page (the pages differ in these only).

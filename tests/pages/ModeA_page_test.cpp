@@ -167,6 +167,8 @@ TEST_F(ModeAPageTest, TheDumpShowsRowsMarksAndCountersWhereTheUserSeesThem) {
             << rows[i];
     driver.tap(stage::Vec2(320, 450));
     std::string dump = driver.dump();
+    EXPECT_NE(dump.find("\"type\": \"ModeA_page\", \"tag\": 104, \"z\": 1"), std::string::npos);
+    EXPECT_EQ(dumpLines("\"type\": \"ModeA_page\"", "\"isTest\": true").size(), 1u);
     EXPECT_NE(dump.find("\"DO_A\": 1"), std::string::npos);
     EXPECT_EQ(dump.find("\"RIGHT_A\": 1"), std::string::npos);
     std::vector<std::string> shown = dumpLines("\"visible\": true", "mark_");
