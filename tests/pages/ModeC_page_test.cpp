@@ -74,13 +74,22 @@ TEST_F(ModeCPageTest, ComparisonIsExactAndTrimmingHappensOnlyOnReturn) {
         bool pressReturn;
         size_t blank;
         bool right;
+        std::string kept;  // the box's text after the return key
     };
     const Case cases[] = {
-        {"streets", false, 0, true},   {"Streets", false, 0, false},  // case-sensitive
-        {" reduce ", false, 1, false}, {" reduce ", true, 1, true},   // trimmed by the return key only
-        {"#", false, 2, false},        {"1998", true, 2, true},       // "#" is no alternative
-        {"40", false, 3, true},        {"forty", false, 3, true},     // either spelling
-        {"Weekend", false, 4, true},   {"weekend ", false, 4, false}, {"", false, 0, false},  // an empty box
+        {"streets", false, 0, true, ""},
+        {"Streets", false, 0, false, ""},  // case-sensitive
+        {" reduce ", false, 1, false, ""},
+        {" reduce ", true, 1, true, "reduce"},      // trimmed by the return key only
+        {"\treduce ", true, 1, false, "\treduce"},  // only spaces are trimmed
+        {"  ", true, 1, false, ""},
+        {"#", false, 2, false, ""},  // "#" is no alternative
+        {"1998", true, 2, true, "1998"},
+        {"40", false, 3, true, ""},  // either spelling
+        {"forty", false, 3, true, ""},
+        {"Weekend", false, 4, true, ""},
+        {"weekend ", false, 4, false, ""},
+        {"", false, 0, false, ""},  // an empty box
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.typed << "' return " << c.pressReturn);
@@ -90,7 +99,7 @@ TEST_F(ModeCPageTest, ComparisonIsExactAndTrimmingHappensOnlyOnReturn) {
         if (!c.typed.empty()) typeInto(c.blank, c.typed, c.pressReturn);
         if (c.pressReturn) {
             EXPECT_TRUE(log.contains("return " + std::to_string(c.blank) + " " + c.typed));
-            EXPECT_EQ(boxes()[c.blank]->getText(), c.typed == " reduce " ? "reduce" : c.typed);
+            EXPECT_EQ(boxes()[c.blank]->getText(), c.kept);
         }
         submitNow();
         std::vector<std::string> shown = visibleMarks(2);
