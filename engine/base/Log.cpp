@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#if defined(__ANDROID__)
+#include <android/log.h>
+#endif
+
 namespace stage {
 namespace {
 LogCapture* g_capture = nullptr;
@@ -28,8 +32,13 @@ void logLine(const std::string& raw) {
     std::string line = raw;
     while (!line.empty() && line.back() == '\n') line.pop_back();
     if (!g_quiet) {
+#if defined(__ANDROID__)
+        // An app's stderr goes nowhere; logcat is where a device's log is read.
+        __android_log_write(ANDROID_LOG_INFO, "stage", line.c_str());
+#else
         fputs(line.c_str(), stderr);
         fputc('\n', stderr);
+#endif
     }
     if (g_file) {
         fputs(line.c_str(), g_file);
@@ -49,14 +58,18 @@ void log(const char* format, ...) {
 }
 
 void androidLog(LogPriority priority, const char* tag, const char* format, ...) {
-    static const char letters[] = "??VDIWE";
     va_list args;
     va_start(args, format);
     std::string text = formatv(format, args);
     va_end(args);
+#if defined(__ANDROID__)
+    __android_log_print(static_cast<int>(priority), tag, "%s", text.c_str());
+#else
+    static const char letters[] = "??VDIWE";
     int p = static_cast<int>(priority);
     char letter = (p >= 2 && p <= 6) ? letters[p] : '?';
     logLine(std::string(1, letter) + "/" + tag + ": " + text);
+#endif
 }
 
 namespace logsink {

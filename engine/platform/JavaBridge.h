@@ -44,6 +44,13 @@ public:
     // Set once by the native library's JNI_OnLoad (or the host glue).
     static void setJavaVM(JavaVM* vm);
     static JavaVM* javaVM();
+    // For the native library's JNI_OnLoad: keeps the VM and resolves the host activity class while the
+    // loading class loader is in reach (a native thread's FindClass sees only the system classes).
+    // Returns the JNI version the library needs.
+    static jint onLoad(JavaVM* vm);
+    // The calling thread's environment; a native thread is attached on first use and detached again
+    // when it ends. Null without a VM.
+    static JNIEnv* currentEnv();
 #else
     // Desktop hosts register what their "activity" offers; tests build hosts with or without methods.
     static void registerStaticMethod(const std::string& className, const std::string& methodName,
