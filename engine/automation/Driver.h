@@ -34,8 +34,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Runs the registered application's GL attributes and launch steps, then one frame.
-    // False (logged) when no application object exists.
+    // Seeds lrand48, runs the registered application's GL attributes and launch steps, then one
+    // frame. False (logged) when no application object exists.
     bool launch();
     const std::string& dataDir() const { return dataDir_; }
     const SessionOptions& options() const { return options_; }
