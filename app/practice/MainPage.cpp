@@ -5,15 +5,8 @@
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
-
-#if __has_include("test/TestList.h")
-#include "test/TestList.h"
-#define QUORVEL_HAS_TESTLIST 1
-#endif
-#if __has_include("test/RecordFrame.h")
 #include "test/RecordFrame.h"
-#define QUORVEL_HAS_RECORDFRAME 1
-#endif
+#include "test/TestList.h"
 
 using namespace stage;
 
@@ -104,17 +97,9 @@ bool MainPage::init() {
 
 void MainPage::gotoListVek(Ref*) { Director::getInstance()->replaceScene(ListVek::createScene()); }
 
-void MainPage::gotoTest(Ref*) {
-#ifdef QUORVEL_HAS_TESTLIST
-    Director::getInstance()->replaceScene(TestList::createScene());
-#endif
-}
+void MainPage::gotoTest(Ref*) { Director::getInstance()->replaceScene(TestList::createScene()); }
 
-void MainPage::gotoRecord(Ref*) {
-#ifdef QUORVEL_HAS_RECORDFRAME
-    Director::getInstance()->replaceScene(RecordFrame::createScene());
-#endif
-}
+void MainPage::gotoRecord(Ref*) { Director::getInstance()->replaceScene(RecordFrame::createScene()); }
 
 void MainPage::ios_pingjia(Ref*) {}
 void MainPage::ios_email(Ref*) {}

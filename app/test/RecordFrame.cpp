@@ -1,0 +1,155 @@
+#include "test/RecordFrame.h"
+
+#include <cstdio>
+
+#include "bank/ScoreCounters.h"
+#include "practice/MainPage.h"
+#include "practice/ScreenParts.h"
+#include "scene/Action.h"
+#include "scene/Director.h"
+#include "scene/Label.h"
+#include "scene/Menu.h"
+#include "scene/Sprite.h"
+#include "test/TestScreens.h"
+
+using namespace stage;
+using screen::kOrange;
+
+namespace {
+constexpr int kFrameTag = 20001;
+constexpr int kConfirmTag = 102;
+const char* const kChartFont = "TimesNewRomanPSMT";
+
+// No answers yet gives 0 rather than a division by zero; more right than answered stays above 1.
+float shareOf(int right, int done) {
+    return done > 0 ? static_cast<float>(static_cast<double>(right) / static_cast<double>(done)) : 0.0f;
+}
+
+void addText(Node* screen, const std::string& text, float size, Vec2 anchor, Vec2 at, int z) {
+    Label* label = screen::label(text, kChartFont, size, at, screen::opaque(kOrange));
+    label->setAnchorPoint(anchor);
+    screen->addChild(label, z);
+}
+
+void addLine(Node* screen, float W, float thickness, Vec2 anchor, Vec2 at, int z) {
+    Sprite* line = screen::rect((W - 190) / 100, thickness / 100, kOrange);
+    line->setAnchorPoint(anchor);
+    line->setPosition(at);
+    screen->addChild(line, z);
+}
+
+std::string formatCount(const char* format, int value) {
+    char text[20];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+}  // namespace
+
+Scene* RecordFrame::createScene() {
+    Scene* scene = Scene::create();
+    if (RecordFrame* frame = RecordFrame::create()) scene->addChild(frame, 1, kFrameTag);
+    return scene;
+}
+
+RecordFrame* RecordFrame::create() {
+    return createAutoreleased(new RecordFrame());
+}
+
+bool RecordFrame::init() {
+    if (!Layer::init()) return false;
+    auto* director = Director::getInstance();
+    visibleSize = director->getVisibleSize();
+    visibleOrigin = director->getVisibleOrigin();
+    const float W = visibleSize.width;
+    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
+
+    testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
+    Menu* menu = Menu::create();
+    testscreen::addBarButton(this, menu, "Back", Vec2(ox + 60, oy + 50), [this](Ref* s) { gotoBack(s); });
+    testscreen::addBarButton(this, menu, "Clear", Vec2(ox + W - 60, oy + 50),
+                             [this](Ref* s) { showMenuPlane(s); });
+    menu->setPosition(0, 0);
+    addChild(menu, 4);
+
+    initRecord();
+    return true;
+}
+
+void RecordFrame::initRecord() {
+    const ScoreCounters::Counts counts = ScoreCounters::read();
+    const float shares[3] = {shareOf(counts.rightA, counts.doA), shareOf(counts.rightB, counts.doB),
+                             shareOf(counts.rightC, counts.doC)};
+
+    const float W = visibleSize.width, H = visibleSize.height;
+    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
+    float b = oy + H / 2 - 25;
+    const float h = H / 2 - 180;
+    const float w = W - 200;
+    const float columns[3] = {ox + W / 2 - w / 4, ox + W / 2, ox + W / 2 + w / 4};
+
+    addLine(this, W, 4, Vec2(0.5f, 0), Vec2(ox + W / 2, b + 36), 10);
+    addLine(this, W, 1, Vec2(0.5f, 1), Vec2(ox + W / 2, b + 40 + h / 2), 11);
+    addLine(this, W, 1, Vec2(0.5f, 1), Vec2(ox + W / 2, b + 40 + h), 11);
+    const char* const names[3] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        addText(this, names[i], 25, Vec2(0.5f, 0.5f), Vec2(columns[i], b + 20), i == 0 ? 25 : 10);
+    addText(this, "0%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40), 10);
+    addText(this, "50%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h / 2), 10);
+    addText(this, "100%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h), 10);
+
+    const float halfScale = static_cast<float>(h * 0.5 / 100);
+    for (int i = 0; i < 3; ++i) {
+        Sprite* bar = screen::rect(1, halfScale, kOrange);
+        bar->setAnchorPoint(Vec2(0.5f, 0));
+        bar->setPosition(columns[i], b + 40);
+        addChild(bar, 20);
+        bar->runAction(ScaleTo::create(1.0f, 1, shares[i] * h / 100));
+    }
+
+    b -= 50;
+    const float right = ox + (W + W) / 3;
+    const float left = right + 10;
+    const Vec2 bottomMiddle(0.5f, 0), lowerRight(1, 0), lowerLeft(0, 0);
+    addText(this, "RECORD", 40, bottomMiddle, Vec2(ox + W / 2, b - 50), 20);
+    addText(this, "Section A", 30, bottomMiddle, Vec2(ox + W / 4, b - 150), 20);
+    addText(this, "Section B", 30, bottomMiddle, Vec2(ox + W / 4, b - 200), 20);
+    addText(this, "Section C", 30, bottomMiddle, Vec2(ox + W / 4, b - 250), 20);
+    addText(this, "Right /", 30, lowerRight, Vec2(right, b - 100), 20);
+    addText(this, formatCount("%d /", counts.rightA), 30, lowerRight, Vec2(right, b - 150), 20);
+    addText(this, formatCount("%d /", counts.rightB), 30, lowerRight, Vec2(right, b - 200), 20);
+    addText(this, formatCount("%d /", counts.rightC), 30, lowerRight, Vec2(right, b - 250), 20);
+    addText(this, "Do", 30, lowerLeft, Vec2(left, b - 100), 20);
+    addText(this, formatCount("%d", counts.doA), 30, lowerLeft, Vec2(left, b - 150), 20);
+    addText(this, formatCount("%d", counts.doB), 30, lowerLeft, Vec2(left, b - 200), 20);
+    addText(this, formatCount("%d", counts.doC), 30, lowerLeft, Vec2(left, b - 250), 20);
+}
+
+void RecordFrame::gotoBack(Ref*) {
+    Director::getInstance()->replaceScene(MainPage::createScene());
+}
+
+void RecordFrame::showMenuPlane(Ref*) {
+    Node* panel = getChildByTag(kConfirmTag);
+    if (!panel) {
+        const float W = visibleSize.width;
+        panel = testscreen::addBottomPanel(
+            this, 31, kConfirmTag, W, 200, 40,
+            {
+                {"NO", screen::kRed, Vec2(W / 4, 50), [this](Ref* s) { closeMenuPlane(s); }},
+                {"YES", Color3B(255, 0, 0), Vec2(W * 3 / 4, 50), [this](Ref* s) { clearData(s); }},
+            });
+        panel->addChild(screen::label("你确定要清除成绩记录吗？", screen::kBoldFont, 40, Vec2(W / 2, 150),
+                                      screen::kBlack),
+                        1);
+    }
+    testscreen::openPanel(this, panel, 30);
+}
+
+void RecordFrame::closeMenuPlane(Ref*) {
+    testscreen::closePanel(this, kConfirmTag);
+}
+
+void RecordFrame::clearData(Ref*) {
+    ScoreCounters::clearAll();
+    Director::getInstance()->replaceScene(RecordFrame::createScene());
+}

@@ -1,0 +1,264 @@
+#include "test/TestFrame.h"
+
+#include <cstdlib>
+
+#include "bank/TestSet.h"
+#include "base/Log.h"
+#include "pages/ModeA_page.h"
+#include "pages/ModeB_page.h"
+#include "pages/ModeC_page.h"
+#include "practice/ScreenParts.h"
+#include "scene/Director.h"
+#include "scene/Menu.h"
+#include "shell/TipManage.h"
+#include "test/DirectionPanel.h"
+#include "test/TestList.h"
+#include "test/TestScreens.h"
+
+using namespace stage;
+using screen::kOrange;
+
+namespace {
+constexpr int kFrameTag = 20001;
+constexpr int kButtonMenuTag = 100;
+constexpr int kLoadingTag = 103;
+constexpr int kPageTag = 104;
+constexpr int kMenuPanelTag = 105;
+
+// One generator value as a single-precision share of 2^31: the 64 largest values round to 1.0.
+float nextRandom() {
+    return static_cast<float>(lrand48()) / 2147483648.0f;
+}
+
+// r × n truncated toward zero, in single precision; equals n when r is 1.0.
+int indexOver(float r, int n) {
+    return static_cast<int>(r * static_cast<float>(n));
+}
+
+// A drawn index past the end of what was loaded (r = 1.0, or a paper with fewer items than the
+// draw chooses among) takes the last item instead.
+size_t holdInside(int index, size_t size, const char* what, int paperId) {
+    if (index >= 0 && static_cast<size_t>(index) < size) return static_cast<size_t>(index);
+    log("TestFrame: %s index %d lies past the %zu of paper %d; the last one is drawn", what, index, size,
+        paperId);
+    return size - 1;
+}
+
+// The drawn record out of its list; the rest of the list is released with it. Null for an empty list.
+template <class Ques>
+std::unique_ptr<Ques> takeDrawn(std::vector<std::unique_ptr<Ques>> list, int index, const char* what,
+                                int paperId) {
+    if (list.empty()) {
+        log("TestFrame: paper %d has no %s to draw", paperId, what);
+        return nullptr;
+    }
+    return std::move(list[holdInside(index, list.size(), what, paperId)]);
+}
+}  // namespace
+
+Scene* TestFrame::createTestA() {
+    return makeScene(&TestFrame::initTestA, kTestA, "Section A Test");
+}
+Scene* TestFrame::createTestB() {
+    return makeScene(&TestFrame::initTestB, kTestB, "Section B Test");
+}
+Scene* TestFrame::createTestC() {
+    return makeScene(&TestFrame::initTestC, kTestC, "Section C Test");
+}
+Scene* TestFrame::createRandom() {
+    return makeScene(&TestFrame::initRandom, kRandom, "Random Test");
+}
+
+Scene* TestFrame::makeScene(void (TestFrame::*firstDraw)(), TestType type, const char* title) {
+    Scene* scene = Scene::create();
+    TestFrame* frame = create();
+    if (!frame) return scene;
+    (frame->*firstDraw)();
+    frame->testType = type;
+    frame->titleLabel->setString(title);
+    scene->addChild(frame, 1, kFrameTag);
+    return scene;
+}
+
+TestFrame* TestFrame::create() {
+    return createAutoreleased(new TestFrame());
+}
+
+// The page borrows the drawn record: it goes first.
+TestFrame::~TestFrame() {
+    removeChildByTag(kPageTag);
+}
+
+bool TestFrame::init() {
+    if (!Layer::init()) return false;
+    auto* director = Director::getInstance();
+    visibleSize = director->getVisibleSize();
+    visibleOrigin = director->getVisibleOrigin();
+    const float W = visibleSize.width, H = visibleSize.height;
+    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
+
+    testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
+    Menu* menu = Menu::create();
+    testscreen::addBarButton(this, menu, "Menu", Vec2(ox + 60, oy + 50),
+                             [this](Ref* s) { showMenuPlane(s); });
+    const Vec2 tipAt(ox + W - 50, oy + H - 150);
+    menu->addItem(screen::orangeItem(tipAt, 0.8f, 0.8f, 1, 1, [this](Ref* s) { showDirection(s); }));
+    menu->setPosition(0, 0);
+    addChild(menu, 4, kButtonMenuTag);
+    screen::addButtonLabel(this, "Tip", tipAt);
+
+    Layer* loading = Layer::create();
+    loading->addChild(screen::label("Loading...", screen::kBoldFont, 48, Vec2(W / 2, H / 2), screen::kBlack));
+    addChild(loading, 1, kLoadingTag);
+
+    titleLabel = screen::label("Type", screen::kBoldFont, 48, Vec2(ox + W / 2, oy + 50));
+    addChild(titleLabel, 7);
+    return true;
+}
+
+void TestFrame::beginDraw() {
+    removeChildByTag(kPageTag);
+    drawnA.reset();
+    drawnB.reset();
+    drawnC.reset();
+    nextRandom();
+}
+
+int TestFrame::drawPaper() {
+    int count = TestSet::getTestSetNum();
+    size_t p = holdInside(indexOver(nextRandom(), 10), static_cast<size_t>(count), "paper", 0);
+    return TestSet::getTests()[p].id;
+}
+
+void TestFrame::setSection(const char* name, std::string text) {
+    sectionName = name;
+    directionText = std::move(text);
+}
+
+void TestFrame::addPage(Node* page) {
+    if (!page) {
+        log("TestFrame: the page for the drawn item could not be built");
+        return;
+    }
+    addChild(page, 1, kPageTag);
+}
+
+void TestFrame::drawQuestionA(int paperId) {
+    int q = indexOver(nextRandom(), 5);
+    setSection("Section A", TipManage::TipA());
+    drawnA = takeDrawn(ModeA_ques::getQuesBySet(paperId), q, "Section A question", paperId);
+    if (drawnA) addPage(ModeA_page::createPage(drawnA.get(), true));
+}
+
+void TestFrame::drawConversationB(int paperId) {
+    float r = nextRandom();
+    int g = static_cast<int>(r + r);
+    setSection("Section B", TipManage::TipB());
+    drawnB = takeDrawn(ModeB_ques::getQuesBySet(paperId), g, "Section B conversation", paperId);
+    if (drawnB) addPage(ModeB_page::createPage(drawnB.get(), true));
+}
+
+void TestFrame::showSectionC(int paperId) {
+    drawnC = ModeC_ques::getQuesBySet(paperId);
+    if (!drawnC) return;
+    addPage(ModeC_page::createPage(drawnC.get(), true));
+}
+
+void TestFrame::initTestA() {
+    beginDraw();
+    drawQuestionA(drawPaper());
+}
+
+void TestFrame::initTestB() {
+    beginDraw();
+    drawConversationB(drawPaper());
+}
+
+void TestFrame::initTestC() {
+    beginDraw();
+    setSection("Section C", TipManage::TipC());
+    showSectionC(drawPaper());
+}
+
+void TestFrame::initRandom() {
+    beginDraw();
+    int paperId = drawPaper();
+    switch (indexOver(nextRandom(), 3)) {
+        case 0:
+            drawQuestionA(paperId);
+            break;
+        case 1:
+            drawConversationB(paperId);
+            break;
+        case 2:
+            setSection("Section C", TipManage::TipC());
+            showSectionC(paperId);
+            break;
+        default:
+            log("RANDOM ERROR");
+            break;
+    }
+}
+
+void TestFrame::showDirection(Ref*) {
+    testscreen::showDirectionPanel(this, visibleSize, sectionName, directionText,
+                                   [this](Ref* s) { closeDirection(s); });
+}
+
+void TestFrame::closeDirection(Ref*) {
+    testscreen::closeDirectionPanel(this);
+}
+
+void TestFrame::showMenuPlane(Ref*) {
+    Node* panel = getChildByTag(kMenuPanelTag);
+    if (!panel) {
+        const float W = visibleSize.width;
+        panel = testscreen::addBottomPanel(
+            this, 21, kMenuPanelTag, W, 300, 40,
+            {
+                {"Cancel", screen::kRed, Vec2(W / 2, 50), [this](Ref* s) { closeMenuPlane(s); }},
+                {"Back", kOrange, Vec2(W / 2, 150), [this](Ref* s) { gotoBack(s); }},
+                {"Retry", kOrange, Vec2(W / 2, 250), [this](Ref* s) { retry(s); }},
+            });
+    }
+    testscreen::openPanel(this, panel, 20);
+}
+
+void TestFrame::closeMenuPlane(Ref*) {
+    testscreen::closePanel(this, kMenuPanelTag);
+}
+
+void TestFrame::retry(Ref* sender) {
+    switch (testType) {
+        case kTestA:
+            initTestA();
+            break;
+        case kTestB:
+            initTestB();
+            break;
+        case kTestC:
+            initTestC();
+            break;
+        case kRandom:
+            initRandom();
+            break;
+        default:
+            log("testtype error");
+            break;
+    }
+    closeMenuPlane(sender);
+}
+
+void TestFrame::gotoBack(Ref*) {
+    Director::getInstance()->replaceScene(TestList::createScene());
+}
+
+void TestFrame::pauseTing() {
+    auto* page = dynamic_cast<PageShell*>(getChildByTag(kPageTag));
+    if (page && page->audioPlayer) page->audioPlayer->callback_pause();
+}
+
+void pauseTestFrame(Director* director) {
+    if (!director) return;
+    if (auto* frame = dynamic_cast<TestFrame*>(director->getRunningChildByTag(kFrameTag))) frame->pauseTing();
+}
