@@ -1,0 +1,133 @@
+// The practice set list: from the main page, item index → paper and section, headers inert, the
+// selection log lines, scrolling to the last paper and back to the main page.
+#include "practice/ListVek.h"
+
+#include "bank/TestSet.h"
+#include "base/Log.h"
+#include "practice/MainPage.h"
+#include "practice/ModeA_frame.h"
+#include "practice/ModeB_frame.h"
+#include "practice/ModeC_frame.h"
+#include "practice/PracticeFixture.h"
+#include "ui/Text.h"
+
+namespace {
+
+using stage::Vec2;
+using stage::automation::centreOf;
+using stage::automation::findText;
+
+class ListVekTest : public PracticeFixture {
+protected:
+    // The main page's first entry, as the user reaches the list.
+    ListVek* openList() {
+        tap(findText("真题练习"));
+        driver.frames(1);
+        return runningList();
+    }
+    // True when item i lies wholly inside the band between the bars.
+    bool inBand(ListVek* list, long i) const {
+        stage::Rect r = list->getListView()->getItem(i)->worldBounds();
+        return r.minY() >= 100 && r.maxY() <= H() - 100;
+    }
+    // Drags the list up until item i shows, as a finger would.
+    void scrollTo(ListVek* list, long i) {
+        for (int tries = 0; tries < 20 && !inBand(list, i); ++tries) {
+            driver.drag(Vec2(320, 250), Vec2(320, 700));
+            driver.wait(1);
+        }
+        ASSERT_TRUE(inBand(list, i)) << "item " << i << " never scrolled into view";
+    }
+    static std::string itemText(ListVek* list, long i) {
+        auto* text = dynamic_cast<stage::ui::Text*>(
+            stage::automation::findFirst([](stage::Node* n) { return dynamic_cast<stage::ui::Text*>(n); },
+                                         list->getListView()->getItem(i)));
+        return text ? text->getString() : std::string();
+    }
+};
+
+TEST_F(ListVekTest, ListsEveryPaperAsAHeaderAndThreeSectionRows) {
+    ListVek* list = openList();
+    ASSERT_NE(list, nullptr) << "the first entry of the main page opens the list";
+    ASSERT_EQ(list->getListView()->getItems().size(), 40u);
+    const TS* tests = TestSet::getTests();
+    for (int p = 0; p < TestSet::getTestSetNum(); ++p) {
+        EXPECT_EQ(itemText(list, 4 * p), tests[p].name + "听力真题");
+        EXPECT_EQ(itemText(list, 4 * p + 1), "Section A");
+        EXPECT_EQ(itemText(list, 4 * p + 2), "Section B");
+        EXPECT_EQ(itemText(list, 4 * p + 3), "Section C");
+    }
+    stage::Rect band = list->getListView()->worldBounds();
+    EXPECT_EQ(band.minY(), 100);
+    EXPECT_EQ(band.maxY(), H() - 100);
+    EXPECT_EQ(list->getListView()->getInnerContainerSize().height, 10 * 60 + 30 * 80);
+}
+
+struct RowCase {
+    long index;
+    int tag;
+    int paper;
+};
+
+TEST_F(ListVekTest, ARowOpensItsSectionOfItsPaperAfterTheStartAndEndLines) {
+    const RowCase cases[] = {{3, ModeC_frame::kSceneTag, 201406},
+                             {6, ModeB_frame::kSceneTag, 201312},
+                             {39, ModeC_frame::kSceneTag, 200912},
+                             {1, ModeA_frame::kSceneTag, 201406}};
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        ListVek* list = openList();
+        ASSERT_NE(list, nullptr);
+        scrollTo(list, c.index);
+        stage::LogCapture log;
+        const Vec2 at = centreOf(list->getListView()->getItem(c.index));
+        director()->handleTouch(stage::TouchPhase::Began, at);
+        driver.frames(1);
+        const std::string start = "select child start index = " + std::to_string(c.index);
+        const std::string end = "select child end index = " + std::to_string(c.index);
+        EXPECT_TRUE(log.contains(start));
+        EXPECT_FALSE(log.contains(end));
+        director()->handleTouch(stage::TouchPhase::Ended, at);
+        driver.frames(1);
+        EXPECT_LT(log.indexOf(start), log.indexOf(end));
+        auto* frame = dynamic_cast<FrameShell*>(director()->getRunningChildByTag(c.tag));
+        ASSERT_NE(frame, nullptr) << "the frame of the row's section runs under its tag";
+        EXPECT_EQ(director()->getRunningScene()->getChildrenCount(), 1u);
+        EXPECT_EQ(frame->getTestName(), TestSet::getTestNameById(c.paper).name);
+        // Back to the main page for the next case, through the frame's way back and the list's.
+        frame->gotoBack(nullptr);
+        driver.frames(1);
+        ASSERT_NE(runningList(), nullptr);
+        tap(Vec2(60, 50));
+        ASSERT_NE(findText("真题练习"), nullptr) << "the list's \"Back\" returns to the main page";
+    }
+}
+
+TEST_F(ListVekTest, AHeaderTapLogsAndOpensNothing) {
+    ListVek* list = openList();
+    ASSERT_NE(list, nullptr);
+    stage::LogCapture log;
+    tap(list->getListView()->getItem(0));
+    tap(list->getListView()->getItem(4));
+    driver.frames(2);
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("select child"), std::string::npos) << line;
+    EXPECT_EQ(runningList(), list);
+}
+
+TEST_F(ListVekTest, ScrollingToTheEndsIsLogged) {
+    ListVek* list = openList();
+    ASSERT_NE(list, nullptr);
+    stage::LogCapture log;
+    scrollTo(list, 39);
+    driver.drag(Vec2(320, 250), Vec2(320, 700));
+    driver.wait(1);
+    EXPECT_TRUE(log.contains("SCROLL_TO_BOTTOM"));
+    for (int tries = 0; tries < 20 && !log.contains("SCROLL_TO_TOP"); ++tries) {
+        driver.drag(Vec2(320, 700), Vec2(320, 250));
+        driver.wait(1);
+    }
+    EXPECT_TRUE(log.contains("SCROLL_TO_TOP"));
+    EXPECT_TRUE(inBand(list, 0));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The direction and menu panels over a frame: the menu panel built once and hidden between openings,
+// fresh covers, the position mark, the number buttons' log lines, and Section C's low band.
+#include "base/Log.h"
+#include "practice/ModeA_frame.h"
+#include "practice/ModeC_frame.h"
+#include "practice/PracticeFixture.h"
+#include "scene/Sprite.h"
+#include "shell/TipManage.h"
+
+namespace {
+
+using stage::Vec2;
+using stage::automation::findText;
+
+class MenuPanelTest : public PracticeFixture {
+protected:
+    size_t countTag(stage::Node* parent, int tag) const {
+        size_t n = 0;
+        for (stage::Node* child : parent->getChildren()) n += child->getTag() == tag;
+        return n;
+    }
+    static stage::MenuItem* entry(stage::Node* panel, const std::string& text) {
+        return dynamic_cast<stage::MenuItem*>(stage::automation::findFirst(
+            [&text](stage::Node* n) {
+                auto* item = dynamic_cast<stage::MenuItemLabel*>(n);
+                return item && item->getLabel()->getString() == text;
+            },
+            panel));
+    }
+};
+
+TEST_F(MenuPanelTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
+    show(ModeA_frame::createScene(201406));
+    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), nullptr) << "built at the first opening only";
+
+    tap(menuAt());
+    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), 21);
+    ASSERT_NE(frame->getChildByTag(kCoverTag), nullptr);
+    EXPECT_EQ(frame->getChildByTag(kCoverTag)->getLocalZOrder(), 20);
+    tap(tipAt());
+    EXPECT_EQ(frame->getChildByTag(kDirectionTag), nullptr) << "the cover keeps \"Tip\" from reacting";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tap(Vec2(W() / 2, 50));  // "Cancel"
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr);
+        EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), panel) << "hidden, not removed";
+        tap(menuAt());
+        EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), panel);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(countTag(frame, kCoverTag), 1u);
+        EXPECT_EQ(countTag(frame, kMenuPanelTag), 1u);
+    }
+    tap(Vec2(W() / 2, 50));
+    tap(tipAt());
+    EXPECT_NE(frame->getChildByTag(kDirectionTag), nullptr) << "after Cancel the frame's buttons respond again";
+}
+
+TEST_F(MenuPanelTest, ThePositionMarkStandsLeftOfTheNumberShown) {
+    show(ModeA_frame::createScene(201406));
+    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    tap(nextAt());
+    tap(nextAt());
+    tap(menuAt());
+    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
+    auto* mark = dynamic_cast<stage::Sprite*>(panel->getChildByTag(kPositionMarkTag));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getFile(), "mark_position.png");
+    EXPECT_EQ(mark->getLocalZOrder(), 3);
+    EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 - 20, 270));
+    EXPECT_EQ(panel->sortedChildren().back(), mark) << "drawn over the number buttons";
+
+    tap(numberAt(4));
+    EXPECT_EQ(frame->getIndex(), 4);
+    tap(menuAt());
+    EXPECT_EQ(panel->getChildByTag(kPositionMarkTag), mark);
+    EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 + 200, 270));
+}
+
+TEST_F(MenuPanelTest, NumberButtonsLogTheirTouchesAndASlideOffOnlyCancels) {
+    show(ModeA_frame::createScene(201406));
+    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    tap(menuAt());
+    stage::LogCapture log;
+    director()->handleTouch(stage::TouchPhase::Began, numberAt(3));
+    driver.frames(1);
+    director()->handleTouch(stage::TouchPhase::Moved, Vec2(W() / 2 + 110, 400));
+    driver.frames(1);
+    director()->handleTouch(stage::TouchPhase::Ended, Vec2(W() / 2 + 110, 400));
+    driver.frames(1);
+    EXPECT_TRUE(log.contains("3  Touch Began"));
+    EXPECT_TRUE(log.contains("3  Touch Move"));
+    EXPECT_TRUE(log.contains("3  Touch Cancelled"));
+    EXPECT_FALSE(log.contains("3  Touch Ended"));
+    EXPECT_TRUE(frame->getChildByTag(kMenuPanelTag)->isVisible());
+    EXPECT_EQ(frame->getIndex(), 0);
+
+    tap(numberAt(3));
+    EXPECT_TRUE(log.contains("3  Touch Ended"));
+    EXPECT_EQ(frame->getIndex(), 3);
+    EXPECT_EQ(frame->getInfoLab()->getString(), "2014年06月-A4");
+}
+
+TEST_F(MenuPanelTest, TheDirectionPanelIsRebuiltAtEveryOpening) {
+    show(ModeA_frame::createScene(201406));
+    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        tap(tipAt());
+        stage::Node* panel = frame->getChildByTag(kDirectionTag);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getLocalZOrder(), 101);
+        EXPECT_EQ(frame->getChildByTag(kCoverTag)->getLocalZOrder(), 100);
+        EXPECT_NE(findText("Section A", panel), nullptr);
+        EXPECT_NE(findText(TipManage::TipA(), panel), nullptr);
+        tap(menuAt());
+        EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), nullptr) << "the cover keeps \"Menu\" from reacting";
+        tap(Vec2(W() / 2 - 40, 230));  // inside "I see."'s box, left of its centre
+        EXPECT_EQ(frame->getChildByTag(kDirectionTag), nullptr);
+        EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr);
+    }
+}
+
+TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
+    show(ModeC_frame::createScene(201312));
+    auto* frame = running<ModeC_frame>(ModeC_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    tap(tipAt());
+    stage::Node* direction = frame->getChildByTag(kDirectionTag);
+    ASSERT_NE(direction, nullptr);
+    EXPECT_NE(findText("Section C", direction), nullptr);
+    EXPECT_NE(findText(TipManage::TipC(), direction), nullptr);
+    tap(Vec2(W() / 2, 250));
+
+    tap(menuAt());
+    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
+    ASSERT_NE(panel, nullptr);
+    stage::Rect band = panel->getChildren().front()->worldBounds();
+    EXPECT_EQ(band.origin, Vec2(0, 0));
+    EXPECT_EQ(band.size, stage::Size(W(), 100));
+    stage::MenuItem* cancel = entry(panel, "Cancel");
+    stage::MenuItem* back = entry(panel, "Back");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(cancel->getPosition(), Vec2(W() / 4, 50));
+    EXPECT_EQ(back->getPosition(), Vec2(3 * W() / 4, 50));
+    EXPECT_EQ(panel->getChildByTag(kPositionMarkTag), nullptr);
+    EXPECT_EQ(panel->getChildrenCount(), 2u) << "the band and the entries: no numbers";
+
+    tap(Vec2(W() / 4, 50));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr);
+    tap(menuAt());
+    tap(Vec2(3 * W() / 4, 50));
+    driver.frames(1);
+    ListVek* list = runningList();
+    ASSERT_NE(list, nullptr) << "\"Back\" leaves for the list";
+    EXPECT_EQ(list->getListView()->getInnerContainerPosition().y,
+              list->getListView()->getContentSize().height - list->getListView()->getInnerContainerSize().height)
+        << "scrolled to its top";
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The typical road, as a user takes it: main page → list → "Section B" of "2013年12月" → play, answer
+// every question, "Next", menu "Back" → the list; screenshots of each step go to build/shots/practice.
+#include <filesystem>
+
+#include "bank/TestSet.h"
+#include "pages/ModeB_page.h"
+#include "platform/AudioEngine.h"
+#include "practice/ModeA_frame.h"
+#include "practice/ModeB_frame.h"
+#include "practice/ModeC_frame.h"
+#include "practice/PracticeFixture.h"
+#include "ui/Button.h"
+
+namespace {
+
+using stage::Vec2;
+using stage::automation::findText;
+
+class RoadTest : public PracticeFixture {
+protected:
+    void SetUp() override {
+        shotQuality = true;
+        PracticeFixture::SetUp();
+        std::filesystem::create_directories(QUORVEL_SHOTS_DIR);
+    }
+    void shot(const std::string& name) {
+        EXPECT_TRUE(driver.shot(std::string(QUORVEL_SHOTS_DIR) + "/" + name + ".png")) << name;
+    }
+    static stage::ui::Button* option(stage::Node* page, int tag) {
+        return dynamic_cast<stage::ui::Button*>(stage::automation::findFirst(
+            [tag](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == tag; }, page));
+    }
+};
+
+TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
+    shot("01-main");
+    tap(findText("真题练习"));
+    ListVek* list = runningList();
+    ASSERT_NE(list, nullptr);
+    shot("02-list");
+
+    tap(list->getListView()->getItem(6));
+    auto* frame = running<ModeB_frame>(ModeB_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B1");
+    shot("03-frame");
+
+    auto* page = dynamic_cast<ModeB_page*>(frame->getChildByTag(kPageTag));
+    ASSERT_NE(page, nullptr);
+    tap(page->audioPlayer->getPlayItem());
+    driver.wait(3);
+    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    shot("04-playing");
+
+    const ModeB_ques& record = *frame->getQuestions().front();
+    for (size_t q = 0; q < record.answers.size(); ++q) {
+        stage::ui::Button* pick = option(page, static_cast<int>(4 * q) + record.answers[q] - 1);
+        ASSERT_NE(pick, nullptr);
+        ASSERT_TRUE(bringIntoView(pick));
+        tap(pick);
+    }
+    EXPECT_FALSE(option(page, 0)->isEnabled()) << "the last pick marked the questions";
+    shot("05-answered");
+    ASSERT_TRUE(bringIntoView(findText("听力原文", page)));
+    shot("06-transcript");
+
+    tap(nextAt());
+    EXPECT_NE(frame->getChildByTag(kPageTag), page);
+    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B2");
+    shot("07-next");
+
+    tap(tipAt());
+    shot("08-direction");
+    tap(Vec2(W() / 2, 250));
+
+    tap(menuAt());
+    shot("09-menu");
+    tap(Vec2(W() / 2, 150));
+    EXPECT_NE(runningList(), nullptr);
+    shot("10-back-to-list");
+}
+
+TEST_F(RoadTest, TheOtherFramesAndTheLoadingState) {
+    show(ModeA_frame::createScene(201312));
+    shot("11-section-a");
+    tap(menuAt());
+    shot("12-section-a-menu");
+    show(ModeC_frame::createScene(201312));
+    shot("13-section-c");
+    tap(menuAt());
+    shot("14-section-c-menu");
+    show(ModeA_frame::createScene(123));
+    shot("15-loading");
+}
+
+}  // namespace
