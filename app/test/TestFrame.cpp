@@ -1,6 +1,7 @@
 #include "test/TestFrame.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
@@ -37,10 +38,10 @@ int indexOver(float r, int n) {
 
 // A drawn index past the end of what was loaded (r = 1.0, or a paper with fewer items than the
 // draw chooses among) takes the last item instead.
-size_t holdInside(int index, size_t size, const char* what, int paperId) {
+size_t holdInside(int index, size_t size, const char* what, const std::string& where) {
     if (index >= 0 && static_cast<size_t>(index) < size) return static_cast<size_t>(index);
-    log("TestFrame: %s index %d lies past the %zu of paper %d; the last one is drawn", what, index, size,
-        paperId);
+    log("TestFrame: %s index %d lies past the %zu of %s; the last one is drawn", what, index, size,
+        where.c_str());
     return size - 1;
 }
 
@@ -52,7 +53,7 @@ std::unique_ptr<Ques> takeDrawn(std::vector<std::unique_ptr<Ques>> list, int ind
         log("TestFrame: paper %d has no %s to draw", paperId, what);
         return nullptr;
     }
-    return std::move(list[holdInside(index, list.size(), what, paperId)]);
+    return std::move(list[holdInside(index, list.size(), what, "paper " + std::to_string(paperId))]);
 }
 }  // namespace
 
@@ -126,7 +127,7 @@ void TestFrame::beginDraw() {
 
 int TestFrame::drawPaper() {
     int count = TestSet::getTestSetNum();
-    size_t p = holdInside(indexOver(nextRandom(), 10), static_cast<size_t>(count), "paper", 0);
+    size_t p = holdInside(indexOver(nextRandom(), 10), static_cast<size_t>(count), "paper", "the catalogue");
     return TestSet::getTests()[p].id;
 }
 

@@ -4,6 +4,7 @@
 
 #include "bank/ScoreCounters.h"
 #include "scene/Sprite.h"
+#include "test/TestFrame.h"
 #include "testmode/TestModeFixture.h"
 
 using stage::automation::findAll;
@@ -109,6 +110,19 @@ TEST_F(RecordFrameTest, NoKeepsTheCountersAndYesZeroesAllSixAndRebuilds) {
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(countText("0 /"), 3);
     EXPECT_EQ(rebuilt->getChildByTag(102), nullptr);
+}
+
+TEST_F(RecordFrameTest, LeavingTheForegroundChangesNothingOnTheRecords) {
+    open({{"RIGHT_A", 2}, {"DO_A", 2}});
+    RecordFrame* frame = screenAs<RecordFrame>();
+    const size_t children = frame->getChildrenCount();
+    pauseTestFrame(director());
+    driver.background();
+    driver.foreground();
+    driver.frames(1);
+    EXPECT_EQ(screenAs<RecordFrame>(), frame);
+    EXPECT_EQ(frame->getChildrenCount(), children);
+    EXPECT_EQ(ScoreCounters::read().rightA, 2);
 }
 
 }  // namespace

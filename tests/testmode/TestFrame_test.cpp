@@ -112,6 +112,7 @@ TEST_F(TestFrameTest, TipShowsTheSectionOfTheItemNowDrawn) {
 TEST_F(TestFrameTest, AValueOfOneIsHeldInsideTheCatalogueAndTheLists) {
     {
         SCOPED_TRACE("paper index 10");
+        stage::LogCapture log;
         launch(kPaperValueIsOne);
         openTest(Mode::A);
         DrawReplica replica(kPaperValueIsOne);
@@ -119,16 +120,24 @@ TEST_F(TestFrameTest, AValueOfOneIsHeldInsideTheCatalogueAndTheLists) {
         ASSERT_EQ(draw.paper, 10);
         expectShows(draw, "Section A Test");
         EXPECT_EQ(shownAudio().rfind("200912a", 0), 0u) << "the last paper of the catalogue";
+        EXPECT_TRUE(log.contains(
+            "TestFrame: paper index 10 lies past the 10 of the catalogue; the last one is drawn"));
         TearDown();
     }
     for (Mode mode : {Mode::A, Mode::B}) {
         SCOPED_TRACE(mode == Mode::A ? "question index 5" : "conversation index 2");
+        stage::LogCapture log;
         launch(kThirdValueIsOne);
         openTest(mode);
         DrawReplica replica(kThirdValueIsOne);
         ExpectedDraw draw = replicateDraw(replica, mode);
         ASSERT_EQ(draw.item, mode == Mode::A ? 5 : 2);
         expectShows(draw, mode == Mode::A ? "Section A Test" : "Section B Test");
+        const std::string held = mode == Mode::A ? "Section A question index 5 lies past the 5"
+                                                 : "Section B conversation index 2 lies past the 2";
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [&](const std::string& l) { return l.find(held) != std::string::npos; }),
+                  1);
         TearDown();
     }
 }
