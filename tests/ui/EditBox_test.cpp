@@ -10,6 +10,7 @@
 #include "render/Text.h"
 #include "scene/Sprite.h"
 #include "ui/Button.h"
+#include "ui/ScrollView.h"
 #include "ui/UiFixture.h"
 
 using stage::Size;
@@ -149,6 +150,29 @@ TEST_F(EditBoxTest, FocusMovesBetweenBoxes) {
     EXPECT_EQ(second->getText(), "two");
     EXPECT_FALSE(box->isEditing());
     EXPECT_TRUE(second->isEditing());
+}
+
+// A page's boxes sit in its scroll view: a drag that starts on a box scrolls and leaves it unfocused.
+TEST_F(EditBoxTest, InAScrollViewADragScrollsAndATapFocuses) {
+    auto* view = stage::ui::ScrollView::create();
+    view->setBounceEnabled(true);
+    view->setContentSize(Size(640, 660));
+    view->setPosition(0, 100);
+    view->setInnerContainerSize(Size(640, 1500));
+    scene->addChild(view, 3);
+    box->removeFromParent();
+    box->setPosition(320, 1500 - 100);
+    view->addChild(box);
+    Vec2 at = stage::automation::centreOf(box);
+    driver.drag(at, at - Vec2(0, 150), 5);
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_TRUE(delegate.calls.empty());
+    EXPECT_LT(view->getInnerContainerPosition().y, 660 - 1500) << "pulled past the top";
+    for (int i = 0; i < 300 && view->isScrolling(); ++i) driver.frames(1);
+    ASSERT_EQ(stage::automation::centreOf(box), at) << "bounced back";
+    driver.tap(at);
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin"}));
 }
 
 TEST_F(EditBoxTest, ADisabledBoxTakesNeitherFocusNorText) {

@@ -104,12 +104,20 @@ TEST_F(ListViewTest, HeadersAreNotSelectable) {
     EXPECT_EQ(list->getCurSelectedIndex(), -1);
 }
 
+// Whether the list takes the drag over (it scrolls) or not (it cannot scroll, and the finger is
+// released off the row), the selection only starts.
 TEST_F(ListViewTest, ADragOffTheItemEndsNothing) {
-    Vec2 at = centreOfItem(2);
-    driver.drag(at, at + Vec2(0, 200), 10);
-    EXPECT_EQ(selections, (std::vector<std::string>{"start 2"}));
-    settle();
-    EXPECT_EQ(selections, (std::vector<std::string>{"start 2"}));
+    for (auto direction : {ListView::Direction::VERTICAL, ListView::Direction::NONE}) {
+        SCOPED_TRACE(static_cast<int>(direction));
+        list->setDirection(direction);
+        list->jumpToTop();
+        selections.clear();
+        Vec2 at = centreOfItem(2);
+        driver.drag(at, at + Vec2(0, 200), 10);
+        settle();
+        EXPECT_EQ(selections, (std::vector<std::string>{"start 2"}));
+        EXPECT_EQ(list->getInnerContainerPosition().y == 760 - 3000, direction == ListView::Direction::NONE);
+    }
 }
 
 TEST_F(ListViewTest, ADragScrollsTheListAndCancelsTheButtonUnderIt) {
