@@ -1,5 +1,6 @@
 // A 40-item list view like the practice list on a headless 640 × 960 stage: one frame while a
-// finger drags it, one frame while it stands still, and building the list with its items.
+// finger drags it, one frame while it stands still, and building the list with its items (alone,
+// and with the first frame that rasterises their text).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -143,5 +144,18 @@ void BM_BuildList40(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildList40)->Unit(benchmark::kMicrosecond);
+
+// What opening the list screen waits for: building it and its first frame, text rasterised.
+void BM_BuildList40AndFirstFrame(benchmark::State& state) {
+    Stage& s = shared();
+    s.scene->removeAllChildren();
+    for (auto _ : state) {
+        ListView* list = buildList();
+        s.scene->addChild(list, 1);
+        s.driver.frames(1);
+        list->removeFromParent();
+    }
+}
+BENCHMARK(BM_BuildList40AndFirstFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
