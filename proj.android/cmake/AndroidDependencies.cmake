@@ -1,0 +1,86 @@
+# The native dependencies of the Android build, made from source checkouts (gradle.properties names
+# them; app/build.gradle passes them on). Each ends up under the target name the desktop build gets
+# from pkg-config or find_package, so the engine's and the app's CMake files need no Android branch.
+
+function(quorvel_require_dir var what)
+  if(NOT ${var} OR NOT IS_DIRECTORY "${${var}}")
+    message(FATAL_ERROR "Android build: ${var} must name ${what} (set it in proj.android/gradle.properties)")
+  endif()
+endfunction()
+
+# name: the desktop's target name (PkgConfig::<name>); the rest: what it stands for here.
+function(quorvel_android_target name)
+  add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(PkgConfig::${name} INTERFACE ${ARGN})
+endfunction()
+
+# A CMake project from the checkout named by `var`, whose target `target` stands for PkgConfig::<name>.
+function(quorvel_android_checkout var what name target)
+  quorvel_require_dir(${var} "${what}")
+  add_subdirectory(${${var}} ${CMAKE_BINARY_DIR}/deps/${target} EXCLUDE_FROM_ALL)
+  quorvel_android_target(${name} ${target})
+endfunction()
+
+# SDL2 stays a shared library: its Java glue registers its natives from libSDL2.so.
+set(SDL_SHARED ON CACHE BOOL "" FORCE)
+set(SDL_STATIC OFF CACHE BOOL "" FORCE)
+set(SDL_TEST OFF CACHE BOOL "" FORCE)
+quorvel_android_checkout(SDL2_SOURCE_DIR "an SDL2 source checkout (sdl2.dir)" SDL2 SDL2)
+
+# The satellite libraries are linked statically into libmain.so, with their built-in decoders only.
+set(BUILD_SHARED_LIBS OFF)
+
+set(SDL2IMAGE_SAMPLES OFF CACHE BOOL "" FORCE)
+set(SDL2IMAGE_BACKEND_STB ON CACHE BOOL "" FORCE)
+foreach(format AVIF JPG JXL TIF WEBP)
+  set(SDL2IMAGE_${format} OFF CACHE BOOL "" FORCE)
+endforeach()
+quorvel_android_checkout(SDL2_IMAGE_SOURCE_DIR
+  "an SDL2_image source checkout (sdl2_image.dir)" SDL2_IMAGE SDL2_image)
+
+set(SDL2TTF_SAMPLES OFF CACHE BOOL "" FORCE)
+set(SDL2TTF_VENDORED ON CACHE BOOL "" FORCE)
+set(SDL2TTF_HARFBUZZ OFF CACHE BOOL "" FORCE)
+quorvel_android_checkout(SDL2_TTF_SOURCE_DIR
+  "an SDL2_ttf source checkout with external/freetype (sdl2_ttf.dir)" SDL2_TTF SDL2_ttf)
+
+set(SDL2MIXER_SAMPLES OFF CACHE BOOL "" FORCE)
+set(SDL2MIXER_VENDORED OFF CACHE BOOL "" FORCE)
+foreach(format CMD FLAC GME MOD MIDI OPUS VORBIS WAVPACK)
+  set(SDL2MIXER_${format} OFF CACHE BOOL "" FORCE)
+endforeach()
+set(SDL2MIXER_MP3 ON CACHE BOOL "" FORCE)
+set(SDL2MIXER_MP3_MINIMP3 ON CACHE BOOL "" FORCE)
+set(SDL2MIXER_MP3_MPG123 OFF CACHE BOOL "" FORCE)
+set(SDL2MIXER_WAVE ON CACHE BOOL "" FORCE)
+quorvel_android_checkout(SDL2_MIXER_SOURCE_DIR
+  "an SDL2_mixer source checkout (sdl2_mixer.dir)" SDL2_MIXER SDL2_mixer)
+
+# libunibreak: plain C, built from its sources (the two helper programs left out).
+quorvel_require_dir(UNIBREAK_SOURCE_DIR "a libunibreak source checkout (libunibreak.dir)")
+file(GLOB unibreak_sources ${UNIBREAK_SOURCE_DIR}/src/*.c)
+list(FILTER unibreak_sources EXCLUDE REGEX "/(filter_dup|test_skeleton)\\.c$")
+add_library(quorvel_unibreak STATIC ${unibreak_sources})
+target_include_directories(quorvel_unibreak PUBLIC ${UNIBREAK_SOURCE_DIR}/src)
+quorvel_android_target(UNIBREAK quorvel_unibreak)
+
+# SQLite from its amalgamation, under the name find_package(SQLite3) gives.
+quorvel_require_dir(SQLITE_AMALGAMATION_DIR "a directory with sqlite3.c and sqlite3.h (sqlite.dir)")
+add_library(quorvel_sqlite3 STATIC ${SQLITE_AMALGAMATION_DIR}/sqlite3.c)
+target_include_directories(quorvel_sqlite3 PUBLIC ${SQLITE_AMALGAMATION_DIR})
+target_compile_definitions(quorvel_sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_THREADSAFE=1)
+add_library(SQLite::SQLite3 INTERFACE IMPORTED GLOBAL)
+target_link_libraries(SQLite::SQLite3 INTERFACE quorvel_sqlite3)
+
+# Font lookup: Android has no fontconfig of its own; a build for the device's ABI is given here.
+quorvel_require_dir(FONTCONFIG_ANDROID_DIR
+  "a fontconfig built for Android, with include/ and lib/${ANDROID_ABI}/ (fontconfig.dir)")
+add_library(quorvel_fontconfig STATIC IMPORTED GLOBAL)
+set_target_properties(quorvel_fontconfig PROPERTIES
+  IMPORTED_LOCATION ${FONTCONFIG_ANDROID_DIR}/lib/${ANDROID_ABI}/libfontconfig.a
+  INTERFACE_INCLUDE_DIRECTORIES ${FONTCONFIG_ANDROID_DIR}/include)
+add_library(quorvel_expat STATIC IMPORTED GLOBAL)
+set_target_properties(quorvel_expat PROPERTIES
+  IMPORTED_LOCATION ${FONTCONFIG_ANDROID_DIR}/lib/${ANDROID_ABI}/libexpat.a)
+# fontconfig needs FreeType, which SDL2_ttf builds.
+quorvel_android_target(FONTCONFIG quorvel_fontconfig quorvel_expat SDL2_ttf)
