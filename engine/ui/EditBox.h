@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/Touch.h"
-#include "ui/LabelStyle.h"
+#include "ui/StyledLabel.h"
 #include "ui/Widget.h"
 
 namespace stage {

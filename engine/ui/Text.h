@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "ui/LabelStyle.h"
+#include "ui/StyledLabel.h"
 #include "ui/Widget.h"
 
 namespace stage::ui {

@@ -1,4 +1,4 @@
-#include "ui/LabelStyle.h"
+#include "ui/StyledLabel.h"
 
 namespace stage::ui {
 
