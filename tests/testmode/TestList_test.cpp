@@ -81,4 +81,19 @@ TEST_F(TestListTest, ADragOffAnEntryOnlyLogsItsStart) {
     EXPECT_EQ(screenAs<TestFrame>(), nullptr);
 }
 
+TEST_F(TestListTest, ScrollingOnlyLogsTheEnds) {
+    auto* list = find<stage::ui::ListView>();
+    stage::LogCapture log;
+    // Below the entries the list is empty white: the drags pull the content past its ends.
+    driver.drag(stage::Vec2(320, 300), stage::Vec2(320, 600));
+    driver.wait(2);
+    driver.drag(stage::Vec2(320, 600), stage::Vec2(320, 300));
+    driver.wait(2);
+    EXPECT_EQ(log.count("SCROLL_TO_TOP"), 1);
+    EXPECT_EQ(log.count("SCROLL_TO_BOTTOM"), 1);
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("select child", 0), std::string::npos);
+    EXPECT_EQ(find<stage::ui::ListView>(), list);
+    EXPECT_FLOAT_EQ(list->getItems()[0]->worldBounds().maxY(), 860) << "the content springs back";
+}
+
 }  // namespace
