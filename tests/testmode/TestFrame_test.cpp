@@ -330,6 +330,11 @@ TEST_F(TestFrameTest, Screenshots) {
         }
         TearDown();
     }
+    launch(seedForBThenC());
+    openTest(Mode::Random);
+    retry();
+    tapText("Tip");
+    EXPECT_TRUE(driver.shot(shotPath("random_test_tip_after_retry")));
 }
 
 }  // namespace

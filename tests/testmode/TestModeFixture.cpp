@@ -99,5 +99,5 @@ std::string TestModeFixture::shownAudio() {
 }
 
 std::string TestModeFixture::shotPath(const std::string& name) {
-    return std::string(QUORVEL_SOURCE_DIR) + "/build/shots/testmode/" + name + ".png";
+    return std::string(QUORVEL_SHOTS_DIR) + "/" + name + ".png";
 }
