@@ -110,7 +110,8 @@ TEST_F(ListVekTest, AHeaderTapLogsAndOpensNothing) {
     tap(list->getListView()->getItem(0));
     tap(list->getListView()->getItem(4));
     driver.frames(2);
-    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("select child"), std::string::npos) << line;
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("select child"), std::string::npos) << line;
     EXPECT_EQ(runningList(), list);
 }
 

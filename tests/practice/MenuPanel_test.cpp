@@ -58,7 +58,8 @@ TEST_F(MenuPanelTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     }
     tap(Vec2(W() / 2, 50));
     tap(tipAt());
-    EXPECT_NE(frame->getChildByTag(kDirectionTag), nullptr) << "after Cancel the frame's buttons respond again";
+    EXPECT_NE(frame->getChildByTag(kDirectionTag), nullptr)
+        << "after Cancel the frame's buttons respond again";
 }
 
 TEST_F(MenuPanelTest, ThePositionMarkStandsLeftOfTheNumberShown) {
@@ -162,8 +163,9 @@ TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
     driver.frames(1);
     ListVek* list = runningList();
     ASSERT_NE(list, nullptr) << "\"Back\" leaves for the list";
-    EXPECT_EQ(list->getListView()->getInnerContainerPosition().y,
-              list->getListView()->getContentSize().height - list->getListView()->getInnerContainerSize().height)
+    EXPECT_EQ(
+        list->getListView()->getInnerContainerPosition().y,
+        list->getListView()->getContentSize().height - list->getListView()->getInnerContainerSize().height)
         << "scrolled to its top";
 }
 

@@ -13,6 +13,7 @@
 #include "scene/Director.h"
 #include "scene/Menu.h"
 #include "shell/AppDelegate.h"
+#include "ui/Button.h"
 #include "ui/ScrollView.h"
 
 class PracticeFixture : public ::testing::Test {
@@ -52,9 +53,9 @@ protected:
             director()->handleTouch(stage::TouchPhase::Moved, from + (to - from) * (i / 10.0f));
             driver.frames(1);
         }
-        driver.frames(30);
+        driver.frames(10);
         director()->handleTouch(stage::TouchPhase::Ended, to);
-        driver.wait(1);
+        driver.frames(2);
     }
     // Scrolls the scroll view that holds `node` until the node's centre lies well inside its window.
     bool bringIntoView(stage::Node* node) {
@@ -90,6 +91,12 @@ protected:
     stage::Vec2 tipAt() const { return stage::Vec2(W() - 50, H() - 150); }
     stage::Vec2 numberAt(int i) const { return stage::Vec2(W() / 2 + 110 * ((i % 5) - 2), 270); }
 
+    // The page's option button with that tag (4 × question + option on a Section B page).
+    static stage::ui::Button* option(stage::Node* page, int tag) {
+        return dynamic_cast<stage::ui::Button*>(stage::automation::findFirst(
+            [tag](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == tag; },
+            page));
+    }
     static stage::MenuItem* nextItem(FrameShell* frame) {
         auto* menu = dynamic_cast<stage::Menu*>(frame->getChildByTag(kButtonMenuTag));
         return menu ? menu->items().front() : nullptr;

@@ -37,10 +37,6 @@ protected:
                    root)
             .size();
     }
-    static stage::ui::Button* option(stage::Node* page, int tag) {
-        return dynamic_cast<stage::ui::Button*>(stage::automation::findFirst(
-            [tag](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == tag; }, page));
-    }
     void jumpTo(int number) {
         tap(menuAt());
         tap(numberAt(number - 1));

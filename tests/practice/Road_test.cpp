@@ -1,15 +1,18 @@
 // The typical road, as a user takes it: main page → list → "Section B" of "2013年12月" → play, answer
 // every question, "Next", menu "Back" → the list; screenshots of each step go to build/shots/practice.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "automation/ScriptRunner.h"
 #include "bank/TestSet.h"
+#include "base/Log.h"
 #include "pages/ModeB_page.h"
 #include "platform/AudioEngine.h"
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
-#include "ui/Button.h"
 
 namespace {
 
@@ -25,10 +28,6 @@ protected:
     }
     void shot(const std::string& name) {
         EXPECT_TRUE(driver.shot(std::string(QUORVEL_SHOTS_DIR) + "/" + name + ".png")) << name;
-    }
-    static stage::ui::Button* option(stage::Node* page, int tag) {
-        return dynamic_cast<stage::ui::Button*>(stage::automation::findFirst(
-            [tag](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == tag; }, page));
     }
 };
 
@@ -79,6 +78,30 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
     tap(Vec2(W() / 2, 150));
     EXPECT_NE(runningList(), nullptr);
     shot("10-back-to-list");
+}
+
+// scripts/road.txt is the same road for the headless binary; played here, its steps can be checked.
+TEST_F(RoadTest, TheRoadScriptEndsOnTheListWithNothingPlaying) {
+    const std::string out = std::string(QUORVEL_SHOTS_DIR) + "/script";
+    stage::automation::ScriptRunner runner(driver, out);
+    stage::LogCapture log;
+    ASSERT_EQ(runner.runFile(std::string(QUORVEL_SOURCE_DIR) + "/scripts/road.txt"),
+              stage::automation::ScriptRunner::kOk)
+        << runner.lastError();
+    EXPECT_TRUE(log.contains("select child end index = 6"));
+    EXPECT_NE(runningList(), nullptr);
+    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    std::stringstream answered;
+    answered << std::ifstream(out + "/05-answered.json").rdbuf();
+    EXPECT_NE(answered.str().find("2013年12月-B1"), std::string::npos);
+    std::string compact = answered.str();
+    std::erase_if(compact, [](char c) { return c == ' ' || c == '\n'; });
+    const std::string kFrozen = "\"enabled\":false";
+    size_t frozen = 0;
+    for (size_t at = compact.find("\"type\":\"Button\""); at != std::string::npos;
+         at = compact.find("\"type\":\"Button\"", at + 1))
+        frozen += compact.compare(compact.find("\"enabled\":", at), kFrozen.size(), kFrozen) == 0;
+    EXPECT_EQ(frozen, 12u) << "the last pick froze the conversation's twelve options";
 }
 
 TEST_F(RoadTest, TheOtherFramesAndTheLoadingState) {
