@@ -6,23 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "JavaStrings.h"
 #include "base/Log.h"
 #include "platform/JavaBridge.h"
 #include "shell/AndroidAdsManage.h"
 
 namespace {
-
-jobjectArray toJava(JNIEnv* env, const std::vector<std::string>& lines) {
-    jclass stringClass = env->FindClass("java/lang/String");
-    if (!stringClass) return nullptr;
-    jobjectArray array = env->NewObjectArray(jsize(lines.size()), stringClass, nullptr);
-    for (size_t i = 0; array && i < lines.size(); ++i) {
-        jstring line = env->NewStringUTF(lines[i].c_str());
-        env->SetObjectArrayElement(array, jsize(i), line);
-        env->DeleteLocalRef(line);
-    }
-    return array;
-}
 
 template <typename Call>
 jobjectArray logOf(JNIEnv* env, Call call) {
@@ -30,7 +19,7 @@ jobjectArray logOf(JNIEnv* env, Call call) {
     call();
     // A pending exception is the result the Java side must see; no further JNI calls until it is thrown.
     if (env->ExceptionCheck()) return nullptr;
-    return toJava(env, capture.lines());
+    return toJavaStrings(env, capture.lines());
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 package org.quorvel.tingli;
 
-/** Stands in for the Android host activity: the two banner methods, counting their calls. */
+/**
+ * Stands in for the Android host activity: the banner methods and the asset unpacking, counting their
+ * calls. The assets are the build's own, named by the system property quorvel.assets.
+ */
 public final class HostActivity {
     public static int showCalls = 0;
     public static int hideCalls = 0;
+    public static int prepareCalls = 0;
 
     public static void showBannerStatic() {
         showCalls++;
@@ -11,5 +15,10 @@ public final class HostActivity {
 
     public static void hideBannerStatic() {
         hideCalls++;
+    }
+
+    public static String prepareAssets() {
+        prepareCalls++;
+        return System.getProperty("quorvel.assets");
     }
 }

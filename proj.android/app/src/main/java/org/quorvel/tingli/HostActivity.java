@@ -46,8 +46,8 @@ public class HostActivity extends SDLActivity {
         sInstance = this;
         super.onCreate(savedInstanceState);
         bannerSlot = createBannerSlot();
-        addContentView(bannerSlot,
-                new FrameLayout.LayoutParams(ViewGroup.LayoutParams.MATCH_PARENT, dp(BANNER_HEIGHT_DP), Gravity.BOTTOM));
+        addContentView(bannerSlot, new FrameLayout.LayoutParams(
+                ViewGroup.LayoutParams.MATCH_PARENT, dp(BANNER_HEIGHT_DP), Gravity.BOTTOM));
     }
 
     @Override
@@ -102,7 +102,8 @@ public class HostActivity extends SDLActivity {
         if (activity == null) return;
         // Views belong to the UI thread; the native side calls from SDL's thread.
         activity.runOnUiThread(() -> {
-            if (activity.bannerSlot != null) activity.bannerSlot.setVisibility(visible ? View.VISIBLE : View.GONE);
+            if (activity.bannerSlot == null) return;
+            activity.bannerSlot.setVisibility(visible ? View.VISIBLE : View.GONE);
         });
     }
 

@@ -49,9 +49,11 @@ public final class BannerProbe {
         // First, so that the class can only come from what the library resolved when it was loaded.
         expectLog("showBanner on a native thread", BannerProbe::showBannerOnNativeThread,
                 "jni:showBannerStatic true");
-        expect(counter("showCalls") == 1, "native thread: showBannerStatic called " + counter("showCalls") + " times");
+        expect(counter("showCalls") == 1,
+                "native thread: showBannerStatic called " + counter("showCalls") + " times");
         expectLog("showBanner", BannerProbe::showBanner, "jni:showBannerStatic true");
-        expect(counter("showCalls") == 2, "showBannerStatic called " + counter("showCalls") + " times, expected 2");
+        expect(counter("showCalls") == 2,
+                "showBannerStatic called " + counter("showCalls") + " times, expected 2");
         expectLog("hideBanner", BannerProbe::hideBanner);
         expect(counter("hideCalls") == 1, "hideBannerStatic called " + counter("hideCalls") + " times");
         expect(counter("showCalls") == 2, "hideBanner reached showBannerStatic");

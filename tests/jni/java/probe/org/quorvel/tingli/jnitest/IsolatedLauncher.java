@@ -6,25 +6,27 @@ import java.net.URL;
 import java.net.URLClassLoader;
 
 /**
- * Runs BannerProbe the way Android loads an app: the probe and the host activity come from a class
+ * Runs a probe the way Android loads an app: the probe and the host activity come from a class
  * loader of their own, which a native thread's FindClass (system class loader) cannot see.
  *
- * <p>Arguments: the probe's mode, then the class directories to load besides the probe's own.
+ * <p>Arguments: the probe class (in this package), its one argument, then the class directories to
+ * load besides the probe's own.
  *
  * <p>main returns instead of exiting on success, so the JVM waits for every non-daemon thread: a
  * native thread the bridge attached and never detached would keep it from ending.
  */
 public final class IsolatedLauncher {
     public static void main(String[] args) throws Exception {
-        if (args.length == 0) {
-            System.err.println("usage: IsolatedLauncher host|bare|none [class dir...]");
+        if (args.length < 2) {
+            System.err.println("usage: IsolatedLauncher PROBE ARGUMENT [class dir...]");
             System.exit(2);
         }
-        URL[] urls = new URL[args.length];
+        URL[] urls = new URL[args.length - 1];
         urls[0] = IsolatedLauncher.class.getProtectionDomain().getCodeSource().getLocation();
-        for (int i = 1; i < args.length; i++) urls[i] = new File(args[i]).toURI().toURL();
+        for (int i = 2; i < args.length; i++) urls[i - 1] = new File(args[i]).toURI().toURL();
         ClassLoader app = new URLClassLoader(urls, ClassLoader.getPlatformClassLoader());
-        Method main = app.loadClass("org.quorvel.tingli.jnitest.BannerProbe").getMethod("main", String[].class);
-        main.invoke(null, (Object) new String[] {args[0]});
+        Class<?> probe = app.loadClass(IsolatedLauncher.class.getPackageName() + "." + args[0]);
+        Method main = probe.getMethod("main", String[].class);
+        main.invoke(null, (Object) new String[] {args[1]});
     }
 }
