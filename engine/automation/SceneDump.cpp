@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "automation/Driver.h"
-#include "automation/Json.h"
+#include "base/Json.h"
 #include "platform/AudioEngine.h"
 #include "platform/SettingsStore.h"
 #include "scene/Director.h"

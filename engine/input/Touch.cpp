@@ -53,6 +53,10 @@ void EventDispatcher::dispatch(TouchPhase phase, Touch& touch, const std::vector
     if (phase == TouchPhase::Began) {
         // A began without an end of the previous touch: the old claims lapse.
         resetClaims();
+        // Copy: a watcher may remove itself (or others) while it runs.
+        std::vector<std::function<void(const Touch&)>> watchers;
+        for (auto& [key, watcher] : watchers_) watchers.push_back(watcher);
+        for (auto& watcher : watchers) watcher(touch);
         for (const void* owner : ownersTopmostFirst) {
             auto it = byOwner_.find(owner);
             if (it == byOwner_.end()) continue;
@@ -112,6 +116,14 @@ void EventDispatcher::resetClaims() {
     claimed_.clear();
     for (auto* listener : claimed) listener->release();
 }
+
+int EventDispatcher::addBeganWatcher(std::function<void(const Touch&)> watcher) {
+    int key = nextWatcher_++;
+    watchers_[key] = std::move(watcher);
+    return key;
+}
+
+void EventDispatcher::removeBeganWatcher(int key) { watchers_.erase(key); }
 
 TextInput& TextInput::instance() {
     static TextInput input;

@@ -78,9 +78,16 @@ public:
     // Drops all claims without callbacks (scene replaced, host reset).
     void resetClaims();
 
+    // Watchers see every touch as it begins, before any listener, and can claim nothing (an edit box
+    // ends its editing when a touch begins elsewhere). Returns a key for removeBeganWatcher.
+    int addBeganWatcher(std::function<void(const Touch&)> watcher);
+    void removeBeganWatcher(int key);
+
 private:
     std::map<const void*, std::vector<TouchListener*>> byOwner_;
     std::vector<TouchListener*> claimed_;
+    std::map<int, std::function<void(const Touch&)>> watchers_;
+    int nextWatcher_ = 1;
 };
 
 // Keyboard text goes to the focused target (an edit box); the host starts the platform's text input

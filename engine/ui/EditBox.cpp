@@ -1,7 +1,7 @@
 #include "ui/EditBox.h"
 
-#include <cstdio>
 
+#include "base/Json.h"
 #include "base/Log.h"
 #include "render/Renderer.h"
 #include "render/Text.h"
@@ -16,54 +16,8 @@ namespace stage::ui {
 namespace {
 constexpr float kPadding = 10;
 constexpr float kCaretWidth = 2;
-// Above anything a page adds to its scene.
-constexpr int kWatcherZ = 1 << 30;
 
-std::string quoteJson(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 }  // namespace
-
-// While a box is focused this sits on top of its scene and unfocuses the box when a touch begins
-// anywhere else; it never claims the touch, so the touch goes on to whatever it landed on.
-class FocusWatcher : public Node {
-public:
-    static FocusWatcher* create(EditBox* box) {
-        auto* watcher = new FocusWatcher();
-        watcher->box_ = box;
-        return createAutoreleased(watcher);
-    }
-    EditBox* box() const { return box_; }
-    void forget() { box_ = nullptr; }
-    const char* typeName() const override { return "FocusWatcher"; }
-
-protected:
-    bool init() override {
-        TouchListener* listener = TouchListener::create();
-        listener->onTouchBegan = [this](Touch* touch) {
-            if (box_ && !box_->hitTest(touch->getLocation())) box_->closeKeyboard();
-            return false;
-        };
-        addTouchListener(listener);
-        return true;
-    }
-
-private:
-    EditBox* box_ = nullptr;
-};
 
 EditBox* EditBox::create(const Size& size, NineSliceSprite* background) {
     EditBox* box = createAutoreleased(new EditBox());
@@ -139,12 +93,11 @@ void EditBox::openKeyboard() {
     RefGuard<EditBox> keep(this);
     editing_ = true;
     TextInput::instance().focus(this);
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (isRunning() && scene) {
-        watcher_ = FocusWatcher::create(this);
-        watcher_->retain();
-        scene->addChild(watcher_, kWatcherZ);
-    }
+    // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
+    if (isRunning())
+        watcher_ = EventDispatcher::instance().addBeganWatcher([this](const Touch& touch) {
+            if (!hitTest(touch.getLocation())) closeKeyboard();
+        });
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
 
@@ -228,7 +181,7 @@ void EditBox::draw(Renderer& renderer, const DrawState& state) {
 void EditBox::describe(NodeInfo& info) const {
     Widget::describe(info);
     info.text = getText();
-    info.extra.emplace_back("placeholder", quoteJson(getPlaceHolder()));
+    info.extra.emplace_back("placeholder", jsonQuote(getPlaceHolder()));
     info.extra.emplace_back("maxLength", std::to_string(maxLength_));
     info.extra.emplace_back("editing", editing_ ? "true" : "false");
 }
@@ -261,14 +214,10 @@ void EditBox::layoutLabels() {
     }
 }
 
-// Safe inside the watcher's own callback: the director holds every touch owner until dispatch ends.
 void EditBox::stopWatching() {
     if (!watcher_) return;
-    FocusWatcher* watcher = watcher_;
-    watcher_ = nullptr;
-    watcher->forget();
-    watcher->removeFromParent();
-    watcher->release();
+    EventDispatcher::instance().removeBeganWatcher(watcher_);
+    watcher_ = 0;
 }
 
 std::string EditBox::fitted(const std::string& text) const {

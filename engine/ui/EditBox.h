@@ -15,7 +15,6 @@ class NineSliceSprite;
 namespace stage::ui {
 
 class EditBox;
-class FocusWatcher;
 
 // The four callbacks; programmatic setText changes no text as far as the delegate is concerned.
 class EditBoxDelegate {
@@ -112,7 +111,7 @@ private:
     KeyboardReturnType returnType_ = KeyboardReturnType::DEFAULT;
     EditBoxDelegate* delegate_ = nullptr;
     bool editing_ = false;
-    FocusWatcher* watcher_ = nullptr;
+    int watcher_ = 0;  // the dispatcher's key of the touch watcher while editing
 };
 
 }  // namespace stage::ui

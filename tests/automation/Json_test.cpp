@@ -1,4 +1,4 @@
-#include "automation/Json.h"
+#include "base/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "JsonReader.h"
 
-using stage::automation::jsonNumber;
-using stage::automation::jsonQuote;
+using stage::jsonNumber;
+using stage::jsonQuote;
 
 TEST(JsonQuote, EscapesWhatJsonNeedsAndPassesUtf8Through) {
     struct Case {

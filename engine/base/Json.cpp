@@ -1,9 +1,9 @@
-#include "automation/Json.h"
+#include "base/Json.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace stage::automation {
+namespace stage {
 
 std::string jsonQuote(const std::string& utf8) {
     std::string out;
@@ -54,4 +54,4 @@ std::string jsonNumber(double value) {
     return s;
 }
 
-}  // namespace stage::automation
+}  // namespace stage
