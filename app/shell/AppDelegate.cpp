@@ -9,6 +9,7 @@
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
 #include "shell/AndroidAdsManage.h"
+#include "test/TestFrame.h"
 
 namespace {
 std::optional<long> randomSeed;
@@ -17,7 +18,9 @@ std::optional<long> randomSeed;
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::setRandomSeed(long seed) { randomSeed = seed; }
+void AppDelegate::setRandomSeed(long seed) {
+    randomSeed = seed;
+}
 
 void AppDelegate::initGLContextAttrs() {
     stage::GLContextAttrs attrs;
@@ -57,9 +60,13 @@ void AppDelegate::applicationDidEnterBackground() {
     auto* director = stage::Director::getInstance();
     director->stopAnimation();
     pausePracticeFrames(director);
+    // A test page's listening audio pauses too; the test frame is never taken for a practice frame.
+    pauseTestFrame(director);
 }
 
-void AppDelegate::applicationWillEnterForeground() { stage::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    stage::Director::getInstance()->startAnimation();
+}
 
 extern "C" void quorvel_native_start() {
     stage::androidLog(stage::LogPriority::Debug, "main", "%s", __func__);
@@ -67,4 +74,6 @@ extern "C" void quorvel_native_start() {
     if (!app) app = new AppDelegate();
 }
 
-extern "C" void quorvel_set_seed(long seed) { AppDelegate::setRandomSeed(seed); }
+extern "C" void quorvel_set_seed(long seed) {
+    AppDelegate::setRandomSeed(seed);
+}

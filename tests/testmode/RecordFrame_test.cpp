@@ -116,7 +116,6 @@ TEST_F(RecordFrameTest, LeavingTheForegroundChangesNothingOnTheRecords) {
     open({{"RIGHT_A", 2}, {"DO_A", 2}});
     RecordFrame* frame = screenAs<RecordFrame>();
     const size_t children = frame->getChildrenCount();
-    pauseTestFrame(director());
     driver.background();
     driver.foreground();
     driver.frames(1);

@@ -11,6 +11,7 @@
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
+#include "platform/AudioEngine.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 #include "testmode/TestModeFixture.h"
@@ -249,8 +250,12 @@ TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     ASSERT_NE(page->audioPlayer, nullptr);
     page->audioPlayer->callback_play(nullptr);
     ASSERT_EQ(page->audioPlayer->btnMode(), 2);
-    pauseTestFrame(director());
+    driver.background();
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
+    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Paused);
+    driver.foreground();
+    driver.frames(1);
+    EXPECT_EQ(page->audioPlayer->btnMode(), 3) << "coming back leaves it paused";
     pauseTestFrame(director());
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
 }
