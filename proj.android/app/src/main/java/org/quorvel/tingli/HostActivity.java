@@ -37,8 +37,9 @@ public class HostActivity extends SDLActivity {
 
     @Override
     protected String[] getLibraries() {
+        // SDL2 and libmain.so share the C++ runtime, loaded first for the older dynamic linkers;
         // SDL2_image, SDL2_ttf and SDL2_mixer are linked into libmain.so; "main" must stay last.
-        return new String[] {"SDL2", "main"};
+        return new String[] {"c++_shared", "SDL2", "main"};
     }
 
     @Override
