@@ -181,10 +181,16 @@ void Renderer::forgetUpload(Texture* texture) {
 
 bool Renderer::toPixels(const Rect& world, float out[4]) const {
     if (!(world.size.width > 0) || !(world.size.height > 0)) return false;
-    out[0] = world.minX() * scale_;
-    out[1] = pixelHeight_ - world.maxY() * scale_;
-    out[2] = world.size.width * scale_;
-    out[3] = world.size.height * scale_;
+    // Edges snap to whole pixels, and nothing drawn shrinks below one pixel: on a screen with fewer
+    // pixels than points a one-point line would otherwise round away.
+    float x0 = std::floor(world.minX() * scale_), x1 = std::floor(world.maxX() * scale_);
+    float y0 = std::floor(pixelHeight_ - world.maxY() * scale_), y1 = std::floor(pixelHeight_ - world.minY() * scale_);
+    if (x1 <= x0) x1 = x0 + 1;
+    if (y1 <= y0) y1 = y0 + 1;
+    out[0] = x0;
+    out[1] = y0;
+    out[2] = x1 - x0;
+    out[3] = y1 - y0;
     return true;
 }
 
