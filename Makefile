@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all setup configure build run test tour bench monkey asan clean
+.PHONY: all setup configure build run test tour bench monkey asan fuzz clean
 
 all: build
 
@@ -23,9 +23,12 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# The tour at full size into build/tour/, and at half size into docs/gallery/ for the README.
 tour: build
+	@rm -rf $(BUILD)/tour $(BUILD)/tour-data $(BUILD)/gallery-data
 	@$(BUILD)/quorvel --headless --script scripts/tour.txt --shots $(BUILD)/tour --data $(BUILD)/tour-data --seed 1
-	@echo "tour: screenshots in $(BUILD)/tour/"
+	@$(BUILD)/quorvel --headless --size 320x480 --script scripts/tour.txt --shots docs/gallery --data $(BUILD)/gallery-data --seed 1
+	@echo "tour: screenshots in $(BUILD)/tour/, the README gallery in docs/gallery/"
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
@@ -36,7 +39,20 @@ asan: setup
 	@cmake --build build-asan -j $(JOBS)
 
 monkey: asan
-	@build-asan/tests/monkey_run $(or $(EVENTS),20000) $(or $(SEED),1)
+	@build-asan/tests/monkey/monkey_run $(or $(EVENTS),20000) $(or $(SEED),1)
+
+# libFuzzer over the question database, for $(SECONDS) seconds (default 60); new inputs land in
+# build-fuzz/corpus, the committed seeds in fuzz/corpus are read only. Images come from $(BUILD)/assets.
+fuzz: build
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DQUORVEL_FUZZ_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
+	@cmake --build build-fuzz --target question_db_fuzz -j $(JOBS)
+	@mkdir -p build-fuzz/corpus
+	@cd build-fuzz && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
+	  fuzz/question_db_fuzz corpus \
+	  $(CURDIR)/fuzz/corpus -max_len=65536 -rss_limit_mb=4096 -max_total_time=$(or $(SECONDS),60) \
+	  -print_final_stats=1
 
 clean:
 	rm -rf $(BUILD) build-asan

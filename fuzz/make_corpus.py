@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the question database fuzz target into fuzz/corpus/.
+
+Each seed is a small english.sqlite built from app/bank/english_schema.sql and then spoilt in one
+way the app must survive: wrong types, NULLs, missing tables and columns, huge texts, out-of-range
+answers, no questions, a truncated or foreign file. Pages are 512 bytes so the seeds stay small.
+Run it again after a schema change: python3 fuzz/make_corpus.py
+"""
+import pathlib
+import random
+import sqlite3
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SCHEMA = (ROOT / "app" / "bank" / "english_schema.sql").read_text(encoding="utf-8")
+OUT = ROOT / "fuzz" / "corpus"
+PAPERS = [201406, 201312, 201306, 201212, 201206, 201112, 201106, 201012, 201006, 200912]
+
+
+def add_paper(db, paper, a_items=2, b_questions=(3, 2), blanks=5):
+    """Plausible content for one paper: Section A items, Section B conversations, one passage."""
+    for n in range(1, a_items + 1):
+        db.execute(
+            "insert into zarnik (testset, optiona, optionb, optionc, optiond, answer, transcript,"
+            " analysis, audioset, audiono, itemno) values (?,?,?,?,?,?,?,?,?,?,?)",
+            (paper, "At a bank.", "In a shop.", "On a bus.", "At home.", n % 4 + 1,
+             "W: Where are you going?\\nM: To the bank.", "答案是A。\\n见原文。", paper, n, n))
+        db.execute("insert into mp3 (filename, seconds) values (?, ?)", (f"{paper}a{n}", 12))
+    for setid, count in enumerate(b_questions, start=1):
+        db.execute(
+            "insert into zarnikSectionB_origin (audioset, setid, transcript, analysis, testsetid)"
+            " values (?,?,?,?,?)",
+            (paper, setid, "M: Hello.\\nW: Hi, Tom.", "对话讲的是问候。", paper))
+        for q in range(1, count + 1):
+            db.execute(
+                "insert into zarnikSectionB (testsetid, optiona, optionb, optionc, optiond, answer,"
+                " setid, originid) values (?,?,?,?,?,?,?,?)",
+                (paper, "Yes.", "No.", "Maybe.", "Never.", q % 4 + 1, setid, q))
+        db.execute("insert into mp3 (filename, seconds) values (?, ?)", (f"{paper}B{setid}", 60))
+    db.execute(
+        "insert into zarnikSectionC_origin (audioset, transcript, analysis, testsetid) values (?,?,?,?)",
+        (paper, "A passage about rivers.\\nRivers run to the sea.", "填写原文中的词。", paper))
+    for i in range(1, blanks + 1):
+        db.execute(
+            "insert into zarnikSectionC (testsetid, blanktext, answer, altanswer, originid)"
+            " values (?,?,?,?,?)",
+            (paper, f"Rivers _____ to the sea ({i}).", "run", "#" if i % 2 else "flow", i))
+    db.execute("insert into mp3 (filename, seconds) values (?, ?)", (f"{paper}C", 120))
+
+
+def build(path, fill, schema=SCHEMA):
+    path.unlink(missing_ok=True)
+    db = sqlite3.connect(path)
+    db.execute("pragma page_size = 512")
+    db.executescript(schema)
+    fill(db)
+    db.execute("pragma user_version = 7")
+    db.commit()
+    db.execute("vacuum")
+    db.close()
+
+
+def valid(db):
+    add_paper(db, 201406)
+    add_paper(db, 200912, a_items=1, b_questions=(2,), blanks=3)
+
+
+def nulls(db):
+    valid(db)
+    db.execute("update zarnik set optiona = null, optionb = null, answer = null, transcript = null,"
+               " analysis = null, audioset = null, audiono = null")
+    db.execute("update zarnikSectionB_origin set audioset = null, transcript = null, analysis = null")
+    db.execute("update zarnikSectionB set optionc = null, optiond = null, answer = null")
+    db.execute("update zarnikSectionC_origin set audioset = null, transcript = null, analysis = null")
+    db.execute("update zarnikSectionC set blanktext = null, answer = null, altanswer = null")
+
+
+def wrong_types(db):
+    valid(db)
+    db.execute("update zarnik set answer = 'B', audioset = 'two', audiono = 2.5, optiona = 42,"
+               " optionb = x'ff00fe', transcript = 3.25")
+    db.execute("update zarnikSectionB set answer = x'01', optiona = 1e300")
+    db.execute("update zarnikSectionB_origin set audioset = ' 201406', transcript = x'c328a0a1'")
+    db.execute("update zarnikSectionC set answer = 17, altanswer = x'e282'")
+    db.execute("update zarnikSectionC_origin set audioset = '2014-06'")
+    db.execute("update mp3 set seconds = 'long'")
+
+
+def out_of_range(db):
+    valid(db)
+    answers = [0, 5, -1, 2147483647, 2147483648, -9223372036854775808, 99999999999999999999]
+    rows = db.execute("select id from zarnik").fetchall()
+    for (rid,), answer in zip(rows, answers):
+        db.execute("update zarnik set answer = ? where id = ?", (str(answer), rid))
+    for (rid,), answer in zip(db.execute("select id from zarnikSectionB").fetchall(), reversed(answers)):
+        db.execute("update zarnikSectionB set answer = ? where id = ?", (str(answer), rid))
+    db.execute("update zarnik set audioset = 2147483647, audiono = -2147483648")
+    db.execute("update zarnikSectionB_origin set audioset = -1")
+    db.execute("update mp3 set seconds = 2147483647 where filename like '%a%'")
+    db.execute("update mp3 set seconds = -5 where filename like '%B%'")
+    db.execute("update mp3 set seconds = 99999999999 where filename like '%C'")
+
+
+def huge_texts(db):
+    rng = random.Random(11)
+    words = ["listen", "carefully", "the", "speaker", "said", "that", "rivers", "听力", "原文"]
+    long_text = " ".join(rng.choice(words) for _ in range(2500))
+    add_paper(db, 201306, a_items=1, b_questions=(2,), blanks=2)
+    db.execute("update zarnik set transcript = ?, optiona = ?", (long_text, "x" * 3000))
+    db.execute("update zarnikSectionB_origin set analysis = ?", ("\\n" * 800,))
+    db.execute("update zarnikSectionB set optionb = ?", ("长" * 1200,))
+    db.execute("update zarnikSectionC set blanktext = ?", (long_text[:3000],))
+    db.execute("update zarnikSectionC_origin set transcript = ?", (long_text,))
+
+
+def counts(db):
+    # Conversations of 0, 1 and 9 questions, a repeated set number, a passage of 0 blanks in one paper
+    # and of 30 in another, blanks out of order.
+    add_paper(db, 201212, a_items=0, b_questions=(0, 1, 9), blanks=0)
+    db.execute("insert into zarnikSectionB_origin (audioset, setid, transcript, analysis, testsetid)"
+               " values (201212, 2, 'again', 'again', 201212)")
+    db.execute("insert into zarnikSectionB_origin (audioset, setid, transcript, analysis, testsetid)"
+               " values (201212, -3, 'negative', 'negative', 201212)")
+    add_paper(db, 201112, a_items=1, b_questions=(), blanks=30)
+    db.execute("update zarnikSectionC set originid = 100 - originid where testsetid = 201112")
+    db.execute("delete from zarnikSectionC_origin where testsetid = 201112")
+
+
+def text_edges(db):
+    add_paper(db, 201012, a_items=4, b_questions=(2,), blanks=5)
+    texts = ["", " ", "\\n", "\\\\n\\", "\t\r\x01\x7f", "e\u0301\u200b\u202e\u05d0\u0627",
+             "\U0001f600\U0001f3f3\ufe0f\u200d\U0001f308", "%s%n%d", "'; drop table zarnik; --"]
+    rows = db.execute("select id from zarnik").fetchall()
+    for (rid,), t in zip(rows, texts):
+        db.execute("update zarnik set optiona = ?, optiond = ?, analysis = ? where id = ?", (t, t, t, rid))
+    for i, t in enumerate(texts):
+        db.execute("update zarnikSectionC set blanktext = ?, answer = ?, altanswer = ? where originid = ?",
+                   (t, t, t, i + 1))
+    db.execute("update mp3 set filename = '../' || filename where filename like '%B%'")
+
+
+def missing(*tables):
+    def fill(db):
+        valid(db)
+        for t in tables:
+            db.execute(f"drop table {t}")
+    return fill
+
+
+def few_columns(db):
+    # The columns the queries name are there; the ones read by position mostly are not.
+    db.executescript("""
+        drop table zarnik; create table zarnik (id integer primary key, testset integer, optiona text);
+        drop table zarnikSectionB_origin;
+        create table zarnikSectionB_origin (id integer primary key, testsetid integer, setid integer);
+        drop table zarnikSectionB;
+        create table zarnikSectionB (id integer primary key, testsetid integer, setid integer, originid integer);
+        drop table zarnikSectionC; create table zarnikSectionC (testsetid integer, originid integer);
+        drop table zarnikSectionC_origin; create table zarnikSectionC_origin (testsetid integer);
+        drop table mp3; create table mp3 (filename text);
+    """)
+    for paper in (201406, 201106):
+        db.execute("insert into zarnik (testset, optiona) values (?, 'only A')", (paper,))
+        db.execute("insert into zarnikSectionB_origin (testsetid, setid) values (?, 1)", (paper,))
+        db.execute("insert into zarnikSectionB (testsetid, setid, originid) values (?, 1, 1)", (paper,))
+        db.execute("insert into zarnikSectionC (testsetid, originid) values (?, 1)", (paper,))
+        db.execute("insert into zarnikSectionC_origin (testsetid) values (?)", (paper,))
+        db.execute("insert into mp3 (filename) values (?)", (f"{paper}a0",))
+
+
+def wide_columns(db):
+    # Columns moved and added: the positions the loaders read now hold other things.
+    db.executescript("""
+        drop table zarnik;
+        create table zarnik (id, extra1, extra2, testset, optiona, optionb, optionc, optiond, answer,
+                             transcript, analysis, audioset, audiono, itemno, extra3, extra4);
+        drop table zarnikSectionC;
+        create table zarnikSectionC (testsetid, originid, id, blanktext, answer, altanswer, more);
+    """)
+    db.execute("insert into zarnik values (1, 'e1', 'e2', 201206, 'A', 'B', 'C', 'D', 2, 't', 'a',"
+               " 201206, 1, 1, 'e3', 'e4')")
+    db.execute("insert into zarnikSectionC values (201206, 1, 1, 'Blank _____.', 'word', '#', 'more')")
+    db.execute("insert into zarnikSectionC values (201206, 2, 2, null, null, null, null)")
+
+
+def as_views(db):
+    # Tables replaced by views over other data: select * still works, the types are whatever comes.
+    valid(db)
+    db.executescript("""
+        alter table zarnik rename to zarnik_real;
+        create view zarnik as select id, testset, optiona || optionb, optionb, optionc, optiond,
+            answer * 1.5, transcript, analysis, audioset, audiono, itemno from zarnik_real;
+        alter table mp3 rename to mp3_real;
+        create view mp3 as select id, filename, seconds / 0 from mp3_real;
+    """)
+
+
+SEEDS = {
+    "valid": valid,
+    "empty_schema": lambda db: None,
+    "nulls": nulls,
+    "wrong_types": wrong_types,
+    "out_of_range": out_of_range,
+    "huge_texts": huge_texts,
+    "counts": counts,
+    "text_edges": text_edges,
+    "no_zarnik": missing("zarnik"),
+    "no_section_b": missing("zarnikSectionB_origin", "zarnikSectionB"),
+    "no_b_questions_no_c_blanks": missing("zarnikSectionB", "zarnikSectionC"),
+    "no_mp3": missing("mp3"),
+    "few_columns": few_columns,
+    "wide_columns": wide_columns,
+    "as_views": as_views,
+}
+
+
+def main():
+    OUT.mkdir(parents=True, exist_ok=True)
+    for old in OUT.iterdir():
+        old.unlink()
+    for name, fill in SEEDS.items():
+        build(OUT / f"{name}.sqlite", fill)
+    whole = (OUT / "valid.sqlite").read_bytes()
+    # Files that are not a whole database: cut short, only the header, empty, not SQLite at all,
+    # and a header whose page size is nonsense.
+    (OUT / "truncated_half").write_bytes(whole[: len(whole) // 2])
+    (OUT / "truncated_header").write_bytes(whole[:100])
+    (OUT / "empty_file").write_bytes(b"")
+    (OUT / "not_sqlite").write_bytes("这不是数据库 not a database\n".encode() * 20)
+    bad_page = bytearray(whole)
+    bad_page[16:18] = b"\x00\x03"
+    (OUT / "bad_page_size").write_bytes(bytes(bad_page))
+    total = sum(f.stat().st_size for f in OUT.iterdir())
+    print(f"{len(list(OUT.iterdir()))} seeds, {total} bytes in {OUT.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
