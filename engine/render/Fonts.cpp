@@ -1,8 +1,6 @@
 #include "render/Fonts.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-#include <strings.h>
 
 #include <cmath>
 #include <fstream>
@@ -15,66 +13,6 @@ namespace {
 
 // The pixel size at which advances are measured: 1/256 em is finer than any screen pixel.
 constexpr int kReferenceSize = 256;
-
-// The names the app asks for, as the PostScript names of the faces it was designed with.
-struct KnownFont {
-    const char* name;
-    const char* family;
-    int weight;
-    int slant;
-};
-constexpr KnownFont kKnownFonts[] = {
-    {"TimesNewRomanPSMT", "Times New Roman", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-    {"TimesNewRomanPS-BoldMT", "Times New Roman", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
-    {"TimesNewRomanPS-ItalicMT", "Times New Roman", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
-    {"TimesNewRomanPS-BoldItalicMT", "Times New Roman", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
-    {"Arial", "Arial", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-    {"ArialMT", "Arial", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-    {"Arial-BoldMT", "Arial", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
-    {"Arial-ItalicMT", "Arial", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
-    {"Arial-BoldItalicMT", "Arial", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
-};
-
-// Runs fontconfig's substitution and match on `pattern` (which it destroys). `family`, if given,
-// must be one of the matched face's family names, else nothing is returned.
-FontFile match(FcPattern* pattern, const char* family = nullptr, bool* hasCjk = nullptr) {
-    FontFile file;
-    if (!pattern) return file;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return file;
-    bool familyOk = family == nullptr;
-    FcChar8* name;
-    for (int i = 0; !familyOk && FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        familyOk = strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
-    }
-    FcChar8* path;
-    if (familyOk && FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch) {
-        file.path = reinterpret_cast<const char*>(path);
-        int index;
-        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) file.index = index;
-        FcCharSet* chars;
-        if (hasCjk) {
-            *hasCjk = FcPatternGetCharSet(found, FC_CHARSET, 0, &chars) == FcResultMatch &&
-                      FcCharSetHasChar(chars, 0x542C);  // 听
-        }
-    }
-    FcPatternDestroy(found);
-    return file;
-}
-
-FcPattern* familyPattern(const char* family, int weight, int slant) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-    FcPatternAddInteger(pattern, FC_SLANT, slant);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    return pattern;
-}
 
 }  // namespace
 
@@ -104,7 +42,6 @@ const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
 }
 
 FontLibrary::FontLibrary() {
-    if (!FcInit()) log("text: fontconfig failed to initialise; system fonts cannot be found");
     if (!TTF_WasInit() && TTF_Init() != 0) log("text: TTF_Init failed: %s", TTF_GetError());
     ttfReady_ = TTF_WasInit() > 0;
 }
@@ -153,21 +90,9 @@ FontFile FontLibrary::fileOf(const std::string& systemName, Face face) {
 FontFile FontLibrary::fileFor(const std::string& systemName) {
     auto it = resolved_.find(systemName);
     if (it != resolved_.end()) return it->second;
-    FontFile file;
-    bool known = false;
-    for (const KnownFont& k : kKnownFonts) {
-        if (systemName == k.name) {
-            file = match(familyPattern(k.family, k.weight, k.slant));
-            known = true;
-            break;
-        }
-    }
-    if (!known && !systemName.empty()) {
-        file =
-            match(familyPattern(systemName.c_str(), FC_WEIGHT_REGULAR, FC_SLANT_ROMAN), systemName.c_str());
-    }
+    FontFile file = systemName.empty() ? FontFile() : locator_.find(systemName);
     if (file.path.empty()) {
-        file = match(familyPattern("sans-serif", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN));
+        file = locator_.defaultFace();
         if (file.path.empty()) {
             log("text: no font found for \"%s\"; text will not be drawn", systemName.c_str());
         } else {
@@ -182,8 +107,7 @@ FontFile FontLibrary::fallbackFile() {
     if (fallbackResolved_) return fallback_;
     fallbackResolved_ = true;
     bool hasCjk = false;
-    fallback_ =
-        match(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:scalable=true")), nullptr, &hasCjk);
+    fallback_ = locator_.cjkFace(&hasCjk);
     if (!hasCjk) {
         log("text: no Chinese font found (%s); Chinese text will show as boxes",
             fallback_.path.empty() ? "none" : fallback_.path.c_str());
@@ -223,11 +147,3 @@ TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
 }
 
 }  // namespace stage::fonts
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps a block from parsing its configuration files that nothing points to any more;
-// sanitizer builds would otherwise fail every program that lays out text.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif

@@ -1,4 +1,4 @@
-// The faces behind text: system font names resolved through fontconfig, SDL_ttf fonts opened once
+// The faces behind text: system font names resolved by the platform's font locator, SDL_ttf fonts opened once
 // per file and pixel size, and per-glyph advances cached so that layout never re-asks FreeType.
 #pragma once
 #include <cstdint>
@@ -7,20 +7,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "render/FontLocator.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace stage::fonts {
 
 // Control characters, line and paragraph separators and zero-width marks: no advance, not drawn.
 bool invisible(uint32_t codepoint);
-
-struct FontFile {
-    std::string path;
-    int index = 0;  // face index inside a collection (.ttc)
-    bool empty() const { return path.empty(); }
-    bool operator<(const FontFile& o) const { return path != o.path ? path < o.path : index < o.index; }
-    bool operator==(const FontFile& o) const { return path == o.path && index == o.index; }
-};
 
 enum class Face : uint8_t { Primary, Fallback };
 
@@ -72,6 +66,7 @@ private:
     // instead of seeking in the file for each one.
     const std::string& contents(const std::string& path);
 
+    FontLocator locator_;
     bool ttfReady_ = false;
     std::map<std::string, std::string> files_;
     std::map<std::string, FontFile> resolved_;

@@ -72,15 +72,4 @@ target_compile_definitions(quorvel_sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQ
 add_library(SQLite::SQLite3 INTERFACE IMPORTED GLOBAL)
 target_link_libraries(SQLite::SQLite3 INTERFACE quorvel_sqlite3)
 
-# Font lookup: Android has no fontconfig of its own; a build for the device's ABI is given here.
-quorvel_require_dir(FONTCONFIG_ANDROID_DIR
-  "a fontconfig built for Android, with include/ and lib/${ANDROID_ABI}/ (fontconfig.dir)")
-add_library(quorvel_fontconfig STATIC IMPORTED GLOBAL)
-set_target_properties(quorvel_fontconfig PROPERTIES
-  IMPORTED_LOCATION ${FONTCONFIG_ANDROID_DIR}/lib/${ANDROID_ABI}/libfontconfig.a
-  INTERFACE_INCLUDE_DIRECTORIES ${FONTCONFIG_ANDROID_DIR}/include)
-add_library(quorvel_expat STATIC IMPORTED GLOBAL)
-set_target_properties(quorvel_expat PROPERTIES
-  IMPORTED_LOCATION ${FONTCONFIG_ANDROID_DIR}/lib/${ANDROID_ABI}/libexpat.a)
-# fontconfig needs FreeType, which SDL2_ttf builds.
-quorvel_android_target(FONTCONFIG quorvel_fontconfig quorvel_expat SDL2_ttf)
+# Fonts: the engine reads the system font folder itself on Android; no fontconfig is needed.
