@@ -2,17 +2,13 @@
 
 #include "bank/TestSet.h"
 #include "pages/PageShell.h"
+#include "practice/DirectionPanel.h"
 #include "practice/ListVek.h"
 #include "practice/ScreenParts.h"
 #include "scene/Director.h"
 #include "shell/CoverLayer.h"
 
 using namespace stage;
-
-namespace {
-const char* const kItalicFont = "TimesNewRomanPS-ItalicMT";
-const char* const kBoldItalicFont = "TimesNewRomanPS-BoldItalicMT";
-}  // namespace
 
 bool FrameShell::initFrame() {
     if (!Layer::init()) return false;
@@ -67,46 +63,12 @@ MenuItem* FrameShell::nextItem() const {
 }
 
 void FrameShell::showDirection(Ref*) {
-    const float W = visibleSize.width, H = visibleSize.height;
-    addChild(CoverLayer::create(), 100, kCoverTag);
-    Layer* panel = Layer::create();
-    panel->setPosition(0, 0);
-    addChild(panel, 101, kDirectionTag);
-
-    Label* title = screen::label(variant.title, screen::kBoldFont, 40, Vec2(W / 2, H - 250),
-                                 screen::opaque(screen::kOrange));
-    title->setHorizontalAlignment(TextAlign::Center);
-    panel->addChild(title, 4);
-    Label* text = screen::label(variant.tip(), kItalicFont, 30, Vec2(W / 2, H - 350), screen::kBlack);
-    text->setWidth(W - 160);
-    text->setAnchorPoint(Vec2(0.5f, 1));
-    panel->addChild(text, 4);
-    Sprite* background = screen::rect((W - 90) / 100, (H - 300) / 100);
-    background->setPosition(W / 2, H / 2);
-    panel->addChild(background, 3);
-    Sprite* border = screen::rect((W - 86) / 100, (H - 296) / 100, screen::kOrange);
-    border->setPosition(W / 2, H / 2);
-    panel->addChild(border, 2);
-
-    const Vec2 buttonAt(W / 2, 250);
-    Menu* menu = Menu::create();
-    MenuItemImage* seen =
-        MenuItemImage::create(screen::rect(1.5f, 0.9f), screen::rect(1.5f, 0.9f, screen::kGrey),
-                              [this](Ref* s) { closeDirection(s); });
-    seen->setPosition(buttonAt);
-    menu->addItem(seen);
-    menu->setPosition(0, 0);
-    panel->addChild(menu, 5);
-    Sprite* outline = screen::rect(1.52f, 0.92f, screen::kOrange);
-    outline->setPosition(buttonAt);
-    panel->addChild(outline, 4);
-    panel->addChild(screen::label("I see.", kBoldItalicFont, 40, buttonAt, screen::opaque(screen::kOrange)),
-                    6);
+    screen::showDirectionPanel(this, visibleSize, variant.title, variant.tip(),
+                               [this](Ref* s) { closeDirection(s); });
 }
 
 void FrameShell::closeDirection(Ref*) {
-    removeChildByTag(kCoverTag);
-    removeChildByTag(kDirectionTag);
+    screen::closeDirectionPanel(this);
 }
 
 void FrameShell::showMenuPlane(Ref*) {

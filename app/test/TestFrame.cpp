@@ -8,11 +8,11 @@
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/ModeC_page.h"
+#include "practice/DirectionPanel.h"
 #include "practice/ScreenParts.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
 #include "shell/TipManage.h"
-#include "test/DirectionPanel.h"
 #include "test/TestList.h"
 #include "test/TestScreens.h"
 
@@ -202,12 +202,12 @@ void TestFrame::initRandom() {
 }
 
 void TestFrame::showDirection(Ref*) {
-    testscreen::showDirectionPanel(this, visibleSize, sectionName, directionText,
-                                   [this](Ref* s) { closeDirection(s); });
+    screen::showDirectionPanel(this, visibleSize, sectionName, directionText,
+                               [this](Ref* s) { closeDirection(s); });
 }
 
 void TestFrame::closeDirection(Ref*) {
-    testscreen::closeDirectionPanel(this);
+    screen::closeDirectionPanel(this);
 }
 
 void TestFrame::showMenuPlane(Ref*) {

@@ -6,10 +6,11 @@
 #include "scene/Menu.h"
 #include "scene/Node.h"
 
-namespace testscreen {
+namespace screen {
 
-// The panel layer among the frame's children (its cover takes tag 101).
-constexpr int kDirectionTag = 102;
+// Among the frame's children: the panel's modal cover and the panel layer.
+constexpr int kDirectionCoverTag = 101;
+constexpr int kDirectionPanelTag = 102;
 
 // Laid out from (0, 0) with the frame's visible width and height, not offset by the origin.
 void showDirectionPanel(stage::Node* frame, stage::Size visible, const std::string& title,
@@ -17,4 +18,4 @@ void showDirectionPanel(stage::Node* frame, stage::Size visible, const std::stri
 // Removes the cover and then the panel, each only if present.
 void closeDirectionPanel(stage::Node* frame);
 
-}  // namespace testscreen
+}  // namespace screen
