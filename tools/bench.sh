@@ -5,20 +5,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/bench
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-csv="$out/results.csv"
-: > "$csv"
 for program in "$out"/*_bench; do
   [ -x "$program" ] || continue
   echo "bench: $(basename "$program")" >&2
-  "$program" --benchmark_format=csv --benchmark_min_time=0.2 2>/dev/null |
-    sed -n '/^name,/,$p' | sed "1d; s|^|$(basename "$program"),|" >> "$csv"
+  "$program" --benchmark_min_time=0.2 --benchmark_out="$program.json" --benchmark_out_format=json >/dev/null 2>&1 ||
+    echo "bench: $(basename "$program") failed" >&2
 done
-python3 - "$csv" > "$out/results.md" <<'PY'
-import csv, sys
+python3 - "$out"/*_bench.json > "$out/results.md" <<'PY'
+import json, sys
 print("| program | benchmark | time | unit |")
 print("|---|---|---|---|")
-for row in csv.reader(open(sys.argv[1])):
-    program, name, iterations, real, cpu, unit = row[:6]
-    print(f"| {program} | {name.strip(chr(34))} | {float(real):.3g} | {unit} |")
+for path in sys.argv[1:]:
+    try:
+        data = json.load(open(path))
+    except (OSError, ValueError):
+        continue
+    program = path.rsplit("/", 1)[-1][: -len(".json")]
+    for b in data.get("benchmarks", []):
+        print(f"| {program} | {b['name']} | {b['real_time']:.3g} | {b['time_unit']} |")
 PY
 cat "$out/results.md"

@@ -96,13 +96,19 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
     if (!handle) return;
     if (SDL_SetTextureColorMod(handle, tint.r, tint.g, tint.b) != 0) logSdlError("SDL_SetTextureColorMod");
     if (SDL_SetTextureAlphaMod(handle, tint.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
+    // An opaque image drawn opaque needs no blending, which the software renderer pays dearly for.
+    SDL_BlendMode blend = texture->isOpaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (SDL_SetTextureBlendMode(handle, blend) != 0) logSdlError("SDL_SetTextureBlendMode");
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip)) !=
-        0) {
-        logSdlError("SDL_RenderCopyExF");
+    // The plain copy where nothing is flipped: the software renderer's flipping path is far slower.
+    int failed = flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip))
+                      : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
+    if (failed != 0) {
+        logSdlError("SDL_RenderCopyF");
         return;
     }
+    if (recorder_) record(handle, px, tint, flip, blend == SDL_BLENDMODE_NONE);
     ++drawCalls_;
 }
 
@@ -116,7 +122,16 @@ void Renderer::fillRect(const Rect& world, Color4B color) {
         logSdlError("SDL_RenderFillRectF");
         return;
     }
+    if (recorder_) record(nullptr, px, color, 0, false);
     ++drawCalls_;
+}
+
+void Renderer::record(SDL_Texture* texture, const float dst[4], Color4B color, int flip, bool opaque) {
+    DrawCommand c{texture, {dst[0], dst[1], dst[2], dst[3]}, color, flip, opaque, {0, 0, 0, 0}};
+    SDL_Rect clip{0, 0, 0, 0};
+    if (SDL_RenderIsClipEnabled(sdl_)) SDL_RenderGetClipRect(sdl_, &clip);
+    c.clip[0] = clip.x, c.clip[1] = clip.y, c.clip[2] = clip.w, c.clip[3] = clip.h;
+    recorder_->push_back(c);
 }
 
 void Renderer::pushClip(const Rect& world) {

@@ -8,6 +8,7 @@
 #include "base/Types.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Surface;
 
 namespace stage {
@@ -41,6 +42,16 @@ public:
     // Statistics of the last frame, for benchmarks.
     int drawCalls() const { return drawCalls_; }
     void resetStats() { drawCalls_ = 0; }
+    // What reached SDL, call by call, so a benchmark can issue the same calls straight to SDL.
+    struct DrawCommand {
+        SDL_Texture* texture;  // null: a filled rectangle
+        float dst[4];          // x, y, w, h in pixels
+        Color4B color;         // tint, or the fill colour
+        int flip;              // SDL_RendererFlip bits
+        bool opaque;           // drawn without blending
+        int clip[4];           // x, y, w, h in pixels; all 0: no clip
+    };
+    void setRecorder(std::vector<DrawCommand>* commands) { recorder_ = commands; }
 
     // The current picture as an RGBA surface (caller frees with SDL_FreeSurface), or null.
     SDL_Surface* readPixels() const;
@@ -54,6 +65,7 @@ public:
     static void logSdlError(const char* what);
 
 private:
+    void record(SDL_Texture* texture, const float dst[4], Color4B color, int flip, bool opaque);
     bool toPixels(const Rect& world, float out[4]) const;
     void applyClip();
     void releaseUploads();
@@ -65,6 +77,7 @@ private:
     bool clipEmpty_ = false;
     std::unordered_set<Texture*> uploads_;
     int drawCalls_ = 0;
+    std::vector<DrawCommand>* recorder_ = nullptr;
 };
 
 }  // namespace stage

@@ -10,6 +10,24 @@
 
 namespace stage {
 
+namespace {
+// Whether every pixel of an RGBA32 surface has full alpha.
+bool allOpaque(SDL_Surface* surface) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; opaque && y < surface->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return opaque;
+}
+}  // namespace
+
 Texture* Texture::createFromFile(const std::string& path) {
     SDL_Surface* image = IMG_Load(path.c_str());
     if (!image) {
@@ -41,6 +59,7 @@ Texture* Texture::createFromSurface(SDL_Surface* surface, float pixelsPerPoint) 
     texture->pixelWidth_ = copy->w;
     texture->pixelHeight_ = copy->h;
     texture->size_ = Size(copy->w / pixelsPerPoint, copy->h / pixelsPerPoint);
+    texture->opaque_ = allOpaque(copy);
     return texture;
 }
 

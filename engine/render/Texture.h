@@ -26,6 +26,8 @@ public:
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     const std::string& path() const { return path_; }
+    // No pixel lets anything behind it show through.
+    bool isOpaque() const { return opaque_; }
 
 private:
     Texture() = default;
@@ -34,6 +36,7 @@ private:
     Size size_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     std::string path_;
+    bool opaque_ = false;
 };
 
 }  // namespace stage
