@@ -72,9 +72,8 @@ public:
         Director::getInstance()->runWithScene(scene_);
         driver_.frames(1);
     }
-    // Only the files go at exit: the engine's singletons may already be gone by then, so the
-    // session itself is left to the process's end.
-    void removeFiles() const {
+    ~Stage() {
+        session_.reset();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -126,28 +125,35 @@ private:
     Scene* scene_ = nullptr;
 };
 
-Stage& stageOnce() {
-    static Stage* stage = [] {
-        auto* made = new Stage();
-        std::atexit([] { stageOnce().removeFiles(); });
-        return made;
-    }();
-    return *stage;
+Stage* current = nullptr;
+
+// The session is torn down at exit, before the engine's singletons it tears down are destroyed:
+// exit handlers run in reverse order of registration, and by the end of the first input every
+// singleton a page uses exists.
+void tearDownAtExit() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit([] {
+        delete current;
+        current = nullptr;
+    });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Stage& stage = stageOnce();
-    stage.install(data, size);
+    if (!current) current = new Stage();
+    current->install(data, size);
     const TS* papers = TestSet::getTests();
     for (int p = 0; p < TestSet::getTestSetNum(); ++p) {
         int id = papers[p].id;
-        for (auto& ques : ModeA_ques::getQuesBySet(id)) stage.showBoth<ModeA_page>(ques.get());
-        for (auto& ques : ModeB_ques::getQuesBySet(id)) stage.showBoth<ModeB_page>(ques.get());
+        for (auto& ques : ModeA_ques::getQuesBySet(id)) current->showBoth<ModeA_page>(ques.get());
+        for (auto& ques : ModeB_ques::getQuesBySet(id)) current->showBoth<ModeB_page>(ques.get());
         std::unique_ptr<ModeC_ques> passage = ModeC_ques::getQuesBySet(id);
         if (!passage) fail("the Section C loader returned no record");
-        stage.showBoth<ModeC_page>(passage.get());
+        current->showBoth<ModeC_page>(passage.get());
     }
+    tearDownAtExit();
     return 0;
 }

@@ -1,0 +1,51 @@
+// A seeded stream of random user events over the running app — taps (mostly on things that can be
+// tapped), drags, typing of random and broken UTF-8, return keys, trips to the background, waits —
+// with the app's invariants checked after every event.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <set>
+#include <string>
+
+#include "bank/ScoreCounters.h"
+#include "robust/RunningApp.h"
+
+namespace monkey {
+
+class Monkey {
+public:
+    Monkey(robust::RunningApp& app, uint32_t seed);
+
+    // One event, then the invariants; false (with failure() saying why) when one is broken.
+    bool step();
+    const std::string& failure() const { return failure_; }
+    // The latest events, oldest first, for a failure report.
+    const std::deque<std::string>& recent() const { return recent_; }
+    const std::set<std::string>& screensSeen() const { return screens_; }
+    const std::set<std::string>& pagesSeen() const { return pages_; }
+    int clears() const { return clears_; }
+    long answersCounted() const { return answers_; }
+
+private:
+    void act();
+    void tapSomething();
+    void drag();
+    void type();
+    std::string randomText();
+    bool check();
+    bool fail(const std::string& why);
+    void note(const std::string& event);
+
+    robust::RunningApp& app_;
+    std::mt19937 random_;
+    bool background_ = false;
+    ScoreCounters::Counts last_{};
+    std::deque<std::string> recent_;
+    std::set<std::string> screens_, pages_;
+    std::string failure_;
+    int clears_ = 0;
+    long answers_ = 0;
+};
+
+}  // namespace monkey
