@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchStage.h"
 #include "automation/Driver.h"
 #include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
@@ -23,17 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Stage {
+struct Stage : BenchStage {
     Stage() {
-        stage::automation::SessionOptions options;
-        options.assetsDir = QUORVEL_ASSETS_DIR;
-        session = std::make_unique<stage::automation::Session>(options);
-        stage::View* view = stage::View::createOffscreen(640, 960);
-        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
-        stage::Director::getInstance()->setOpenGLView(view);
-        scene = stage::Scene::create();
-        stage::Director::getInstance()->runWithScene(scene);
-        driver.frames(1);
         for (int i = 0; i < TestSet::getTestSetNum(); ++i) {
             int id = TestSet::getTests()[i].id;
             for (auto& q : ModeA_ques::getQuesBySet(id)) a.push_back(std::move(q));
@@ -51,9 +43,6 @@ struct Stage {
         page->removeFromParent();
     }
 
-    std::unique_ptr<stage::automation::Session> session;
-    stage::automation::Driver driver;
-    stage::Scene* scene = nullptr;
     std::vector<std::unique_ptr<ModeA_ques>> a;
     std::vector<std::unique_ptr<ModeB_ques>> b;
     std::vector<std::unique_ptr<ModeC_ques>> c;

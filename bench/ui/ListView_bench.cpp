@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchStage.h"
 #include "automation/Driver.h"
 #include "base/Ref.h"
 #include "input/Touch.h"
@@ -23,22 +24,7 @@ using stage::Size;
 using stage::Vec2;
 using namespace stage::ui;
 
-struct Stage {
-    Stage() {
-        stage::automation::SessionOptions options;
-        options.assetsDir = QUORVEL_ASSETS_DIR;
-        session = std::make_unique<stage::automation::Session>(options);
-        stage::View* view = stage::View::createOffscreen(640, 960);
-        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
-        stage::Director::getInstance()->setOpenGLView(view);
-        scene = stage::Scene::create();
-        stage::Director::getInstance()->runWithScene(scene);
-        driver.frames(1);
-    }
-    std::unique_ptr<stage::automation::Session> session;
-    stage::automation::Driver driver;
-    stage::Scene* scene = nullptr;
-};
+using Stage = BenchStage;
 
 // Never torn down: the engine's singletons that the list first touches would die before it at exit.
 Stage& shared() {
