@@ -3,6 +3,7 @@
 // tapped through and taken down again on a headless stage.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "automation/Driver.h"
 #include "bank/ModeA_ques.h"
@@ -24,6 +27,7 @@
 #include "platform/View.h"
 #include "scene/Director.h"
 #include "ui/Button.h"
+#include "ui/EditBox.h"
 
 #ifndef QUORVEL_FUZZ_ASSETS
 #define QUORVEL_FUZZ_ASSETS "assets"
@@ -88,22 +92,31 @@ public:
         if (!out) fail("cannot write the packaged database");
     }
 
-    // Shows the page the way the frames do, taps every button it offers, and takes it down.
+    // Shows the page the way the frames do, taps every button it offers (typing a word into each
+    // edit box), and takes it down.
     template <class Page, class Ques>
     void show(Ques* ques, bool isTest) {
         Page* page = Page::createPage(ques, isTest);
         if (!page) return;
         scene_->addChild(page, 1, kPageTag);
         driver_.frames(1);
-        std::vector<Node*> buttons =
-            automation::findAll([](Node* n) { return dynamic_cast<ui::Button*>(n) != nullptr; }, page);
-        if (buttons.size() > kMaxTapsPerPage) buttons.resize(kMaxTapsPerPage);
-        // Centres first: a tap may rebuild the page's content and free the buttons found.
-        std::vector<Vec2> centres;
-        for (Node* b : buttons) centres.push_back(automation::centreOf(b));
-        for (Vec2 at : centres) {
+        std::vector<Node*> targets = automation::findAll(
+            [](Node* n) { return dynamic_cast<ui::Button*>(n) || dynamic_cast<ui::EditBox*>(n); }, page);
+        // Boxes before buttons, so that a submit button finds words typed.
+        std::stable_partition(targets.begin(), targets.end(),
+                              [](Node* n) { return dynamic_cast<ui::EditBox*>(n) != nullptr; });
+        if (targets.size() > kMaxTapsPerPage) targets.resize(kMaxTapsPerPage);
+        // Positions first: a tap may rebuild the page's content and free the nodes found.
+        std::vector<std::pair<Vec2, bool>> taps;
+        for (Node* n : targets)
+            taps.emplace_back(automation::centreOf(n), dynamic_cast<ui::EditBox*>(n) != nullptr);
+        for (auto [at, typeInto] : taps) {
             if (scene_->getChildByTag(kPageTag) != page) fail("a page went away while it was tapped");
             driver_.tap(at);
+            if (typeInto) {
+                driver_.type("run");
+                driver_.key("return");
+            }
         }
         scene_->removeChild(page, true);
         driver_.frames(1);
