@@ -1,5 +1,6 @@
 #include "monkey/Monkey.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -68,7 +69,26 @@ Monkey::Monkey(robust::RunningApp& app, uint32_t seed) : app_(app), random_(seed
 
 bool Monkey::step() {
     act();
-    return check();
+    return !broken_ && check();
+}
+
+void Monkey::frames(int count) {
+    for (int i = 0; i < count && !broken_; ++i) {
+        app_.driver().frames(1);
+        broken_ = !check();
+    }
+}
+
+void Monkey::wait(double seconds) {
+    // The animation interval, as the app sets it at launch.
+    frames(std::max(1, static_cast<int>(seconds * 60)));
+}
+
+void Monkey::tap(Vec2 at) {
+    app_.driver().press(at);
+    frames(1);
+    app_.driver().release(at);
+    frames(2);
 }
 
 void Monkey::note(const std::string& event) {
@@ -85,9 +105,10 @@ void Monkey::act() {
             note("foreground");
             driver.foreground();
             background_ = false;
+            frames(1);
         } else {
             note("wait in the background");
-            driver.wait(std::uniform_real_distribution<double>(0.1, 1.0)(random_));
+            wait(std::uniform_real_distribution<double>(0.1, 1.0)(random_));
         }
         return;
     }
@@ -101,22 +122,22 @@ void Monkey::act() {
     } else if (roll < 83) {
         note("key return");
         driver.key("return");
-        driver.frames(1);
+        frames(1);
     } else if (roll < 86) {
         note("key backspace");
         driver.key("backspace");
-        driver.frames(1);
+        frames(1);
     } else if (roll < 89) {
         note("background");
         driver.background();
-        driver.frames(1);
+        frames(1);
         background_ = true;
     } else {
         // Mostly short; now and then long enough for a listening file to play to its end.
         double seconds = percent(random_) < 85 ? std::uniform_real_distribution<double>(0.02, 0.5)(random_)
                                                : std::uniform_real_distribution<double>(0.5, 4.0)(random_);
         note("wait " + std::to_string(seconds));
-        driver.wait(seconds);
+        wait(seconds);
     }
 }
 
@@ -136,7 +157,7 @@ void Monkey::tapSomething() {
                   std::uniform_real_distribution<float>(0, visible.height)(random_));
         note("tap " + describe(at));
     }
-    app_.tap(at);
+    tap(at);
 }
 
 void Monkey::drag() {
@@ -147,8 +168,15 @@ void Monkey::drag() {
     Vec2 to(from.x + std::uniform_real_distribution<float>(-80, 80)(random_), y(random_));
     int steps = std::uniform_int_distribution<int>(1, 12)(random_);
     note("drag " + describe(from) + " to " + describe(to) + " in " + std::to_string(steps));
-    app_.driver().drag(from, to, steps);
-    app_.driver().frames(1);
+    stage::automation::Driver& driver = app_.driver();
+    driver.press(from);
+    frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        driver.move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        frames(1);
+    }
+    driver.release(to);
+    frames(2);
 }
 
 std::string Monkey::randomText() {
@@ -184,7 +212,7 @@ void Monkey::type() {
     }
     note("type \"" + shown + "\"");
     app_.driver().type(text);
-    app_.driver().frames(1);
+    frames(1);
 }
 
 bool Monkey::fail(const std::string& why) {

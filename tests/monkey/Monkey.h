@@ -1,6 +1,6 @@
 // A seeded stream of random user events over the running app — taps (mostly on things that can be
 // tapped), drags, typing of random and broken UTF-8, return keys, trips to the background, waits —
-// with the app's invariants checked after every event.
+// with the app's invariants checked after every frame.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -17,7 +17,8 @@ class Monkey {
 public:
     Monkey(robust::RunningApp& app, uint32_t seed);
 
-    // One event, then the invariants; false (with failure() saying why) when one is broken.
+    // One event, with the invariants checked after each of its frames; false (with failure()
+    // saying why) when one is broken.
     bool step();
     const std::string& failure() const { return failure_; }
     // The latest events, oldest first, for a failure report.
@@ -29,6 +30,10 @@ public:
 
 private:
     void act();
+    // Frames one at a time, each followed by the checks; stops at a broken invariant.
+    void frames(int count);
+    void wait(double seconds);
+    void tap(stage::Vec2 at);
     void tapSomething();
     void drag();
     void type();
@@ -44,6 +49,7 @@ private:
     std::deque<std::string> recent_;
     std::set<std::string> screens_, pages_;
     std::string failure_;
+    bool broken_ = false;
     int clears_ = 0;
     long answers_ = 0;
 };
