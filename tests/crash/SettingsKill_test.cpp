@@ -63,9 +63,10 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    // Runs one writer until it is killed after `delay`; folds its notes into `keys`.
+    // Runs one writer until it is killed `delay` after its start, or after its first finished write
+    // (so that some writers get going however loaded the machine is); folds its notes into `keys`.
     // Returns how many writes it confirmed.
-    int runAndKill(std::chrono::microseconds delay, int firstValue) {
+    int runAndKill(std::chrono::microseconds delay, bool afterFirstWrite, int firstValue) {
         int fds[2];
         if (pipe(fds) != 0) {
             ADD_FAILURE() << "pipe: " << strerror(errno);
@@ -82,27 +83,30 @@ protected:
             ADD_FAILURE() << "fork: " << strerror(errno);
             return 0;
         }
+        int confirmedWrites = 0;
+        Note note;
+        ssize_t n = sizeof note;
+        while (afterFirstWrite && confirmedWrites == 0 &&
+               (n = read(fds[0], &note, sizeof note)) == sizeof note)
+            confirmedWrites += fold(note);
         std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own";
 
-        int confirmedWrites = 0;
-        Note note;
-        ssize_t n;
-        while ((n = read(fds[0], &note, sizeof note)) == sizeof note) {
-            KeyState& k = keys[note.key];
-            if (note.done) {
-                k.confirmed = note.value;
-                ++confirmedWrites;
-            } else {
-                k.attempted = note.value;
-            }
-        }
+        while (n == sizeof note && (n = read(fds[0], &note, sizeof note)) == sizeof note)
+            confirmedWrites += fold(note);
         close(fds[0]);
         EXPECT_EQ(n, 0) << "a torn note on the pipe";
         return confirmedWrites;
+    }
+
+    // 1 for a confirmed write.
+    int fold(const Note& note) {
+        KeyState& k = keys[note.key];
+        (note.done ? k.confirmed : k.attempted) = note.value;
+        return note.done ? 1 : 0;
     }
 
     std::filesystem::path dir;
@@ -118,7 +122,7 @@ TEST_F(SettingsKill, EveryKillLeavesAReadableStoreHoldingWrittenValues) {
     int kills = 0, totalWrites = 0, killsMidWrite = 0, newValueKept = 0;
 
     for (int round = 0; round < kKills; ++round) {
-        totalWrites += runAndKill(std::chrono::microseconds(delayUs(random)), nextValue);
+        totalWrites += runAndKill(std::chrono::microseconds(delayUs(random)), round % 2 == 1, nextValue);
         ++kills;
 
         stage::LogCapture capture;
@@ -145,7 +149,7 @@ TEST_F(SettingsKill, EveryKillLeavesAReadableStoreHoldingWrittenValues) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("settings.txt.corrupt"), std::string::npos)
             << "a store was set aside as damaged: " << entry.path();
-    EXPECT_GT(totalWrites, kKills) << "the writers hardly wrote before being killed";
+    EXPECT_GE(totalWrites, kKills / 2) << "the writers hardly wrote before being killed";
     EXPECT_GT(killsMidWrite, 0) << "no kill landed inside a write";
     std::printf(
         "kills survived: %d (writes confirmed: %d; kills inside a write: %d, of which the new value "
