@@ -1,12 +1,14 @@
 #include "bank/DbClass.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
@@ -87,20 +89,20 @@ int exec(const std::string& sql, int (*callback)(void*, int, char**, char**), vo
 
 // The whole file reaches the working path or nothing does: a half-written or empty copy would
 // look like a database without tables on every later run.
-void copyPackagedDb(const char* db, const std::string& workPath) {
+bool copyPackagedDb(const char* db, const std::string& workPath) {
     stage::log("正在拷贝%s数据库", db);
     bool ok = false;
     std::vector<uint8_t> data = stage::FileUtils::instance().getDataFromFile(db, &ok);
     stage::log("%u", static_cast<unsigned>(data.size()));
     if (!ok || data.empty()) {
         stage::log("读取安装包中的%s数据库失败，不建立工作副本", db);
-        return;
+        return false;
     }
     std::string tempPath = workPath + ".tmp";
     FILE* f = fopen(tempPath.c_str(), "wb");
     if (!f) {
         stage::log("创建临时文件%s失败，错误原因:%s", tempPath.c_str(), strerror(errno));
-        return;
+        return false;
     }
     // Keep the first failure's reason; later calls may overwrite errno.
     int failure = 0;
@@ -112,13 +114,38 @@ void copyPackagedDb(const char* db, const std::string& workPath) {
     if (failure) {
         remove(tempPath.c_str());
         stage::log("写入%s失败，错误原因:%s，不建立工作副本", tempPath.c_str(), strerror(failure));
-        return;
+        return false;
     }
     if (rename(tempPath.c_str(), workPath.c_str()) != 0) {
         int renameErrno = errno;
         remove(tempPath.c_str());
         stage::log("替换工作副本%s失败，错误原因:%s", workPath.c_str(), strerror(renameErrno));
+        return false;
     }
+    return true;
+}
+
+// What a copy depends on: the package (its size and time) and the writable directory (its time,
+// which changes whenever an entry in it is made or removed). A copy that failed is not tried again,
+// nor reported again, for every later query of the run until one of them changes.
+std::string copyConditions(const std::string& packagedPath, const std::string& workPath) {
+    std::string key = packagedPath + "|" + workPath;
+    struct stat st;
+    if (stat(packagedPath.c_str(), &st) == 0)
+        key += "|" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    std::string dir = workPath.substr(0, workPath.find_last_of('/') + 1);
+    if (stat(dir.c_str(), &st) == 0)
+        key += "|" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    return key;
+}
+
+std::string failedCopy;  // copyConditions of the last copy that failed
+
+void copyUnlessFailedBefore(const char* db, const std::string& packagedPath, const std::string& workPath) {
+    if (!failedCopy.empty() && failedCopy == copyConditions(packagedPath, workPath)) return;
+    failedCopy.clear();
+    if (!copyPackagedDb(db, workPath)) failedCopy = copyConditions(packagedPath, workPath);
 }
 
 // The working copy holds no user data, so replacing a stale one loses nothing. A package that
@@ -126,14 +153,15 @@ void copyPackagedDb(const char* db, const std::string& workPath) {
 void ensureCurrentWorkingCopy(const char* db, const std::string& packagedPath, const std::string& workPath) {
     HeaderVersion work;
     if (!readFileHeader(workPath, work)) {
-        copyPackagedDb(db, workPath);
+        copyUnlessFailedBefore(db, packagedPath, workPath);
         return;
     }
     HeaderVersion packaged = packagedVersion(db, packagedPath);
     if (!packaged.valid || (work.valid && work.version == packaged.version)) return;
+    if (!failedCopy.empty() && failedCopy == copyConditions(packagedPath, workPath)) return;
     stage::log("工作副本%s的版本%d与安装包的版本%d不同，重新拷贝", workPath.c_str(),
                work.valid ? work.version : -1, packaged.version);
-    copyPackagedDb(db, workPath);
+    copyUnlessFailedBefore(db, packagedPath, workPath);
 }
 
 void openInto(const std::string& path, int flags) {

@@ -1,6 +1,4 @@
-// A database that cannot be had is one problem, however many sections ask for it. Disabled while
-// the gateway retries and reports the working copy on every query (see the bank's DbClass.cpp);
-// enable once it remembers a failed copy for the rest of the run.
+// A database that cannot be had is one problem, however many sections ask for it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,13 +39,13 @@ protected:
     fs::path root;
 };
 
-TEST_F(DatabaseProblems, DISABLED_AMissingPackagedDatabaseIsReportedOnce) {
+TEST_F(DatabaseProblems, AMissingPackagedDatabaseIsReportedOnce) {
     stage::automation::SessionOptions options;
     options.assetsDir = (root / "assets").string();
     EXPECT_EQ(countWhileLoading(options, "读取安装包中的english.sqlite数据库失败"), 1);
 }
 
-TEST_F(DatabaseProblems, DISABLED_AWorkingCopyThatCannotBeMadeIsReportedOnce) {
+TEST_F(DatabaseProblems, AWorkingCopyThatCannotBeMadeIsReportedOnce) {
     stage::automation::SessionOptions options;
     options.dataDir = (root / "plain-file" / "data").string();
     EXPECT_EQ(countWhileLoading(options, "创建临时文件"), 1);
