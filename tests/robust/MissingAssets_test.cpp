@@ -60,13 +60,13 @@ const Variant kVariants[] = {
     {"UnwritableDataDir", nothing, true},
 };
 
-// The problems worth a log line, by the start of the line; the engine reports each image and each
-// sound once per name.
-const char* const kOncePerName[] = {"image \"", "audio: cannot load ", "text: "};
-// The database and the settings store report every query and every write that fails: each one is
-// a separate loss (a section shown empty, a score not kept).
-const char* const kOncePerQuery[] = {"正在拷贝",     "读取安装包",     "创建临时文件",  "写入",
-                                     "替换工作副本", "打开数据库失败", "查询数据库失败"};
+// The problems worth a log line, by the start of the line: the engine reports each image and each
+// sound once per name, the database gateway a working copy it cannot make once per run.
+const char* const kOncePerName[] = {"image \"",   "audio: cannot load ", "text: ", "正在拷贝",
+                                    "读取安装包", "创建临时文件",        "写入",   "替换工作副本"};
+// A query that fails and a setting that cannot be written are each a separate loss (a section
+// shown empty, a score not kept), reported every time.
+const char* const kOncePerQuery[] = {"打开数据库失败", "查询数据库失败"};
 
 bool startsWith(const std::string& line, const char* prefix) {
     return line.rfind(prefix, 0) == 0;
