@@ -55,4 +55,4 @@ fuzz: build
 	  -print_final_stats=1
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
