@@ -8,6 +8,7 @@
 #include "practice/MainPage.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
+#include "scene/TextureCache.h"
 #include "shell/AndroidAdsManage.h"
 #include "test/TestFrame.h"
 
@@ -50,6 +51,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Without a seed every launch would draw the same daily-test items.
     srand48(randomSeed ? *randomSeed : long(time(nullptr)));
+
+    // Every bar, row and button is this plain white square; should the install have lost it, a
+    // drawn one keeps every screen visible and every button pressable.
+    stage::TextureCache::instance().setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
 
     director->runWithScene(MainPage::createScene());
     AndroidAdsManage::showBanner();

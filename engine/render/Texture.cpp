@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Log.h"
@@ -37,6 +38,19 @@ Texture* Texture::createFromFile(const std::string& path) {
     Texture* texture = createFromSurface(image, 1);
     SDL_FreeSurface(image);
     if (texture) texture->path_ = path;
+    return texture;
+}
+
+Texture* Texture::createSolid(int width, int height, Color4B color) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Renderer::logSdlError("SDL_CreateRGBSurfaceWithFormat");
+        return nullptr;
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a));
+    Texture* texture = createFromSurface(surface, 1);
+    SDL_FreeSurface(surface);
     return texture;
 }
 

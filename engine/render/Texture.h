@@ -14,6 +14,8 @@ class Texture : public Ref {
 public:
     // Loads an image file (PNG, JPEG…) at one pixel per point; null (and a log line) on failure.
     static Texture* createFromFile(const std::string& path);
+    // A plain rectangle of one colour, one pixel per point.
+    static Texture* createSolid(int width, int height, Color4B color);
     // Takes a copy of the surface; `pixelsPerPoint` turns its pixel size into points.
     static Texture* createFromSurface(SDL_Surface* surface, float pixelsPerPoint);
     ~Texture() override;

@@ -15,12 +15,20 @@ Texture* TextureCache::addImage(const std::string& file) {
     if (file.empty()) return nullptr;
     auto found = textures_.find(file);
     if (found != textures_.end()) return found->second;
-    if (failed_.count(file)) return nullptr;
+    if (failed_.count(file)) {
+        auto standIn = standIns_.find(file);
+        return standIn != standIns_.end() ? standIn->second : nullptr;
+    }
     FileUtils& files = FileUtils::instance();
     Texture* texture = nullptr;
     if (files.isFileExist(file)) texture = Texture::createFromFile(files.fullPathForFilename(file));
     if (!texture) {
         failed_.insert(file);
+        auto standIn = standIns_.find(file);
+        if (standIn != standIns_.end()) {
+            log("image \"%s\" is missing or unreadable; drawing a plain stand-in", file.c_str());
+            return standIn->second;
+        }
         log("image \"%s\" is missing or unreadable; drawing nothing in its place", file.c_str());
         return nullptr;
     }
@@ -39,9 +47,19 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::setStandIn(const std::string& file, int width, int height, Color4B color) {
+    Texture* texture = Texture::createSolid(width, height, color);
+    if (!texture) return;
+    auto old = standIns_.find(file);
+    if (old != standIns_.end()) old->second->release();
+    standIns_[file] = texture;
+}
+
 void TextureCache::removeAll() {
     for (auto& [name, texture] : textures_) texture->release();
     textures_.clear();
+    for (auto& [name, texture] : standIns_) texture->release();
+    standIns_.clear();
     failed_.clear();
 }
 

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "base/Types.h"
+
 namespace stage {
 
 class Texture;
@@ -13,6 +15,9 @@ public:
     static TextureCache& instance();
     // The texture of an asset (name or path); null, logged once per name, when it cannot be loaded.
     Texture* addImage(const std::string& file);
+    // What to draw for `file` should it be missing: a plain rectangle (for images that are no more
+    // than that), so that a damaged install still shows and reacts. Kept through purges.
+    void setStandIn(const std::string& file, int width, int height, Color4B color);
     // Drops every cached texture that only the cache still holds.
     void removeUnusedTextures();
     void removeAll();
@@ -20,6 +25,7 @@ public:
 
 private:
     std::map<std::string, Texture*> textures_;
+    std::map<std::string, Texture*> standIns_;
     std::set<std::string> failed_;
 };
 

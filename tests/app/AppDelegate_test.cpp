@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "AppFixture.h"
 #include "base/Log.h"
 #include "practice/MainPage.h"
@@ -69,4 +73,17 @@ TEST(StartHook, LogsItsOwnNameUnderMain) {
     stage::Application* app = stage::Application::getInstance();
     quorvel_native_start();
     EXPECT_EQ(stage::Application::getInstance(), app);
+}
+
+TEST_F(AppDelegateTest, WithoutItsImagesTheAppStillShowsAndReacts) {
+    auto empty = std::filesystem::temp_directory_path() / ("quorvel-no-images-" + std::to_string(getpid()));
+    std::filesystem::create_directories(empty);
+    LogCapture capture;
+    launch(640, 960, true, empty.string());
+    EXPECT_EQ(capture.count("image \"p100.png\" is missing or unreadable; drawing a plain stand-in"), 1);
+    driver.tap(Vec2(320, 575));  // "真题练习"
+    driver.frames(1);
+    EXPECT_NE(stage::automation::findText("Section A"), nullptr) << "the paper list opened";
+    session.reset();
+    std::filesystem::remove_all(empty);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "automation/Driver.h"
 #include "platform/JavaBridge.h"
@@ -13,17 +14,19 @@ class AppFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { quorvel_native_start(); }
 
-    void launch(int width = 640, int height = 960, bool withBanner = true) {
+    void launch(int width = 640, int height = 960, bool withBanner = true,
+                const std::string& assetsDir = "") {
         stage::JavaBridge::clearRegistry();
         if (withBanner) {
-            stage::JavaBridge::registerStaticMethod(stage::JavaBridge::kHostActivity, "showBannerStatic", "()V",
-                                                    [this] { ++bannerShows; });
-            stage::JavaBridge::registerStaticMethod(stage::JavaBridge::kHostActivity, "hideBannerStatic", "()V",
-                                                    [] {});
+            stage::JavaBridge::registerStaticMethod(stage::JavaBridge::kHostActivity, "showBannerStatic",
+                                                    "()V", [this] { ++bannerShows; });
+            stage::JavaBridge::registerStaticMethod(stage::JavaBridge::kHostActivity, "hideBannerStatic",
+                                                    "()V", [] {});
         }
         stage::automation::SessionOptions options;
         options.width = width;
         options.height = height;
+        options.assetsDir = assetsDir;
         session = std::make_unique<stage::automation::Session>(options);
         ASSERT_TRUE(session->launch());
     }

@@ -75,10 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainPageTest,
 TEST_F(AppFixture, TheRowCentresAtTheDesignHeight) {
     launch();
     // U = 190: rows at 195, 385, 575 and the title at 765.
-    EXPECT_NEAR(findText("成绩记录")->worldBounds().minY() + findText("成绩记录")->worldBounds().size.height / 2, 195,
-                0.01f);
-    EXPECT_NEAR(findText("每日一测")->worldBounds().minY() + findText("每日一测")->worldBounds().size.height / 2, 385,
-                0.01f);
+    EXPECT_NEAR(
+        findText("成绩记录")->worldBounds().minY() + findText("成绩记录")->worldBounds().size.height / 2, 195,
+        0.01f);
+    EXPECT_NEAR(
+        findText("每日一测")->worldBounds().minY() + findText("每日一测")->worldBounds().size.height / 2, 385,
+        0.01f);
     Rect title = findText("Quorvel\n听力")->worldBounds();
     EXPECT_NEAR(title.minY() + title.size.height / 2, 765, 0.01f);
 }
