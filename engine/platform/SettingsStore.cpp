@@ -56,6 +56,7 @@ SettingsStore& SettingsStore::instance() {
 void SettingsStore::setPath(const std::string& path) {
     path_ = path;
     loaded_ = false;
+    writeFailing_ = false;
     values_.clear();
 }
 
@@ -119,16 +120,20 @@ bool SettingsStore::save() {
     std::string tmp = file + ".tmp";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log("settings: cannot write %s (%s)", tmp.c_str(), strerror(errno));
+        // One line per outage, not per value: a clear alone writes six keys.
+        if (!writeFailing_) log("settings: cannot write %s (%s)", tmp.c_str(), strerror(errno));
+        writeFailing_ = true;
         return false;
     }
     bool ok = writeAll(fd, text) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
-        log("settings: cannot replace %s (%s)", file.c_str(), strerror(errno));
+        if (!writeFailing_) log("settings: cannot replace %s (%s)", file.c_str(), strerror(errno));
+        writeFailing_ = true;
         unlink(tmp.c_str());
         return false;
     }
+    writeFailing_ = false;
     std::string dir = file.substr(0, file.find_last_of('/') + 1);
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -31,6 +31,7 @@ private:
 
     std::string path_;
     bool loaded_ = false;
+    bool writeFailing_ = false;  // the last write failed (and was reported)
     std::map<std::string, std::string> values_;
 };
 

@@ -11,7 +11,8 @@ using namespace stage;
 
 namespace {
 std::filesystem::path freshDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -57,5 +58,23 @@ TEST(SettingsStore, ACorruptFileIsSetAsideAndReadsAsDefaults) {
     store.setIntegerForKey("DO_A", 2);
     store.reload();
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsStore, AStoreThatCannotBeWrittenSaysSoOncePerOutage) {
+    auto dir = freshDir("quorvel-settings-unwritable");
+    auto blocker = dir / "plain-file";
+    { std::ofstream(blocker) << "not a directory\n"; }
+    SettingsStore& store = SettingsStore::instance();
+    LogCapture capture;
+    store.setPath((blocker / "settings.txt").string());
+    for (const char* key : {"RIGHT_A", "RIGHT_B", "RIGHT_C", "DO_A", "DO_B", "DO_C"})
+        store.setIntegerForKey(key, 0);
+    int reports = 0;
+    for (const auto& line : capture.lines()) reports += line.rfind("settings: cannot", 0) == 0;
+    EXPECT_EQ(reports, 1);
+    // The values still hold for the rest of the run.
+    store.setIntegerForKey("DO_A", 4);
+    EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 4);
     std::filesystem::remove_all(dir);
 }
