@@ -64,12 +64,14 @@ bool RecordFrame::init() {
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
     testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
+    const Vec2 backAt(ox + 60, oy + 50), clearAt(ox + W - 60, oy + 50);
     Menu* menu = Menu::create();
-    testscreen::addBarButton(this, menu, "Back", Vec2(ox + 60, oy + 50), [this](Ref* s) { gotoBack(s); });
-    testscreen::addBarButton(this, menu, "Clear", Vec2(ox + W - 60, oy + 50),
-                             [this](Ref* s) { showMenuPlane(s); });
+    testscreen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
+    testscreen::addBarButton(this, menu, clearAt, [this](Ref* s) { showMenuPlane(s); });
     menu->setPosition(0, 0);
     addChild(menu, 4);
+    screen::addButtonLabel(this, "Back", backAt);
+    screen::addButtonLabel(this, "Clear", clearAt);
 
     initRecord();
     return true;

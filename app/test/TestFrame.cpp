@@ -99,14 +99,15 @@ bool TestFrame::init() {
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
     testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
+    const Vec2 menuAt(ox + 60, oy + 50), tipAt(ox + W - 50, oy + H - 150);
     Menu* menu = Menu::create();
-    testscreen::addBarButton(this, menu, "Menu", Vec2(ox + 60, oy + 50),
-                             [this](Ref* s) { showMenuPlane(s); });
-    const Vec2 tipAt(ox + W - 50, oy + H - 150);
+    testscreen::addBarButton(this, menu, menuAt, [this](Ref* s) { showMenuPlane(s); });
     menu->addItem(screen::orangeItem(tipAt, 0.8f, 0.8f, 1, 1, [this](Ref* s) { showDirection(s); }));
     menu->setPosition(0, 0);
     addChild(menu, 4, kButtonMenuTag);
+    // "Tip" before "Menu": the two labels share z 5, so their order is the drawing order.
     screen::addButtonLabel(this, "Tip", tipAt);
+    screen::addButtonLabel(this, "Menu", menuAt);
 
     Layer* loading = Layer::create();
     loading->addChild(screen::label("Loading...", screen::kBoldFont, 48, Vec2(W / 2, H / 2), screen::kBlack));

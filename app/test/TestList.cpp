@@ -46,10 +46,12 @@ bool TestList::init() {
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
     testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
+    const Vec2 backAt(ox + 60, oy + 50);
     Menu* menu = Menu::create();
-    testscreen::addBarButton(this, menu, "Back", Vec2(ox + 60, oy + 50), [this](Ref* s) { gotoBack(s); });
+    testscreen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
     menu->setPosition(0, 0);
     addChild(menu, 4);
+    screen::addButtonLabel(this, "Back", backAt);
 
     initList();
     return true;

@@ -12,12 +12,10 @@ void addScreenFrame(Node* screen, Size size, Vec2 origin, int barZ) {
     screen::addBars(screen, origin, size, barZ);
 }
 
-MenuItemImage* addBarButton(Node* screen, Menu* menu, const char* text, Vec2 at,
-                            MenuItem::Callback callback) {
+MenuItemImage* addBarButton(Node* screen, Menu* menu, Vec2 at, MenuItem::Callback callback) {
     screen::addButtonOutline(screen, at);
     MenuItemImage* item = screen::orangeItem(at, 1, 0.6f, 1, 0.6f, std::move(callback));
     menu->addItem(item);
-    screen::addButtonLabel(screen, text, at);
     return item;
 }
 

@@ -14,9 +14,10 @@ constexpr int kCoverTag = 101;
 // The opaque white background (z 0) and the orange bars along the top and bottom (z `barZ`).
 void addScreenFrame(stage::Node* screen, stage::Size size, stage::Vec2 origin, int barZ);
 
-// A bottom-bar button at `at`: its white outline (z 3) and white label (z 5) on the screen, and the
-// orange item, its 100 × 60 image in the lower part of its box, in `menu`.
-stage::MenuItemImage* addBarButton(stage::Node* screen, stage::Menu* menu, const char* text, stage::Vec2 at,
+// A bottom-bar button at `at`: its white outline (z 3) on the screen and the orange item, its
+// 100 × 60 image in the lower part of its box, in `menu`. The white label goes on once the menu is
+// on the screen (screen::addButtonLabel), so the children arrive outline, menu, label.
+stage::MenuItemImage* addBarButton(stage::Node* screen, stage::Menu* menu, stage::Vec2 at,
                                    stage::MenuItem::Callback callback);
 
 // One entry of a bottom panel: a "TimesNewRomanPS-BoldMT" label item.
