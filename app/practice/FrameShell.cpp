@@ -50,11 +50,6 @@ void FrameShell::leaveLoading(int testSet, const std::string& number) {
     addChild(infoLab, 6);
 }
 
-void FrameShell::showPage(Node* page) {
-    removeChildByTag(kPageTag);
-    if (page) addChild(page, 1, kPageTag);
-}
-
 MenuItem* FrameShell::nextItem() const {
     auto* buttons = dynamic_cast<Menu*>(getChildByTag(kButtonMenuTag));
     if (!variant.hasNext || !buttons) return nullptr;

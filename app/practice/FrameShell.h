@@ -49,8 +49,13 @@ protected:
     // A finished load: the loading layer goes, the paper's name is taken and the progress label shows
     // it, the section's mark and `number`.
     void leaveLoading(int testSet, const std::string& number);
-    // The page now shown is replaced by `page` (its audio stops as it leaves).
-    void showPage(stage::Node* page);
+    // The page now shown leaves first (its audio stops as it goes), then `makePage` builds the next
+    // one, so two pages never live side by side.
+    template <class MakePage>
+    void showPage(MakePage makePage) {
+        removeChildByTag(kPageTag);
+        if (stage::Node* page = makePage()) addChild(page, 1, kPageTag);
+    }
     // The bottom bar's "Next" button; null on a frame without one.
     stage::MenuItem* nextItem() const;
 

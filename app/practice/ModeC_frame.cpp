@@ -25,5 +25,5 @@ void ModeC_frame::initDataWithSet(int testSet) {
 }
 
 void ModeC_frame::initWithQuesLayer() {
-    if (ques) showPage(ModeC_page::createPage(ques.get(), false));
+    if (ques) showPage([this] { return ModeC_page::createPage(ques.get(), false); });
 }

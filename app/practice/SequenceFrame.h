@@ -25,7 +25,7 @@ public:
 
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
-        showPage(Page::createPage(questions[index].get(), false));
+        showPage([this] { return Page::createPage(questions[index].get(), false); });
         if (stage::MenuItem* next = nextItem()) {
             const bool last = index == static_cast<int32_t>(questions.size()) - 1;
             next->setEnabled(!last);

@@ -10,7 +10,9 @@
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
 #include "practice/ScreenParts.h"
+#include "practice/SequenceFrame.h"
 #include "scene/Sprite.h"
+#include "shell/TipManage.h"
 #include "ui/Button.h"
 
 namespace {
@@ -18,6 +20,29 @@ namespace {
 using stage::Vec2;
 using stage::automation::findAll;
 using stage::automation::findText;
+
+// A page that notes, as it is made, whether its frame still holds the page shown before it.
+struct ProbePage {
+    static inline FrameShell* frame = nullptr;
+    static inline std::vector<bool> previousStillShown;
+    static stage::Node* createPage(ModeA_ques*, bool) {
+        previousStillShown.push_back(frame->getChildByTag(kPageTag) != nullptr);
+        return stage::Layer::create();
+    }
+};
+
+class ProbeFrame : public SequenceFrame<ModeA_ques, ProbePage> {
+public:
+    static ProbeFrame* create() { return createAutoreleased(new ProbeFrame()); }
+
+protected:
+    ProbeFrame() : SequenceFrame(kVariant) {}
+    bool init() override { return initFrame(); }
+    int numberButtonCount() const override { return 5; }
+
+private:
+    static inline const Variant kVariant = {"Section A", &TipManage::TipA, "-A", true, false};
+};
 
 class PracticeFrameTest : public PracticeFixture {
 protected:
@@ -104,15 +129,34 @@ TEST_F(PracticeFrameTest, ChoosingTheItemShownRebuildsItUnansweredAndStopsItsAud
     tap(option(before, 0));
     ASSERT_GT(shownMarks(before), 0u) << "the pick marked the rows";
 
+    before->retain();  // kept alive, so a new page cannot take its address
     jumpTo(1);
     auto* after = dynamic_cast<ModeA_page*>(page(frame));
-    ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before);
+    EXPECT_EQ(before->getParent(), nullptr) << "the answered page has left";
+    before->release();
+    ASSERT_NE(after, nullptr);
     EXPECT_EQ(shownMarks(after), 0u);
     EXPECT_TRUE(option(after, 0)->isEnabled());
     EXPECT_EQ(after->audioPlayer->btnMode(), 1);
     EXPECT_NE(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-A1");
+}
+
+TEST_F(PracticeFrameTest, ThePageShownLeavesBeforeTheNextIsMade) {
+    ProbeFrame* frame = ProbeFrame::create();
+    ASSERT_NE(frame, nullptr);
+    stage::Scene* scene = stage::Scene::create();
+    scene->addChild(frame, 1, ModeA_frame::kSceneTag);
+    show(scene);
+    ProbePage::frame = frame;
+    ProbePage::previousStillShown.clear();
+    frame->initDataWithSet(201406);
+    frame->gotoNext(nullptr);
+    frame->initWithQuesLayer();  // the item already shown
+    EXPECT_EQ(ProbePage::previousStillShown, (std::vector<bool>{false, false, false}));
+    EXPECT_NE(frame->getChildByTag(kPageTag), nullptr);
+    ProbePage::frame = nullptr;
 }
 
 TEST_F(PracticeFrameTest, ASectionBPaperOffersOneNumberPerConversation) {

@@ -63,8 +63,11 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
     ASSERT_TRUE(bringIntoView(findText("听力原文", page)));
     shot("06-transcript");
 
+    page->retain();  // kept alive, so the next page cannot take its address
     tap(nextAt());
     EXPECT_NE(frame->getChildByTag(kPageTag), page);
+    EXPECT_EQ(page->getParent(), nullptr);
+    page->release();
     EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B2");
     shot("07-next");
