@@ -82,6 +82,17 @@ TEST_F(MenuPanelTest, ThePositionMarkStandsLeftOfTheNumberShown) {
     tap(menuAt());
     EXPECT_EQ(panel->getChildByTag(kPositionMarkTag), mark);
     EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 + 200, 270));
+
+    // A sixth item is marked beside the first number: on a paper without items "Next" still counts.
+    show(ModeA_frame::createScene(123));
+    frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    ASSERT_NE(frame, nullptr);
+    for (int i = 0; i < 5; ++i) tap(nextAt());
+    ASSERT_EQ(frame->getIndex(), 5);
+    tap(menuAt());
+    mark = dynamic_cast<stage::Sprite*>(frame->getChildByTag(kMenuPanelTag)->getChildByTag(kPositionMarkTag));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 - 240, 270));
 }
 
 TEST_F(MenuPanelTest, NumberButtonsLogTheirTouchesAndASlideOffOnlyCancels) {
