@@ -1,9 +1,8 @@
 #include "pages/AudioPlayer.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "bank/DbClass.h"
+#include "bank/BankQuery.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "scene/Sprite.h"
@@ -104,14 +103,10 @@ void AudioPlayer::initWithFilename(const std::string& name) {
     initTime();
 }
 
-// The name is bound as a parameter, so an audio name with a quote cannot change the statement.
+// The bank's lookup binds the name as a parameter, so an audio name with a quote cannot change the
+// statement.
 int AudioPlayer::getSecondByFilename(const std::string& name) {
-    DbClass::Table table;
-    DbClass::initDB("english.sqlite");
-    DbClass::selectTableBound("select * from mp3 where filename=?", {name}, table);
-    DbClass::closeDB();
-    if (table.empty() || table[0].size() < 3) return 0;
-    return atoi(table[0][2].c_str());
+    return BankQuery::audioSeconds(name);
 }
 
 void AudioPlayer::callback_play(stage::Ref*) {
