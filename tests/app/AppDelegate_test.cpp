@@ -1,9 +1,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "AppFixture.h"
 #include "base/Log.h"
+#include "platform/View.h"
 #include "practice/MainPage.h"
 #include "scene/Director.h"
 
@@ -62,6 +64,14 @@ TEST_F(AppDelegateTest, BackgroundStopsOnlyTheFrameLoopOnTheMainPage) {
     driver.foreground();
     EXPECT_TRUE(Director::getInstance()->isAnimating());
     EXPECT_EQ(driver.dump(), before);
+}
+
+TEST_F(AppDelegateTest, HandsTheEngineAnRgba8888SurfaceWithDepth24AndStencil8) {
+    View::setGLContextAttrs(GLContextAttrs{0, 0, 0, 0, 0, 0});
+    Application::getInstance()->initGLContextAttrs();
+    GLContextAttrs attrs = View::glContextAttrs();
+    EXPECT_EQ((std::vector<int>{attrs.red, attrs.green, attrs.blue, attrs.alpha, attrs.depth, attrs.stencil}),
+              (std::vector<int>{8, 8, 8, 8, 24, 8}));
 }
 
 TEST(StartHook, LogsItsOwnNameUnderMain) {

@@ -10,6 +10,7 @@
 
 #include "base/Log.h"
 #include "platform/AudioEngine.h"
+#include "scene/Sprite.h"
 #include "shell/StageFixture.h"
 
 namespace {
@@ -79,6 +80,54 @@ TEST_F(AudioPlayerTest, IdlePlayerShowsTheLengthAndOnlyThePlayButton) {
     EXPECT_GT(p->getElapsedLabel()->worldBounds().minY(), p->getTotalLabel()->worldBounds().minY());
     EXPECT_FLOAT_EQ(p->getElapsedLabel()->worldBounds().maxX(), 70 + 490);
     EXPECT_FLOAT_EQ(p->getTotalLabel()->worldBounds().maxX(), 70 + 490);
+}
+
+TEST_F(AudioPlayerTest, BarButtonsAndReadoutsSitWhereTheLayoutPutsThem) {
+    AudioPlayer* p = addPlayer("name");
+    const stage::Vec2 origin(70, 430);
+    ASSERT_EQ(p->getChildrenCount(), 4u);
+    auto* bar = dynamic_cast<stage::Sprite*>(p->getChildren()[0]);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getFile(), "p100.png");
+    EXPECT_EQ(bar->getLocalZOrder(), 0);
+    EXPECT_EQ(bar->getColor(), stage::Color3B(255, 255, 255));
+    const stage::Rect bounds = bar->worldBounds();
+    EXPECT_FLOAT_EQ(bounds.minX(), origin.x);
+    EXPECT_FLOAT_EQ(bounds.minY(), origin.y);
+    EXPECT_FLOAT_EQ(bounds.size.width, 500);
+    EXPECT_FLOAT_EQ(bounds.size.height, 100);
+
+    const stage::Color3B orange(246, 130, 31);
+    const struct {
+        stage::MenuItemImage* item;
+        const char* image;
+        float x;
+    } buttons[] = {{p->getPlayItem(), "audio_play.png", 50},
+                   {p->getStopItem(), "audio_stop.png", 150},
+                   {p->getPauseItem(), "audio_pause.png", 250},
+                   {p->getResumeItem(), "audio_resume.png", 350}};
+    stage::Node* menu = p->getChildren()[1];
+    EXPECT_EQ(menu->getLocalZOrder(), 1);
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.image);
+        EXPECT_EQ(b.item->getParent(), menu);
+        EXPECT_EQ(stage::automation::centreOf(b.item), origin + stage::Vec2(b.x, 50));
+        for (stage::Sprite* image : {b.item->getNormalImage(), b.item->getSelectedImage()}) {
+            EXPECT_EQ(image->getFile(), b.image);
+            EXPECT_EQ(image->getColor(), orange);
+        }
+    }
+
+    // The total hangs from the bar's middle line, the elapsed time stands on it.
+    for (stage::Label* label : {p->getTotalLabel(), p->getElapsedLabel()}) {
+        EXPECT_EQ(label->getFontName(), "Arial");
+        EXPECT_FLOAT_EQ(label->getFontSize(), 30);
+        EXPECT_EQ(label->getColor(), orange);
+        EXPECT_EQ(label->getLocalZOrder(), 1);
+        EXPECT_FLOAT_EQ(label->worldBounds().maxX(), origin.x + 490);
+    }
+    EXPECT_FLOAT_EQ(p->getTotalLabel()->worldBounds().maxY(), origin.y + 50);
+    EXPECT_FLOAT_EQ(p->getElapsedLabel()->worldBounds().minY(), origin.y + 50);
 }
 
 TEST_F(AudioPlayerTest, CountsThroughTheWholeFileAndReturnsToIdleOnlyPastItsLength) {
