@@ -194,6 +194,23 @@ TEST_F(TestFrameTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
         nullptr);
 }
 
+TEST_F(TestFrameTest, RetryAndBackStopTheListeningAudioOfThePageTheyRemove) {
+    launch(7);
+    openTest(Mode::B);
+    for (const char* entry : {"Retry", "Back"}) {
+        SCOPED_TRACE(entry);
+        TestFrame* frame = screenAs<TestFrame>();
+        ASSERT_NE(frame, nullptr);
+        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(104));
+        ASSERT_NE(page, nullptr);
+        page->audioPlayer->callback_play(nullptr);
+        ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+        tapText("Menu");
+        tapText(entry);
+        EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    }
+}
+
 // The enabled option buttons of a page, by tag (Section B: 4 × question + option).
 std::vector<stage::ui::Button*> optionButtons(stage::Node* page) {
     std::vector<stage::ui::Button*> buttons;
