@@ -154,6 +154,26 @@ TEST_F(ModeAPageTest, RevealBlockLiesUnderTheRows) {
     EXPECT_FLOAT_EQ(label("解题分析")->getPositionY(), y - 55 - ht - 55);
     EXPECT_EQ(label(rec.transcript)->getTextColor().b, 255);
     EXPECT_EQ(label(rec.transcript)->getLineCount(), 3);
+    EXPECT_EQ(label("听力原文")->getFontName(), "Arial");
+    EXPECT_FLOAT_EQ(label("听力原文")->getFontSize(), 30);
+    EXPECT_EQ(label(rec.transcript)->getLocalZOrder(), 5);
+    EXPECT_EQ(label(rec.analysis)->getLocalZOrder(), 0);
+}
+
+TEST_F(ModeAPageTest, ADragThatStartsOnARowScrollsAndAnswersNothing) {
+    open(rec, true);
+    ASSERT_GT(contentHeight(), scroll()->getContentSize().height);  // there is room to scroll
+    stage::LogCapture log;
+    stage::Vec2 from = stage::automation::centreOf(button(1));
+    driver.drag(from, from + stage::Vec2(0, 80));
+    EXPECT_TRUE(log.contains("1  Touch Began"));
+    EXPECT_TRUE(log.contains("1  Touch Cancelled"));
+    EXPECT_FALSE(log.contains("1  Touch Ended"));
+    EXPECT_GT(stage::automation::centreOf(button(1)).y, from.y);
+    EXPECT_TRUE(visibleMarks().empty());
+    EXPECT_TRUE(button(1)->isEnabled());
+    EXPECT_FALSE(label("听力原文")->isVisible());
+    EXPECT_EQ(counts().doA, 0);
 }
 
 TEST_F(ModeAPageTest, TheDumpShowsRowsMarksAndCountersWhereTheUserSeesThem) {

@@ -57,6 +57,11 @@ TEST_F(ModeBPageTest, HeadersAndRowsOfOneLineOptions) {
     EXPECT_FLOAT_EQ(C, 12 * 80 + 20 + ht + ha + 160 * 3 + 200);
 }
 
+TEST_F(ModeBPageTest, RevealBlockFollowsTheLastQuestion) {
+    open();
+    expectRevealAt(contentHeight() - 3 * (80 + 4 * 100) - 40, rec.transcript, rec.analysis);
+}
+
 TEST_F(ModeBPageTest, PicksMoveSelectorsUntilTheLastQuestionGetsOne) {
     open(true);
     stage::LogCapture log;

@@ -68,6 +68,23 @@ TEST_F(ModeCPageTest, BlanksStackUnderTheirHeadersWithTwoMarkPlaces) {
     EXPECT_EQ(static_cast<ModeC_page*>(page_)->audioPlayer->getFileName(), "201406C.mp3");
 }
 
+TEST_F(ModeCPageTest, RevealBlockFollowsTheSubmitButton) {
+    open();
+    float C = contentHeight();
+    float ht = label(rec.transcript)->getContentSize().height;
+    float ha = label(rec.analysis)->getContentSize().height;
+    // Five one-line blanks: 100 + 100 each, 170 each around them, 300 for the rest.
+    EXPECT_FLOAT_EQ(C, 5 * 200 + 20 + ht + ha + 170 * 5 + 280);
+    float y = submit()->getPositionY();
+    expectRevealAt(y - 80, rec.transcript, rec.analysis);
+    EXPECT_FLOAT_EQ(label("提交")->getPositionX(), 320);
+    EXPECT_FLOAT_EQ(label("提交")->getPositionY(), y);
+    // The caption stays after submission; only the button goes.
+    submitNow();
+    EXPECT_TRUE(label("提交")->isVisible());
+    EXPECT_FALSE(submit()->isVisible());
+}
+
 TEST_F(ModeCPageTest, ComparisonIsExactAndTrimmingHappensOnlyOnReturn) {
     struct Case {
         std::string typed;

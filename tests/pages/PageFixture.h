@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/Driver.h"
@@ -127,6 +128,35 @@ protected:
     }
 
     static ScoreCounters::Counts counts() { return ScoreCounters::read(); }
+
+    // The Section B and C reveal block, its transcript bar at `y`: titles "TimesNewRomanPSMT" 40 at
+    // x 150 on bars anchored at their left edge at x 50, texts centred with 10 points around them.
+    void expectRevealAt(float y, const std::string& transcript, const std::string& analysis) const {
+        float ht = label(transcript)->getContentSize().height;
+        float ha = label(analysis)->getContentSize().height;
+        const std::pair<std::string, stage::Vec2> places[] = {{"听力原文", {150, y}},
+                                                              {transcript, {320, y - 50 - ht / 2}},
+                                                              {"解题分析", {150, y - 100 - ht}},
+                                                              {analysis, {320, y - 100 - ht - 50 - ha / 2}}};
+        for (const auto& [text, at] : places) {
+            SCOPED_TRACE(text);
+            EXPECT_FLOAT_EQ(label(text)->getPositionX(), at.x);
+            EXPECT_FLOAT_EQ(label(text)->getPositionY(), at.y);
+            EXPECT_FALSE(label(text)->isVisible());
+        }
+        for (const char* title : {"听力原文", "解题分析"}) {
+            EXPECT_EQ(label(title)->getFontName(), "TimesNewRomanPSMT");
+            EXPECT_FLOAT_EQ(label(title)->getFontSize(), 40);
+        }
+        auto bars =
+            contentOf<stage::Sprite>([](stage::Sprite* s) { return s->getScaleX() == 2 && !s->isVisible(); });
+        ASSERT_EQ(bars.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(bars[i]->getAnchorPoint(), stage::Vec2(0, 0.5f));
+            EXPECT_FLOAT_EQ(bars[i]->getPositionX(), 50);
+            EXPECT_FLOAT_EQ(bars[i]->getPositionY(), i == 0 ? y : y - 100 - ht);
+        }
+    }
 
     std::unique_ptr<stage::automation::Session> session;
     stage::automation::Driver driver;
