@@ -305,4 +305,5 @@ TEST(ViewFit, DesignResolutionPolicies) {
         EXPECT_EQ(view->getVisibleOrigin(), Vec2(0, 0));
         view->release();
     }
+    AutoreleasePool::current().drain();
 }
