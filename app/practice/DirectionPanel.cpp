@@ -13,7 +13,7 @@ void showDirectionPanel(Node* frame, Size visible, const std::string& title, con
                         MenuItem::Callback onClose) {
     const float W = visible.width, H = visible.height;
     const Color4B orange = opaque(kOrange);
-    if (CoverLayer* cover = CoverLayer::create()) frame->addChild(cover, 100, kDirectionCoverTag);
+    if (CoverLayer* cover = CoverLayer::create()) frame->addChild(cover, 100, kCoverTag);
     Layer* panel = Layer::create();
     panel->setPosition(0, 0);
     frame->addChild(panel, 101, kDirectionPanelTag);
@@ -48,7 +48,7 @@ void showDirectionPanel(Node* frame, Size visible, const std::string& title, con
 }
 
 void closeDirectionPanel(Node* frame) {
-    if (Node* cover = frame->getChildByTag(kDirectionCoverTag)) frame->removeChild(cover);
+    if (Node* cover = frame->getChildByTag(kCoverTag)) frame->removeChild(cover);
     if (Node* panel = frame->getChildByTag(kDirectionPanelTag)) frame->removeChild(panel);
 }
 

@@ -8,8 +8,7 @@
 
 namespace screen {
 
-// Among the frame's children: the panel's modal cover and the panel layer.
-constexpr int kDirectionCoverTag = 101;
+// The panel layer among the frame's children; its cover takes kCoverTag (ScreenParts.h).
 constexpr int kDirectionPanelTag = 102;
 
 // Laid out from (0, 0) with the frame's visible width and height, not offset by the origin.

@@ -6,7 +6,6 @@
 #include "practice/ListVek.h"
 #include "practice/ScreenParts.h"
 #include "scene/Director.h"
-#include "shell/CoverLayer.h"
 
 using namespace stage;
 
@@ -19,15 +18,10 @@ bool FrameShell::initFrame() {
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     const Vec2 nextAt(ox + W - 60, oy + 50), menuAt(ox + 60, oy + 50), tipAt(ox + W - 50, oy + H - 150);
 
-    addChild(LayerColor::create(Color4B(255, 255, 255, 255)), 0);
-    screen::addBars(this, visibleOrigin, visibleSize, 2);
-    if (variant.hasNext) screen::addButtonOutline(this, nextAt);
-    screen::addButtonOutline(this, menuAt);
-
+    screen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
     Menu* buttons = Menu::create();
-    if (variant.hasNext)
-        buttons->addItem(screen::orangeItem(nextAt, 1, 0.6f, 1, 0.6f, [this](Ref* s) { gotoNext(s); }));
-    buttons->addItem(screen::orangeItem(menuAt, 1, 0.6f, 1, 0.6f, [this](Ref* s) { showMenuPlane(s); }));
+    if (variant.hasNext) screen::addBarButton(this, buttons, nextAt, [this](Ref* s) { gotoNext(s); });
+    screen::addBarButton(this, buttons, menuAt, [this](Ref* s) { showMenuPlane(s); });
     buttons->addItem(screen::orangeItem(tipAt, 0.8f, 0.8f, 1, 1, [this](Ref* s) { showDirection(s); }));
     buttons->setPosition(0, 0);
     addChild(buttons, 4, kButtonMenuTag);
@@ -69,43 +63,24 @@ void FrameShell::closeDirection(Ref*) {
 void FrameShell::showMenuPlane(Ref*) {
     if (!getChildByTag(kMenuPanelTag)) buildMenuPlane();
     Node* panel = getChildByTag(kMenuPanelTag);
-    panel->setVisible(true);
-    addChild(CoverLayer::create(), 20, kCoverTag);
+    screen::openPanel(this, panel, 20);
     placePositionMark(panel);
 }
 
 void FrameShell::buildMenuPlane() {
     const float W = visibleSize.width;
-    Node* panel = Node::create();
-    panel->setPosition(0, 0);
-    addChild(panel, 21, kMenuPanelTag);
-
-    Sprite* band = screen::rect(W / 100, variant.lowMenuBand ? 1 : 3.2f);
-    band->setAnchorPoint(Vec2(0, 0));
-    band->setPosition(0, 0);
-    panel->addChild(band, 0);
-
-    const float size = variant.lowMenuBand ? 40 : 50;
-    const Vec2 backAt = variant.lowMenuBand ? Vec2(3 * W / 4, 50) : Vec2(W / 2, 150);
-    const Vec2 cancelAt = variant.lowMenuBand ? Vec2(W / 4, 50) : Vec2(W / 2, 50);
-    MenuItemLabel* back = MenuItemLabel::create(
-        screen::label("Back", screen::kBoldFont, size, Vec2(), screen::opaque(screen::kOrange)),
-        [this](Ref* s) { gotoBack(s); });
-    back->setPosition(backAt);
-    MenuItemLabel* cancel = MenuItemLabel::create(
-        screen::label("Cancel", screen::kBoldFont, size, Vec2(), screen::opaque(screen::kRed)),
-        [this](Ref* s) { closeMenuPlane(s); });
-    cancel->setPosition(cancelAt);
-    Menu* entries = Menu::createWithItems({cancel, back});
-    entries->setPosition(0, 0);
-    panel->addChild(entries, 1);
-
+    const bool low = variant.lowMenuBand;
+    Node* panel =
+        screen::addBottomPanel(this, 21, kMenuPanelTag, W, low ? 100 : 320, low ? 40 : 50,
+                               {{"Cancel", screen::kRed, low ? Vec2(W / 4, 50) : Vec2(W / 2, 50),
+                                 [this](Ref* s) { closeMenuPlane(s); }},
+                                {"Back", screen::kOrange, low ? Vec2(3 * W / 4, 50) : Vec2(W / 2, 150),
+                                 [this](Ref* s) { gotoBack(s); }}});
     addNumberButtons(panel);
 }
 
 void FrameShell::closeMenuPlane(Ref*) {
-    if (Node* panel = getChildByTag(kMenuPanelTag)) panel->setVisible(false);
-    removeChildByTag(kCoverTag);
+    screen::closePanel(this, kMenuPanelTag);
 }
 
 void FrameShell::gotoBack(Ref*) {

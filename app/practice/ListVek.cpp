@@ -55,11 +55,9 @@ bool ListVek::init() {
     visibleOrigin = director->getVisibleOrigin();
     const Vec2 backAt(visibleOrigin.x + 60, visibleOrigin.y + 50);
 
-    addChild(LayerColor::create(Color4B(255, 255, 255, 255)), 0);
-    screen::addBars(this, visibleOrigin, visibleSize, 1);
-    screen::addButtonOutline(this, backAt);
+    screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
     Menu* menu = Menu::create();
-    menu->addItem(screen::orangeItem(backAt, 1, 0.6f, 1, 0.6f, [this](Ref* s) { gotoBack(s); }));
+    screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
     menu->setPosition(0, 0);
     addChild(menu, 4);
     screen::addButtonLabel(this, "Back", backAt);

@@ -1,6 +1,8 @@
-// The pieces every practice screen is drawn from: the palette, "p100.png" rectangles, the two orange
-// bars, and the orange bottom-bar buttons with their white outline and white label.
+// The pieces every screen with bars is drawn from: the palette, "p100.png" rectangles, the white
+// screen between its two orange bars, the orange bottom-bar buttons with their white outline and
+// white label, and the bottom panels that open over a modal cover.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "scene/Label.h"
@@ -33,5 +35,35 @@ stage::MenuItemImage* orangeItem(stage::Vec2 at, float nx, float ny, float sx, f
                                  stage::MenuItem::Callback callback);
 // A white bottom-bar label ("TimesNewRomanPS-BoldMT" 30) at z 5.
 stage::Label* addButtonLabel(stage::Node* parent, const std::string& text, stage::Vec2 at);
+
+// The modal cover of whichever panel is open, among a screen's children.
+constexpr int kCoverTag = 101;
+
+// The opaque white background (z 0) and the orange bars along the top and bottom (z `barZ`).
+void addScreenFrame(stage::Node* screen, stage::Size size, stage::Vec2 origin, int barZ);
+
+// A bottom-bar button at `at`: its white outline (z 3) on the screen and the orange item, its
+// 100 × 60 image in the lower part of its box, in `menu`. The white label goes on once the menu is
+// on the screen (screen::addButtonLabel), so the children arrive outline, menu, label.
+stage::MenuItemImage* addBarButton(stage::Node* screen, stage::Menu* menu, stage::Vec2 at,
+                                   stage::MenuItem::Callback callback);
+
+// One entry of a bottom panel: a "TimesNewRomanPS-BoldMT" label item.
+struct PanelEntry {
+    const char* text;
+    stage::Color3B color;
+    stage::Vec2 at;
+    stage::MenuItem::Callback callback;
+};
+
+// An empty node at (0, 0), added to `screen` with `z` and `tag`, holding a white band `width` wide
+// and `bandHeight` high along the bottom of the screen (z 0) and a menu of the entries in the order
+// given (z 1). Laid out from (0, 0), not offset by the visible origin.
+stage::Node* addBottomPanel(stage::Node* screen, int z, int tag, float width, float bandHeight,
+                            float fontSize, std::initializer_list<PanelEntry> entries);
+// Shows the panel and lays a fresh modal cover under it at `coverZ`.
+void openPanel(stage::Node* screen, stage::Node* panel, int coverZ);
+// Hides the child `panelTag` and removes the cover; each step acts only on a child that exists.
+void closePanel(stage::Node* screen, int panelTag);
 
 }  // namespace screen

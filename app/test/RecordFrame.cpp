@@ -10,7 +10,6 @@
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
-#include "test/TestScreens.h"
 
 using namespace stage;
 using screen::kOrange;
@@ -63,11 +62,11 @@ bool RecordFrame::init() {
     const float W = visibleSize.width;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
-    testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
+    screen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
     const Vec2 backAt(ox + 60, oy + 50), clearAt(ox + W - 60, oy + 50);
     Menu* menu = Menu::create();
-    testscreen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
-    testscreen::addBarButton(this, menu, clearAt, [this](Ref* s) { showMenuPlane(s); });
+    screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
+    screen::addBarButton(this, menu, clearAt, [this](Ref* s) { showMenuPlane(s); });
     menu->setPosition(0, 0);
     addChild(menu, 4);
     screen::addButtonLabel(this, "Back", backAt);
@@ -134,7 +133,7 @@ void RecordFrame::showMenuPlane(Ref*) {
     Node* panel = getChildByTag(kConfirmTag);
     if (!panel) {
         const float W = visibleSize.width;
-        panel = testscreen::addBottomPanel(
+        panel = screen::addBottomPanel(
             this, 31, kConfirmTag, W, 200, 40,
             {
                 {"NO", screen::kRed, Vec2(W / 4, 50), [this](Ref* s) { closeMenuPlane(s); }},
@@ -144,11 +143,11 @@ void RecordFrame::showMenuPlane(Ref*) {
                                       screen::kBlack),
                         1);
     }
-    testscreen::openPanel(this, panel, 30);
+    screen::openPanel(this, panel, 30);
 }
 
 void RecordFrame::closeMenuPlane(Ref*) {
-    testscreen::closePanel(this, kConfirmTag);
+    screen::closePanel(this, kConfirmTag);
 }
 
 void RecordFrame::clearData(Ref*) {

@@ -14,7 +14,6 @@
 #include "scene/Menu.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
-#include "test/TestScreens.h"
 
 using namespace stage;
 using screen::kOrange;
@@ -98,10 +97,10 @@ bool TestFrame::init() {
     const float W = visibleSize.width, H = visibleSize.height;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
-    testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
+    screen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
     const Vec2 menuAt(ox + 60, oy + 50), tipAt(ox + W - 50, oy + H - 150);
     Menu* menu = Menu::create();
-    testscreen::addBarButton(this, menu, menuAt, [this](Ref* s) { showMenuPlane(s); });
+    screen::addBarButton(this, menu, menuAt, [this](Ref* s) { showMenuPlane(s); });
     menu->addItem(screen::orangeItem(tipAt, 0.8f, 0.8f, 1, 1, [this](Ref* s) { showDirection(s); }));
     menu->setPosition(0, 0);
     addChild(menu, 4, kButtonMenuTag);
@@ -215,7 +214,7 @@ void TestFrame::showMenuPlane(Ref*) {
     Node* panel = getChildByTag(kMenuPanelTag);
     if (!panel) {
         const float W = visibleSize.width;
-        panel = testscreen::addBottomPanel(
+        panel = screen::addBottomPanel(
             this, 21, kMenuPanelTag, W, 300, 40,
             {
                 {"Cancel", screen::kRed, Vec2(W / 2, 50), [this](Ref* s) { closeMenuPlane(s); }},
@@ -223,11 +222,11 @@ void TestFrame::showMenuPlane(Ref*) {
                 {"Retry", kOrange, Vec2(W / 2, 250), [this](Ref* s) { retry(s); }},
             });
     }
-    testscreen::openPanel(this, panel, 20);
+    screen::openPanel(this, panel, 20);
 }
 
 void TestFrame::closeMenuPlane(Ref*) {
-    testscreen::closePanel(this, kMenuPanelTag);
+    screen::closePanel(this, kMenuPanelTag);
 }
 
 void TestFrame::retry(Ref* sender) {

@@ -5,7 +5,6 @@
 #include "practice/ScreenParts.h"
 #include "scene/Director.h"
 #include "test/TestFrame.h"
-#include "test/TestScreens.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -45,10 +44,10 @@ bool TestList::init() {
     visibleOrigin = director->getVisibleOrigin();
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
-    testscreen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
+    screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
     const Vec2 backAt(ox + 60, oy + 50);
     Menu* menu = Menu::create();
-    testscreen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
+    screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
     menu->setPosition(0, 0);
     addChild(menu, 4);
     screen::addButtonLabel(this, "Back", backAt);
