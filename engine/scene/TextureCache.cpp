@@ -15,22 +15,18 @@ Texture* TextureCache::addImage(const std::string& file) {
     if (file.empty()) return nullptr;
     auto found = textures_.find(file);
     if (found != textures_.end()) return found->second;
-    if (failed_.count(file)) {
-        auto standIn = standIns_.find(file);
-        return standIn != standIns_.end() ? standIn->second : nullptr;
-    }
+    if (failed_.count(file)) return standInFor(file);
     FileUtils& files = FileUtils::instance();
     Texture* texture = nullptr;
     if (files.isFileExist(file)) texture = Texture::createFromFile(files.fullPathForFilename(file));
     if (!texture) {
         failed_.insert(file);
-        auto standIn = standIns_.find(file);
-        if (standIn != standIns_.end()) {
+        Texture* standIn = standInFor(file);
+        if (standIn)
             log("image \"%s\" is missing or unreadable; drawing a plain stand-in", file.c_str());
-            return standIn->second;
-        }
-        log("image \"%s\" is missing or unreadable; drawing nothing in its place", file.c_str());
-        return nullptr;
+        else
+            log("image \"%s\" is missing or unreadable; drawing nothing in its place", file.c_str());
+        return standIn;
     }
     textures_[file] = texture;  // the cache keeps the creation reference
     return texture;
@@ -48,17 +44,25 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::setStandIn(const std::string& file, int width, int height, Color4B color) {
-    Texture* texture = Texture::createSolid(width, height, color);
-    if (!texture) return;
     auto old = standIns_.find(file);
-    if (old != standIns_.end()) old->second->release();
-    standIns_[file] = texture;
+    if (old != standIns_.end() && old->second.texture) old->second.texture->release();
+    standIns_[file] = StandIn{width, height, color};
+}
+
+Texture* TextureCache::standInFor(const std::string& file) {
+    auto found = standIns_.find(file);
+    if (found == standIns_.end()) return nullptr;
+    StandIn& standIn = found->second;
+    if (!standIn.texture)
+        standIn.texture = Texture::createSolid(standIn.width, standIn.height, standIn.color);
+    return standIn.texture;
 }
 
 void TextureCache::removeAll() {
     for (auto& [name, texture] : textures_) texture->release();
     textures_.clear();
-    for (auto& [name, texture] : standIns_) texture->release();
+    for (auto& [name, standIn] : standIns_)
+        if (standIn.texture) standIn.texture->release();
     standIns_.clear();
     failed_.clear();
 }
