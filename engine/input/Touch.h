@@ -74,7 +74,6 @@ public:
     void dispatch(TouchPhase phase, Touch& touch, const std::vector<const void*>& ownersTopmostFirst);
     // Ends the current touch for one claimer (e.g. a scroll view taking over from a button).
     void cancelClaim(TouchListener* listener, Touch& touch);
-    bool hasClaims() const { return !claimed_.empty(); }
     // Drops all claims without callbacks (scene replaced, host reset).
     void resetClaims();
 

@@ -22,7 +22,6 @@ public:
     void setOpenGLView(View* view);
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    Size getWinSize() const { return getVisibleSize(); }
 
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
