@@ -168,6 +168,10 @@ void openInto(const std::string& path, int flags) {
     result = sqlite3_open_v2(path.c_str(), &pDB, flags, nullptr);
     if (result != SQLITE_OK) {
         stage::log(kOpenFailed, result, errorText());
+        // The line above gives no reason (an open stores no error text); SQLite's text for the code,
+        // and its own message when it has one, say what went wrong and with which file.
+        const char* detail = pDB ? sqlite3_errmsg(pDB) : sqlite3_errstr(result);
+        stage::log("打开数据库%s失败的原因:%s", path.c_str(), detail ? detail : sqlite3_errstr(result));
         // A handle from a failed open is unusable; null makes later statements fail cleanly.
         sqlite3_close_v2(pDB);
         pDB = nullptr;

@@ -77,7 +77,8 @@ TEST_F(DbClassTest, UnreadablePackageLeavesNoWorkingCopyAndLaterRunsRecover) {
         DbClass::initDB("english.sqlite");
         std::vector<std::string> expected = {"正在拷贝english.sqlite数据库", "0",
                                              "读取安装包中的english.sqlite数据库失败，不建立工作副本",
-                                             "打开数据库失败，错误码:14 ，错误原因:"};
+                                             "打开数据库失败，错误码:14 ，错误原因:",
+                                             "打开数据库" + workPath() + "失败的原因:unable to open database file"};
         EXPECT_EQ(log.lines(), expected);
         EXPECT_FALSE(fs::exists(workPath()));
         EXPECT_EQ(pDB, nullptr);
@@ -115,9 +116,10 @@ TEST_F(DbClassTest, FailedWriteLeavesNoWorkingCopy) {
 
         EXPECT_FALSE(fs::exists(workPath()));
         EXPECT_EQ(pDB, nullptr);
-        ASSERT_EQ(log.lines().size(), 4u);
+        ASSERT_EQ(log.lines().size(), 5u);
         EXPECT_EQ(log.lines()[2].rfind(c.linePrefix + temp + c.lineMiddle, 0), 0u) << log.lines()[2];
         EXPECT_EQ(log.lines()[3], "打开数据库失败，错误码:14 ，错误原因:");
+        EXPECT_EQ(log.lines()[4], "打开数据库" + workPath() + "失败的原因:unable to open database file");
         fs::remove_all(temp);
     }
 }
