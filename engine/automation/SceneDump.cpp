@@ -110,7 +110,11 @@ std::string Driver::dump() const {
     out += "\"visibleOrigin\": " + numbers({origin.x, origin.y}) + ",\n";
     const std::string& music = audio.musicName();
     out += "\"audio\": {\"music\": " + (music.empty() ? std::string("null") : quoteText(music)) +
-           ", \"state\": " + jsonQuote(stateName(audio.musicState())) + "},\n";
+           ", \"state\": " + jsonQuote(stateName(audio.musicState()));
+    if (!audio.unplayableMusic().empty())
+        out += ", \"unplayable\": {\"music\": " + quoteText(audio.unplayableMusic()) +
+               ", \"reason\": " + quoteText(audio.unplayableReason()) + "}";
+    out += "},\n";
 
     out += "\"settings\": {";
     bool first = true;

@@ -82,12 +82,21 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
 }
 
 TEST_F(SceneDump, MusicShowsItsNameAndState) {
-    AudioEngine::instance().playBackgroundMusic(image_, false);
+    std::string music = std::string(QUORVEL_ASSETS_DIR) + "/touch.mp3";
+    AudioEngine::instance().playBackgroundMusic(music, false);
     Value d = dump();
-    EXPECT_NE(d["audio"]["music"].text.find("white.png"), std::string::npos);
+    EXPECT_NE(d["audio"]["music"].text.find("touch.mp3"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
+    EXPECT_FALSE(d["audio"].has("unplayable"));
     AudioEngine::instance().pauseBackgroundMusic();
     EXPECT_EQ(dump()["audio"]["state"].text, "paused");
+
+    // A file the decoder refuses (here an image) is named in the dump with the reason.
+    AudioEngine::instance().playBackgroundMusic(image_, false);
+    d = dump();
+    EXPECT_EQ(d["audio"]["unplayable"]["music"].text, image_);
+    EXPECT_NE(d["audio"]["unplayable"]["reason"].text.find("cannot be decoded"), std::string::npos);
+    EXPECT_EQ(d["audio"]["state"].text, "paused") << "the music before it is untouched";
 }
 
 TEST_F(SceneDump, NodesComeInDrawingOrderWithWhatDescribesThem) {
