@@ -248,3 +248,46 @@ TEST_F(DbClassTest, DocumentDatabaseAndStatementsWithoutCollector) {
 }
 
 }  // namespace
+
+// An image served from memory answers every query on one connection, never touches the working
+// copy, and a damaged image fails its queries like a damaged file, with the usual lines.
+TEST_F(DbClassTest, AServedImageAnswersQueriesWithoutFiles) {
+    writePackage(kTwoRows);
+    std::ifstream in(packagePath(), std::ios::binary);
+    std::vector<unsigned char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 100u);
+
+    ASSERT_TRUE(DbClass::serveImage(image.data(), image.size()));
+    sqlite3* first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        DbClass::initDB("english.sqlite");
+        if (i == 0) first = pDB;
+        EXPECT_EQ(pDB, first) << "one connection for every query";
+        EXPECT_EQ(query("select filename from mp3 order by id"), (DbClass::Table{{"201406a1"}, {"201406a2"}}));
+        DbClass::closeDB();
+        EXPECT_EQ(pDB, nullptr);
+    }
+    EXPECT_FALSE(fs::exists(workPath())) << "no working copy is made";
+
+    struct Damaged {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> cut(image.begin(), image.begin() + 100);
+    std::vector<unsigned char> noise(image.size(), 0x5a);
+    const Damaged cases[] = {{"empty", {}}, {"header only", cut}, {"not a database", noise}};
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DbClass::serveImage(c.bytes.data(), c.bytes.size()));
+        stage::LogCapture log;
+        DbClass::initDB("english.sqlite");
+        EXPECT_TRUE(query("select * from mp3").empty());
+        DbClass::closeDB();
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(log.lines()[1].rfind("查询数据库失败，错误码:", 0), 0u) << log.lines()[1];
+    }
+    DbClass::stopServingImage();
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(query("select * from mp3").size(), 2u) << "back to the working copy";
+    EXPECT_TRUE(fs::exists(workPath()));
+}
