@@ -15,8 +15,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import papers  # noqa: E402
 
 GAP = "_____"
-# A student who always picks the longest option must do no better than this, out of the ten
-# choice questions of a paper.
+# A student who always picks the longest (or the shortest) option must do no better than this,
+# out of the ten choice questions of a paper.
 MOST_LONGEST_KEYS = 4
 # The same situation (a job interview, a lecture on waste) at most this often in the bank.
 MOST_PER_SITUATION = 2
@@ -262,15 +262,17 @@ def blank_answers_hidden(p, blanks):
                             'shows "%s", the answer of blank %d' % (a, n))
 
 
-def check_longest_keys(p):
-    """Test-wise students pick the longest option; the keys must not reward that."""
+def check_key_lengths(p):
+    """Test-wise students pick the longest option, or the shortest; the keys must reward
+    neither. Ties count: a key as long as the longest option is the longest."""
     if len(p.choices) < 10:
         return      # a paper short of questions has its own errors already
-    hits = [f for f, opts, key in p.choices
-            if len(opts[key - 1].strip()) >= max(len(o.strip()) for o in opts)]
-    if len(hits) * 10 > MOST_LONGEST_KEYS * len(p.choices):
-        p.error("keys", "the key is the longest option in %d of %d questions (%s), at most %d in 10"
-                % (len(hits), len(p.choices), " ".join(hits), MOST_LONGEST_KEYS))
+    for kind, pick in (("longest", max), ("shortest", min)):
+        hits = [f for f, opts, key in p.choices
+                if len(opts[key - 1].strip()) == pick(len(o.strip()) for o in opts)]
+        if len(hits) * 10 > MOST_LONGEST_KEYS * len(p.choices):
+            p.error("keys", "the key is the %s option in %d of %d questions (%s), at most %d in 10"
+                    % (kind, len(hits), len(p.choices), " ".join(hits), MOST_LONGEST_KEYS))
 
 
 def spoken_texts(doc):
@@ -318,7 +320,7 @@ def check_paper(path, errors):
         if "c" in doc:
             check_c(p, doc["c"])
         check_say(p, doc)
-        check_longest_keys(p)
+        check_key_lengths(p)
     except (AttributeError, TypeError) as e:
         p.error("file", "has a value of the wrong type (%s)" % e)
     return pid, p

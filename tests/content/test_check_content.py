@@ -20,7 +20,8 @@ def check(*args):
     return done.returncode, done.stdout
 
 
-# (what is planted, text replaced in the fixture, its replacement, expected error line start)
+# (what is planted, text replaced in the fixture, its replacement, expected error line start);
+# a fault that needs several edits gives tuples of texts and replacements.
 BREAKAGES = [
     ("answer out of range", 'answer = 2\nanalysis = "男士说还需要', 'answer = 5\nanalysis = "男士说还需要',
      "200912.toml: a[1].answer: 5 is not in 1..4"),
@@ -54,6 +55,10 @@ BREAKAGES = [
     # The fixture's keys are the longest option four times, the most allowed: one more fails.
     ("a fifth longest key", '"Waiting for the professor."', '"Waiting here."',
      "200912.toml: keys: the key is the longest option in 5 of 10 questions (a[2] "),
+    ("three more keys the shortest option",
+     ('"He will keep the books for now."', '"Asking at the front desk."', '"She is fairly satisfied."'),
+     ('"He will keep them."', '"Asking at the desk."', '"She did well."'),
+     "200912.toml: keys: the key is the shortest option in 5 of 10 questions (a[1] a[2] a[3] a[4] "),
     ("answer shown in a later blank's text", 'text = "_____ sleep, when the eyes move quickly"',
      'text = "Later we spend more time in _____ sleep, when the eyes move quickly"',
      '200912.toml: c.blanks[3].text: shows "more", the answer of blank 4'),
@@ -90,9 +95,13 @@ class CheckContent(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             for what, old, new, expected in BREAKAGES:
                 with self.subTest(what):
-                    self.assertEqual(source.count(old), 1, "fixture text to break: " + old)
+                    text = source
+                    pairs = zip(old, new) if isinstance(old, tuple) else [(old, new)]
+                    for o, n in pairs:
+                        self.assertEqual(source.count(o), 1, "fixture text to break: " + o)
+                        text = text.replace(o, n)
                     broken = Path(tmp) / "200912.toml"
-                    broken.write_text(source.replace(old, new), encoding="utf-8")
+                    broken.write_text(text, encoding="utf-8")
                     code, out = check(broken)
                     self.assertEqual(code, 1, out)
                     self.assertTrue(any(line.startswith(expected) for line in out.splitlines()),
