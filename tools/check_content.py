@@ -155,7 +155,8 @@ def check_a(p, items):
         p.text(item.get("question"), f + ".question", one_line=True)
         p.options(item, f)
         p.answer(item, f)
-        p.text(item.get("analysis"), f + ".analysis", one_line=True)
+        if p.text(item.get("analysis"), f + ".analysis", one_line=True):
+            states_key(p, item["analysis"], item.get("answer"), f + ".analysis")
 
 
 def check_b(p, convs):
@@ -180,6 +181,13 @@ def check_b(p, convs):
             p.text(q.get("question"), qf + ".question", one_line=True)
             p.options(q, qf)
             p.answer(q, qf)
+        if isinstance(conv.get("analysis"), str):
+            parts = numbered_parts(conv["analysis"], "题")
+            for i, q in enumerate(questions, 1):
+                if isinstance(q, dict):
+                    states_key(p, parts.pop(i, ""), q.get("answer"), "%s.analysis: 第%d题" % (f, i))
+            for i in sorted(parts):
+                p.error(f + ".analysis", "第%d题 has no question" % i)
     if 0 < most < 3:
         p.error("b", "no conversation has three questions")
 
@@ -233,6 +241,38 @@ def check_c(p, c):
             else:
                 last = at
     blank_answers_hidden(p, blanks)
+    if isinstance(c.get("analysis"), str):
+        parts = numbered_parts(c["analysis"], "空")
+        for n, blank in enumerate(blanks, 1):
+            answer = blank.get("answer") if isinstance(blank, dict) else None
+            if isinstance(answer, str) and answer not in parts.get(n, ""):
+                p.error("c.analysis", '第%d空 does not name the answer "%s"' % (n, answer))
+
+
+KEY_STATED = re.compile(r"故选([A-D])")
+
+
+def numbered_parts(analysis, unit):
+    """{n: text} for the parts of an analysis headed "第n题" (UNIT 题) or "第n空" (UNIT 空)."""
+    pieces = re.split(r"第(\d+)%s" % unit, analysis)
+    return {int(pieces[k]): pieces[k + 1] for k in range(1, len(pieces), 2)}
+
+
+def states_key(p, analysis, key, field):
+    """An analysis names its key exactly once, as "故选X", and names the right one: an edited key
+    or a reordered option list must not leave the explanation arguing for another letter."""
+    if not isinstance(key, int) or isinstance(key, bool) or not 1 <= key <= 4:
+        return      # reported with the answer
+    letter = "ABCD"[key - 1]
+    stated = KEY_STATED.findall(analysis)
+    if stated == [letter]:
+        return
+    if not stated:
+        p.error(field, 'does not state the key as "故选%s"' % letter)
+    elif len(stated) > 1:
+        p.error(field, "states a key %d times (%s)" % (len(stated), " ".join(stated)))
+    else:
+        p.error(field, "states 故选%s, but the key is %s" % (stated[0], letter))
 
 
 def typed(p, value, field):
