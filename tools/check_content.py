@@ -17,7 +17,7 @@ import papers  # noqa: E402
 GAP = "_____"
 # A student who always picks the longest (or the shortest) option must do no better than this,
 # out of the ten choice questions of a paper.
-MOST_LONGEST_KEYS = 4
+MOST_KEYS_BY_LENGTH = 4
 # The same situation (a job interview, a lecture on waste) at most this often in the bank.
 MOST_PER_SITUATION = 2
 # The Section C edit box takes no more characters than this.
@@ -310,9 +310,9 @@ def check_key_lengths(p):
     for kind, pick in (("longest", max), ("shortest", min)):
         hits = [f for f, opts, key in p.choices
                 if len(opts[key - 1].strip()) == pick(len(o.strip()) for o in opts)]
-        if len(hits) * 10 > MOST_LONGEST_KEYS * len(p.choices):
+        if len(hits) * 10 > MOST_KEYS_BY_LENGTH * len(p.choices):
             p.error("keys", "the key is the %s option in %d of %d questions (%s), at most %d in 10"
-                    % (kind, len(hits), len(p.choices), " ".join(hits), MOST_LONGEST_KEYS))
+                    % (kind, len(hits), len(p.choices), " ".join(hits), MOST_KEYS_BY_LENGTH))
 
 
 def spoken_texts(doc):
@@ -382,7 +382,8 @@ def check_situations(checked, complete, errors):
             declared = {field for field, _ in p.situations}
             for field in ("b[1]", "b[2]", "c"):
                 if field not in declared:
-                    p.error(field + ".situation", "is missing; the whole bank declares every situation")
+                    p.error(field + ".situation",
+                            "is missing; the whole bank declares every situation")
 
 
 def check(args, complete=False):
