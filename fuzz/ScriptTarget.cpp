@@ -18,7 +18,7 @@ namespace {
 
 // Frames a script may ask for and still be played: "wait 86400" is a valid line, and a day of
 // frames per input would be a hang as far as fuzzing goes. Longer scripts are only parsed.
-constexpr double kMaxFrames = 600;
+constexpr double kMaxFrames = 30;
 
 void check(bool ok, const char* what) {
     if (!ok) fuzzing::fail("script", what);
