@@ -289,6 +289,10 @@ def write_page(real_db):
     seeds["c_no_blanks"] = record(2, TEST, ["201406", "t", "a"])
     seeds["c_many_blanks"] = record(2, TEST | TYPE_ANSWERS, ["201406", long_text, "a"] + ["_____ b", "run", "#"] * 12)
     seeds["c_odd_bytes"] = record(2, TYPE_ANSWERS, ["201406", b"\xff\xfe bad \xe4\xb8", "a", b"\xc0\xaf", b"\xed\xa0\x80", "#"])
+    # Faults found by hand before the text cap: a huge option took seconds and gigabytes to open,
+    # and at 1 MB its canvas overflowed the int offsets of the glyph stamping (kept below max_len).
+    huge = ("Rivers run to the sea. " * 12000)[: 250 * 1024]
+    seeds["fault_a_huge_option"] = record(0, TEST, [huge, "B", "C", "D", "1", "t", "a", "201406", "1"])
     for name, data in seeds.items():
         (out / name).write_bytes(data)
 
