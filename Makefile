@@ -44,7 +44,8 @@ monkey: asan
 # The three libFuzzer targets (bank, page, script), $(SECONDS) seconds each (default 60), one after
 # the other, each printing libFuzzer's final stats. New inputs land in build-fuzz/corpus/NAME; the
 # committed seeds in fuzz/corpus/NAME are read only. Assets come from $(BUILD)/assets.
-FUZZ_ENV = SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
+# Sessions and the files scripts write live in memory: the settings store syncs every write to disk.
+FUZZ_ENV = TMPDIR=/dev/shm SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 FUZZ_FLAGS = -max_len=262144 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 -max_total_time=$(or $(SECONDS),60)
 
 fuzz: build

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FuzzStage.h"
 #include "automation/ScriptRunner.h"
+#include "platform/SettingsStore.h"
 
 using namespace stage::automation;
 
@@ -89,6 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (framesOf(commands) > kMaxFrames || !staysInside(commands)) return 0;
     int code = runner.runSource(source, "fuzz.txt");
     check(code == ScriptRunner::kOk || code == ScriptRunner::kFailed, "a parsed script was refused");
-    runStage->scene()->removeAllChildren();
+    // Nothing an input leaves may slow the next one down: the files it wrote, the keys it stored.
+    bool stored = false;
+    for (const ScriptCommand& c : commands) {
+        if (c.kind == CommandKind::Shot || c.kind == CommandKind::Dump) std::remove(runner.outputPath(c.text).c_str());
+        stored = stored || c.kind == CommandKind::Setting;
+    }
+    if (stored) {
+        std::remove(stage::SettingsStore::instance().path().c_str());
+        stage::SettingsStore::instance().reload();
+    }
     return 0;
 }
