@@ -3,8 +3,6 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "base/Log.h"
 
@@ -115,26 +113,15 @@ FontFile FontLibrary::fallbackFile() {
     return fallback_;
 }
 
-const std::string& FontLibrary::contents(const std::string& path) {
-    auto it = files_.find(path);
-    if (it != files_.end()) return it->second;
-    std::string data;
-    std::ifstream in(path, std::ios::binary);
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.empty()) log("text: cannot read font file %s", path.c_str());
-    return files_.emplace(path, std::move(data)).first->second;
-}
-
 TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
     auto key = std::make_pair(file, pixelSize);
     auto it = open_.find(key);
     if (it != open_.end()) return it->second;
     TTF_Font* font = nullptr;
     if (ttfReady_) {
-        const std::string& data = contents(file.path);
-        SDL_RWops* stream =
-            data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        if (stream) font = TTF_OpenFontIndexRW(stream, 1, pixelSize, file.index);
+        // FreeType reads the file itself and keeps only what it touches, so a 17 MB CJK face
+        // costs neither a whole read at start-up nor its size in memory.
+        font = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
         if (font) {
             // Unhinted advances and subpixel placement keep rasterised runs at their measured widths.
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);

@@ -47,7 +47,11 @@ void Label::setDimensions(float width, float height) {
     relayout();
 }
 
-void Label::setTextColor(const Color4B& color) { textColor_ = color; }
+void Label::setTextColor(const Color4B& color) {
+    if (textColor_ == color) return;
+    textColor_ = color;
+    changed();
+}
 
 void Label::relayout() {
     style_.wrapWidth = dims_.width;
@@ -60,6 +64,7 @@ void Label::relayout() {
 }
 
 void Label::dropTexture() {
+    changed();
     if (texture_) texture_->release();
     texture_ = nullptr;
     texturePixelScale_ = 0;

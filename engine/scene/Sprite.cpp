@@ -32,8 +32,14 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 void Sprite::setTexture(Texture* texture) {
     if (texture) texture->retain();
     if (texture_) texture_->release();
+    if (texture_ != texture) changed();
     texture_ = texture;
     setContentSize(texture ? texture->contentSize() : Size(0, 0));
+}
+
+void Sprite::setFlippedX(bool flip) {
+    if (flipX_ != flip) changed();
+    flipX_ = flip;
 }
 
 void Sprite::draw(Renderer& renderer, const DrawState& state) {

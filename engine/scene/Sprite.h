@@ -17,7 +17,7 @@ public:
     void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_; }
     const std::string& getFile() const { return file_; }
-    void setFlippedX(bool flip) { flipX_ = flip; }
+    void setFlippedX(bool flip);
 
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* typeName() const override { return "Sprite"; }

@@ -92,6 +92,7 @@ void EditBox::openKeyboard() {
     if (editing_ || !isEnabled() || !isVisibleOnStage()) return;
     RefGuard<EditBox> keep(this);
     editing_ = true;
+    changed();  // the caret
     TextInput::instance().focus(this);
     // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
     if (isRunning())
@@ -105,6 +106,7 @@ void EditBox::closeKeyboard() {
     if (!editing_) return;
     RefGuard<EditBox> keep(this);
     editing_ = false;
+    changed();
     stopWatching();
     if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
