@@ -128,9 +128,11 @@ static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     std::vector<Node*> sorted = node->sortedChildren();
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectOwners(sorted[i], out);
+    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
+        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
     if (EventDispatcher::instance().hasListeners(node)) out.push_back(node);
-    for (; i < sorted.size(); ++i) collectOwners(sorted[i], out);
+    for (; i < sorted.size(); ++i)
+        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
 }
 
 std::vector<const void*> Director::touchOwnersTopmostFirst() const {

@@ -198,6 +198,13 @@ std::vector<Node*> Node::sortedChildren() const {
     return sorted;
 }
 
+bool Node::culls(const Node* child) const {
+    if (!cullToParent_ || !parent_) return false;
+    Rect box = nodeToParentTransform().applyRect(child->getBoundingBox());
+    const Size& window = parent_->getContentSize();
+    return box.maxY() <= 0 || box.minY() >= window.height || box.maxX() <= 0 || box.minX() >= window.width;
+}
+
 DrawState Node::ownState(const DrawState& parent) const {
     DrawState s;
     s.world = nodeToParentTransform().then(parent.world);
@@ -222,9 +229,11 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     std::vector<Node*> sorted = sortedChildren();
     onVisitBegin(renderer, own);
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->z_ < 0; ++i) sorted[i]->visit(renderer, inherited);
+    for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
+        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
     draw(renderer, own);
-    for (; i < sorted.size(); ++i) sorted[i]->visit(renderer, inherited);
+    for (; i < sorted.size(); ++i)
+        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
 }
 

@@ -124,6 +124,10 @@ public:
     virtual void onVisitEnd(Renderer& renderer, const DrawState& state) { (void)renderer, (void)state; }
     // Children in drawing order.
     std::vector<Node*> sortedChildren() const;
+    // A long scrolled content: children whose boxes lie wholly outside the parent's box are neither
+    // drawn nor offered touches (they draw within their own boxes, and the parent clips to its box).
+    void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
+    bool culls(const Node* child) const;
 
     // Something that is drawn changed: the director draws the next frame. Every setter of what a
     // node draws calls it, so a screen at rest costs no drawing.
@@ -168,6 +172,7 @@ private:
     bool cascadeColor_ = false;
     bool cascadeOpacity_ = false;
     bool hasListeners_ = false;
+    bool cullToParent_ = false;
     static unsigned nextArrival_;
 
     friend class Director;

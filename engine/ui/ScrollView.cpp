@@ -34,6 +34,8 @@ bool ScrollView::init() {
     if (!Layout::init()) return false;
     inner_ = Layout::create();
     if (!inner_) return false;
+    // A long list or page costs only what shows in the window.
+    inner_->setCullsChildrenToParent(true);
     Layout::addChild(inner_);
     setClippingEnabled(true);
     setTouchEnabled(true);
