@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 
+#include "bank/TestSet.h"
 #include "base/Log.h"
 #include "practice/MainPage.h"
 #include "practice/PracticeFrames.h"
@@ -55,6 +56,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
     stage::TextureCache::instance().setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
+
+    // The papers the database holds are the catalogue every screen lists and draws from.
+    TestSet::load();
 
     director->runWithScene(MainPage::createScene());
     AndroidAdsManage::showBanner();

@@ -277,7 +277,8 @@ TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
 }
 
-// A bank whose papers all hold three Section A questions and one conversation, but 200912 none.
+// A bank whose papers all hold three Section A questions and one conversation, but 200912 none
+// (it holds only a Section C passage, so it is still one of the papers the catalogue lists).
 std::string shortBankSql() {
     std::string sql;
     int id = 1;
@@ -291,6 +292,7 @@ std::string shortBankSql() {
         sql += "insert into zarnikSectionB values(" + std::to_string(id) + "," + std::to_string(paper) +
                ",'a','b','c','d',1,1,1);";
     }
+    sql += "insert into zarnikSectionC_origin values(1,200912,'t','x',200912);";
     return sql;
 }
 
