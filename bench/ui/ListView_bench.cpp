@@ -95,7 +95,10 @@ ListView* listOnStage(Stage& s) {
 void BM_ListFrameStill(benchmark::State& state) {
     Stage& s = shared();
     listOnStage(s);
-    for (auto _ : state) s.driver.frames(1);
+    for (auto _ : state) {
+        stage::Director::getInstance()->setNeedsDraw();  // a frame that is drawn, not only ticked
+        s.driver.frames(1);
+    }
     state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
 }
 BENCHMARK(BM_ListFrameStill)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,48 @@ void ListView::pushBackCustomItem(Widget* item) {
     insertCustomItem(item, static_cast<long>(items_.size()));
 }
 
+void ListView::pushBackLazyItems(long count, const std::function<Size(long)>& sizeOf, ItemFill fill) {
+    fill_ = std::move(fill);
+    for (long i = 0; i < count; ++i) {
+        Layout* item = Layout::create();
+        if (!item) continue;
+        item->setContentSize(sizeOf(i));
+        item->retain();
+        items_.push_back(item);
+        unfilled_.insert(item);
+        getInnerContainer()->addChild(item);
+    }
+    doLayout();
+}
+
+bool ListView::isItemFilled(long index) const {
+    Widget* item = getItem(index);
+    return item && !unfilled_.count(item);
+}
+
+void ListView::contentMoved() {
+    ScrollView::contentMoved();
+    fillNearView();
+}
+
+void ListView::fillNearView() {
+    if (unfilled_.empty() || !fill_ || !getInnerContainer()) return;
+    const float view = getContentSize().height;
+    // The window in the inner container's space, widened by the distance filled ahead.
+    const float low = -getInnerContainerPosition().y - kFillAhead * view;
+    const float high = -getInnerContainerPosition().y + view + kFillAhead * view;
+    RefGuard<ListView> keep(this);
+    for (size_t i = 0; i < items_.size() && !unfilled_.empty(); ++i) {
+        Widget* item = items_[i];
+        if (!unfilled_.count(item)) continue;
+        Rect box = item->getBoundingBox();
+        if (box.maxY() < low || box.minY() > high) continue;
+        unfilled_.erase(item);
+        ItemFill fill = fill_;
+        fill(static_cast<long>(i), item);
+    }
+}
+
 void ListView::insertCustomItem(Widget* item, long index) {
     if (!item) {
         log("ui: ListView item is null; nothing added");
@@ -39,6 +81,7 @@ void ListView::removeItem(long index) {
     Widget* item = getItem(index);
     if (!item) return;
     items_.erase(items_.begin() + index);
+    unfilled_.erase(item);
     item->removeFromParent();
     item->release();
     if (selected_ >= static_cast<long>(items_.size())) selected_ = -1;
@@ -51,6 +94,7 @@ void ListView::removeAllItems() {
         item->release();
     }
     items_.clear();
+    unfilled_.clear();
     selected_ = -1;
     doLayout();
 }
@@ -85,6 +129,7 @@ void ListView::doLayout() {
         item->setPosition(Vec2(0, y) + offset);
         y -= margin_;
     }
+    fillNearView();
 }
 
 void ListView::setContentSize(const Size& size) {

@@ -156,16 +156,28 @@ TEST_F(LargeListTest, EveryPaperIsListedAndTheLastRowOpensTheLastPaper) {
     ASSERT_EQ(list->getListView()->getItems().size(), 4u * kPapers);
     EXPECT_EQ(list->getListView()->getInnerContainerSize().height, kPapers * (60 + 3 * 80));
     const int lastId = bankdb::grownPaperId(kPapers - 11);
-    for (long p : {0L, 9L, 10L, long(kPapers - 1)}) {
+    auto expectPaperRows = [&](long p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(itemText(list, 4 * p), TestSet::getTests()[p].name + "听力真题");
         EXPECT_EQ(itemText(list, 4 * p + 3), "Section C");
-    }
+    };
+    auto filledRows = [&] {
+        long filled = 0;
+        for (long i = 0; i < 4 * kPapers; ++i) filled += list->getListView()->isItemFilled(i);
+        return filled;
+    };
+    for (long p : {0L, 9L, 10L}) expectPaperRows(p);
     EXPECT_EQ(TestSet::getTests()[10].id, bankdb::grownPaperId(0));
     EXPECT_EQ(TestSet::getTests()[kPapers - 1].id, lastId);
+    // Only the rows near the window have their content yet.
+    EXPECT_FALSE(list->getListView()->isItemFilled(4 * kPapers - 1));
+    EXPECT_LT(filledRows(), 60);
 
     list->getListView()->jumpToBottom();
     driver.frames(1);
+    expectPaperRows(kPapers - 1);
+    EXPECT_FALSE(list->getListView()->isItemFilled(4 * kPapers / 2)) << "the middle was jumped over";
+    EXPECT_LT(filledRows(), 120);
     // A finger's drag at the bottom still scrolls and bounces back; the last row then shows.
     driver.drag(Vec2(320, 250), Vec2(320, 700));
     driver.wait(1);
