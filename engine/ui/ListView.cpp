@@ -27,15 +27,15 @@ void ListView::pushBackLazyItems(long count, const std::function<Size(long)>& si
         item->setContentSize(sizeOf(i));
         item->retain();
         items_.push_back(item);
-        unfilled_.insert(item);
+        unfilled_.push_back(true);
+        ++unfilledCount_;
         getInnerContainer()->addChild(item);
     }
     doLayout();
 }
 
 bool ListView::isItemFilled(long index) const {
-    Widget* item = getItem(index);
-    return item && !unfilled_.count(item);
+    return getItem(index) && !unfilled_[static_cast<size_t>(index)];
 }
 
 void ListView::contentMoved() {
@@ -44,18 +44,19 @@ void ListView::contentMoved() {
 }
 
 void ListView::fillNearView() {
-    if (unfilled_.empty() || !fill_ || !getInnerContainer()) return;
+    if (unfilledCount_ == 0 || !fill_ || !getInnerContainer()) return;
     const float view = getContentSize().height;
     // The window in the inner container's space, widened by the distance filled ahead.
     const float low = -getInnerContainerPosition().y - kFillAhead * view;
     const float high = -getInnerContainerPosition().y + view + kFillAhead * view;
     RefGuard<ListView> keep(this);
-    for (size_t i = 0; i < items_.size() && !unfilled_.empty(); ++i) {
+    for (size_t i = 0; i < items_.size() && unfilledCount_ > 0; ++i) {
+        if (!unfilled_[i]) continue;
         Widget* item = items_[i];
-        if (!unfilled_.count(item)) continue;
         Rect box = item->getBoundingBox();
         if (box.maxY() < low || box.minY() > high) continue;
-        unfilled_.erase(item);
+        unfilled_[i] = false;
+        --unfilledCount_;
         ItemFill fill = fill_;
         fill(static_cast<long>(i), item);
     }
@@ -73,6 +74,7 @@ void ListView::insertCustomItem(Widget* item, long index) {
     index = std::clamp(index, 0L, static_cast<long>(items_.size()));
     item->retain();
     items_.insert(items_.begin() + index, item);
+    unfilled_.insert(unfilled_.begin() + index, false);
     getInnerContainer()->addChild(item);
     doLayout();
 }
@@ -81,7 +83,8 @@ void ListView::removeItem(long index) {
     Widget* item = getItem(index);
     if (!item) return;
     items_.erase(items_.begin() + index);
-    unfilled_.erase(item);
+    unfilledCount_ -= unfilled_[static_cast<size_t>(index)];
+    unfilled_.erase(unfilled_.begin() + index);
     item->removeFromParent();
     item->release();
     if (selected_ >= static_cast<long>(items_.size())) selected_ = -1;
@@ -95,6 +98,7 @@ void ListView::removeAllItems() {
     }
     items_.clear();
     unfilled_.clear();
+    unfilledCount_ = 0;
     selected_ = -1;
     doLayout();
 }

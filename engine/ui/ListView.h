@@ -2,7 +2,6 @@
 // widget inside an item starts a selection of that item; releasing on the widget ends it.
 #pragma once
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "ui/ScrollView.h"
@@ -71,7 +70,8 @@ private:
     long selected_ = -1;
     SelectionCallback selectionCallback_;
     ItemFill fill_;
-    std::unordered_set<const Widget*> unfilled_;
+    std::vector<bool> unfilled_;  // by item index, beside items_
+    long unfilledCount_ = 0;
 };
 
 }  // namespace stage::ui
