@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchStage.h"
 #include "automation/Driver.h"
 #include "bank/GrownBank.h"
 #include "practice/ListVek.h"
@@ -17,8 +18,6 @@
 #include "ui/ListView.h"
 
 namespace {
-
-using stage::Vec2;
 
 const std::string& assetsFor(int papers) {
     static const std::string shipped = QUORVEL_ASSETS_DIR;
@@ -84,22 +83,9 @@ void BM_PaperListFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PaperListFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A finger held on the list moves 12 points a frame, up and down, in the middle of the content.
 void BM_PaperListScrolling(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));
-    stage::ui::ListView* list = app.openList();
-    list->setInnerContainerPosition(Vec2(0, -1200));
-    Vec2 at(320, 500);
-    app.driver.press(at);
-    float step = 12;
-    for (auto _ : state) {
-        if (at.y > 700 || at.y < 300) step = -step;
-        at.y += step;
-        app.driver.move(at);
-        app.driver.frames(1);
-    }
-    app.driver.release(at);
-    if (!list->isScrolling()) state.SkipWithError("the drag did not scroll the list");
+    dragEveryFrame(state, app.driver, app.openList());
 }
 BENCHMARK(BM_PaperListScrolling)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
