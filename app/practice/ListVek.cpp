@@ -6,7 +6,7 @@
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
-#include "practice/ScreenParts.h"
+#include "shell/ScreenParts.h"
 #include "scene/Director.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

@@ -5,8 +5,7 @@
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
-#include "test/RecordFrame.h"
-#include "test/TestList.h"
+#include "shell/Navigation.h"
 
 using namespace stage;
 
@@ -97,9 +96,9 @@ bool MainPage::init() {
 
 void MainPage::gotoListVek(Ref*) { Director::getInstance()->replaceScene(ListVek::createScene()); }
 
-void MainPage::gotoTest(Ref*) { Director::getInstance()->replaceScene(TestList::createScene()); }
+void MainPage::gotoTest(Ref*) { Director::getInstance()->replaceScene(navigation::testList()); }
 
-void MainPage::gotoRecord(Ref*) { Director::getInstance()->replaceScene(RecordFrame::createScene()); }
+void MainPage::gotoRecord(Ref*) { Director::getInstance()->replaceScene(navigation::records()); }
 
 void MainPage::ios_pingjia(Ref*) {}
 void MainPage::ios_email(Ref*) {}

@@ -1,9 +1,24 @@
 #include "practice/ModeB_frame.h"
 
+#include "practice/ListVek.h"
+#include "shell/ScreenParts.h"
 #include "shell/TipManage.h"
 
 namespace {
-const FrameShell::Variant kSectionB = {"Section B", &TipManage::TipB, "-B", true, false};
+using screen::kOrange;
+using screen::kRed;
+
+const FrameShell::Variant kSectionB = {
+    .title = "Section B",
+    .tip = &TipManage::TipB,
+    .progressMark = "-B",
+    .hasNext = true,
+    .menuBandHeight = 320,
+    .menuFontSize = 50,
+    .menuEntries = {{"Cancel", kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
+                        {"Back", kOrange, 0.5f, 150, &FrameShell::gotoBack}},
+    .back = &ListVek::createScene,
+};
 }
 
 stage::Scene* ModeB_frame::createScene(int testSet) {

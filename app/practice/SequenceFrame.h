@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "practice/FrameShell.h"
-#include "practice/ScreenParts.h"
+#include "shell/FrameShell.h"
+#include "shell/ScreenParts.h"
 #include "scene/Sprite.h"
 #include "ui/Button.h"
 
@@ -96,10 +96,10 @@ protected:
     }
 
     void placePositionMark(stage::Node* panel) override {
-        stage::Node* positionMark = panel->getChildByTag(kPositionMarkTag);
+        stage::Node* positionMark = panel->getChildByTag(tagOf(Tag::PositionMark));
         if (!positionMark) {
             positionMark = stage::Sprite::create("mark_position.png");
-            panel->addChild(positionMark, 3, kPositionMarkTag);
+            panel->addChild(positionMark, 3, tagOf(Tag::PositionMark));
         }
         positionMark->setPosition(numberX(index) - 20, 270);
     }

@@ -10,12 +10,13 @@
 #include "bank/ModeC_ques.h"
 #include "scene/Label.h"
 #include "scene/Node.h"
+#include "shell/FrameShell.h"
 
 namespace stage {
 class Director;
 }
 
-class TestFrame : public stage::Layer {
+class TestFrame : public FrameShell {
 public:
     enum TestType { kTestA = 0, kTestB = 1, kTestC = 2, kRandom = 3 };
 
@@ -31,26 +32,22 @@ public:
     void initTestC();
     void initRandom();
 
-    void showDirection(stage::Ref* sender);
-    void closeDirection(stage::Ref* sender);
-    void showMenuPlane(stage::Ref* sender);
-    void closeMenuPlane(stage::Ref* sender);
-    void retry(stage::Ref* sender);
-    void gotoBack(stage::Ref* sender);
-
-    // Pauses the listening audio of the page now shown, if any (the app leaving the foreground).
-    void pauseTing();
+    // showDirection, closeDirection, showMenuPlane, closeMenuPlane, gotoBack and pauseTing are the
+    // frame's (FrameShell).
+    void retry(stage::Ref* sender) override;
 
     int getTestType() const { return testType; }
     const std::string& getSectionName() const { return sectionName; }
-    const std::string& getDirectionText() const { return directionText; }
+    const std::string& getDirectionText() const { return directionText_; }
     stage::Label* getTitleLabel() const { return titleLabel; }
 
     const char* typeName() const override { return "TestFrame"; }
 
 protected:
-    TestFrame() = default;
+    TestFrame();
     bool init() override;
+    std::string directionTitle() const override { return sectionName; }
+    std::string directionText() const override { return directionText_; }
 
 private:
     static stage::Scene* makeScene(void (TestFrame::*firstDraw)(), TestType type, const char* title);
@@ -64,11 +61,9 @@ private:
     void setSection(const char* name, std::string text);
     void addPage(stage::Node* page);
 
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
     int testType = 0;
     std::string sectionName;
-    std::string directionText;
+    std::string directionText_;
     stage::Label* titleLabel = nullptr;
     // The drawn record, kept for as long as its page is on the frame; the other records of its list
     // are released as soon as the draw is made.

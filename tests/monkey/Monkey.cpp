@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ListView.h"
+#include "shell/Tags.h"
 
 namespace monkey {
 
@@ -18,11 +19,10 @@ using stage::Vec2;
 namespace {
 
 constexpr size_t kRecentEvents = 30;
-constexpr int kPageTag = 104;
 
 bool isPage(const stage::Node* node) {
     std::string type = node->typeName();
-    return node->getTag() == kPageTag &&
+    return node->getTag() == tagOf(Tag::Page) &&
            (type == "ModeA_page" || type == "ModeB_page" || type == "ModeC_page");
 }
 

@@ -13,6 +13,7 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
+#include "shell/Tags.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
     shot("02-list");
 
     tap(list->getListView()->getItem(6));
-    auto* frame = running<ModeB_frame>(ModeB_frame::kSceneTag);
+    auto* frame = running<ModeB_frame>(tagOf(Tag::SceneB));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B1");
     shot("03-frame");
 
-    auto* page = dynamic_cast<ModeB_page*>(frame->getChildByTag(kPageTag));
+    auto* page = dynamic_cast<ModeB_page*>(frame->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     tap(page->audioPlayer->getPlayItem());
     driver.wait(3);
@@ -65,7 +66,7 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
 
     page->retain();  // kept alive, so the next page cannot take its address
     tap(nextAt());
-    EXPECT_NE(frame->getChildByTag(kPageTag), page);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Page)), page);
     EXPECT_EQ(page->getParent(), nullptr);
     page->release();
     EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);

@@ -23,6 +23,7 @@
 #include "test/RecordFrame.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
+#include "shell/Tags.h"
 
 namespace fs = std::filesystem;
 using robust::RunningApp;
@@ -120,7 +121,7 @@ protected:
     // Plays the listening audio of the page on the running frame, if there is one to play.
     void playPage() {
         stage::Node* layer = RunningApp::screenLayer();
-        auto* page = layer ? dynamic_cast<PageShell*>(layer->getChildByTag(104)) : nullptr;
+        auto* page = layer ? dynamic_cast<PageShell*>(layer->getChildByTag(tagOf(Tag::Page))) : nullptr;
         if (!page || !page->audioPlayer || !page->audioPlayer->getPlayItem()) return;
         app->tap(stage::automation::centreOf(page->audioPlayer->getPlayItem()));
         app->driver().wait(0.5);

@@ -10,6 +10,7 @@
 #include "pages/PageShell.h"
 #include "shell/AppDelegate.h"
 #include "test/TestFrame.h"
+#include "shell/Tags.h"
 
 using stage::automation::centreOf;
 using stage::automation::findText;
@@ -94,7 +95,7 @@ void TestModeFixture::retry() {
 
 std::string TestModeFixture::shownAudio() {
     TestFrame* frame = screenAs<TestFrame>();
-    auto* page = frame ? dynamic_cast<PageShell*>(frame->getChildByTag(104)) : nullptr;
+    auto* page = frame ? dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page))) : nullptr;
     return page && page->audioPlayer ? page->audioPlayer->getFileName() : "";
 }
 

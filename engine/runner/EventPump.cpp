@@ -1,4 +1,4 @@
-#include "EventPump.h"
+#include "runner/EventPump.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include "platform/Application.h"
 #include "scene/Director.h"
 
-namespace host {
+namespace stage {
 namespace {
 
 stage::Vec2 toPoint(int x, int y) {
@@ -101,4 +101,4 @@ void EventPump::toForeground() {
     if (stage::Application* app = stage::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
-}  // namespace host
+}  // namespace stage
