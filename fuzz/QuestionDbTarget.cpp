@@ -26,9 +26,9 @@
 #include "platform/AudioEngine.h"
 #include "platform/View.h"
 #include "scene/Director.h"
+#include "shell/Tags.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
-#include "shell/Tags.h"
 
 #ifndef QUORVEL_FUZZ_ASSETS
 #define QUORVEL_FUZZ_ASSETS "assets"

@@ -21,7 +21,9 @@ Scene* MainPage::createScene() {
     return scene;
 }
 
-MainPage* MainPage::create() { return createAutoreleased(new MainPage()); }
+MainPage* MainPage::create() {
+    return createAutoreleased(new MainPage());
+}
 
 bool MainPage::init() {
     if (!Layer::init()) return false;
@@ -67,7 +69,8 @@ bool MainPage::init() {
         Sprite* selected = Sprite::create("p100.png");
         selected->setColor(kLightOrange);
         auto handler = entry.handler;
-        MenuItemImage* item = MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
+        MenuItemImage* item =
+            MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
         item->setScale((W - 60) / 100, (U - 40) / 100);
         item->setPosition(ox + W / 2, y);
         menu->addItem(item);
@@ -94,11 +97,17 @@ bool MainPage::init() {
     return true;
 }
 
-void MainPage::gotoListVek(Ref*) { Director::getInstance()->replaceScene(ListVek::createScene()); }
+void MainPage::gotoListVek(Ref*) {
+    Director::getInstance()->replaceScene(ListVek::createScene());
+}
 
-void MainPage::gotoTest(Ref*) { Director::getInstance()->replaceScene(navigation::testList()); }
+void MainPage::gotoTest(Ref*) {
+    Director::getInstance()->replaceScene(navigation::testList());
+}
 
-void MainPage::gotoRecord(Ref*) { Director::getInstance()->replaceScene(navigation::records()); }
+void MainPage::gotoRecord(Ref*) {
+    Director::getInstance()->replaceScene(navigation::records());
+}
 
 void MainPage::ios_pingjia(Ref*) {}
 void MainPage::ios_email(Ref*) {}

@@ -16,10 +16,10 @@ const FrameShell::Variant kSectionB = {
     .menuBandHeight = 320,
     .menuFontSize = 50,
     .menuEntries = {{"Cancel", kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
-                        {"Back", kOrange, 0.5f, 150, &FrameShell::gotoBack}},
+                    {"Back", kOrange, 0.5f, 150, &FrameShell::gotoBack}},
     .back = &ListVek::createScene,
 };
-}
+}  // namespace
 
 stage::Scene* ModeB_frame::createScene(int testSet) {
     return makeScene<ModeB_frame>(testSet, kSceneTag);

@@ -17,10 +17,10 @@ const FrameShell::Variant kSectionC = {
     .menuBandHeight = 100,
     .menuFontSize = 40,
     .menuEntries = {{"Cancel", kRed, 0.25f, 50, &FrameShell::closeMenuPlane},
-                        {"Back", kOrange, 0.75f, 50, &FrameShell::gotoBack}},
+                    {"Back", kOrange, 0.75f, 50, &FrameShell::gotoBack}},
     .back = &ListVek::createScene,
 };
-}
+}  // namespace
 
 stage::Scene* ModeC_frame::createScene(int testSet) {
     return makeScene<ModeC_frame>(testSet, kSceneTag);

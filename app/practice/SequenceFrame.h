@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "scene/Sprite.h"
 #include "shell/FrameShell.h"
 #include "shell/ScreenParts.h"
-#include "scene/Sprite.h"
 #include "ui/Button.h"
 
 template <class Ques, class Page>

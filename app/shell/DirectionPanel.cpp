@@ -1,9 +1,9 @@
 #include "shell/DirectionPanel.h"
 
-#include "shell/ScreenParts.h"
 #include "scene/Label.h"
 #include "scene/Sprite.h"
 #include "shell/CoverLayer.h"
+#include "shell/ScreenParts.h"
 #include "shell/Tags.h"
 
 using namespace stage;

@@ -2,9 +2,9 @@
 
 #include "bank/TestSet.h"
 #include "pages/PageShell.h"
+#include "scene/Director.h"
 #include "shell/DirectionPanel.h"
 #include "shell/ScreenParts.h"
-#include "scene/Director.h"
 
 using namespace stage;
 

@@ -23,14 +23,14 @@ public:
     };
 
     struct Variant {
-        const char* title = nullptr;       // the direction panel's title (null: directionTitle())
-        std::string (*tip)() = nullptr;    // the direction text (null: directionText())
-        const char* progressMark = "";     // after the paper's name in the progress text
-        bool hasNext = false;              // a "Next" button in the bottom bar, first in the tag-100 menu
-        float titleSize = 30;              // the label in the middle of the bottom bar
+        const char* title = nullptr;     // the direction panel's title (null: directionTitle())
+        std::string (*tip)() = nullptr;  // the direction text (null: directionText())
+        const char* progressMark = "";   // after the paper's name in the progress text
+        bool hasNext = false;            // a "Next" button in the bottom bar, first in the tag-100 menu
+        float titleSize = 30;            // the label in the middle of the bottom bar
         int titleZ = 6;
-        bool keepsLoading = false;         // the loading layer stays under the pages
-        float menuBandHeight = 320;        // the white band of the menu panel, and its entries
+        bool keepsLoading = false;   // the loading layer stays under the pages
+        float menuBandHeight = 320;  // the white band of the menu panel, and its entries
         float menuFontSize = 50;
         std::vector<MenuEntry> menuEntries;  // in the menu's order
         stage::Scene* (*back)() = nullptr;   // the list that "Back" returns to

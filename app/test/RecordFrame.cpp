@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "bank/ScoreCounters.h"
-#include "shell/Navigation.h"
-#include "shell/ScreenParts.h"
-#include "shell/Tags.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
+#include "shell/Navigation.h"
+#include "shell/ScreenParts.h"
+#include "shell/Tags.h"
 
 using namespace stage;
 using screen::kOrange;

@@ -8,9 +8,9 @@
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/ModeC_page.h"
-#include "shell/ScreenParts.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "shell/ScreenParts.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 
@@ -209,5 +209,6 @@ void TestFrame::retry(Ref* sender) {
 
 void pauseTestFrame(Director* director) {
     if (!director) return;
-    if (auto* frame = dynamic_cast<TestFrame*>(director->getRunningChildByTag(tagOf(Tag::SceneB)))) frame->pauseTing();
+    if (auto* frame = dynamic_cast<TestFrame*>(director->getRunningChildByTag(tagOf(Tag::SceneB))))
+        frame->pauseTing();
 }

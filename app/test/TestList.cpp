@@ -1,9 +1,9 @@
 #include "test/TestList.h"
 
 #include "base/Log.h"
+#include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "scene/Director.h"
 #include "test/TestFrame.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

@@ -7,10 +7,10 @@
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "shell/Tags.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ListView.h"
-#include "shell/Tags.h"
 
 namespace monkey {
 

@@ -9,8 +9,8 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
-#include "ui/Text.h"
 #include "shell/Tags.h"
+#include "ui/Text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
 #include "scene/Sprite.h"
-#include "shell/TipManage.h"
 #include "shell/Tags.h"
+#include "shell/TipManage.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ TEST_F(MenuPanelTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     ASSERT_NE(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover))->getLocalZOrder(), 20);
     tap(tipAt());
-    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr) << "the cover keeps \"Tip\" from reacting";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
+        << "the cover keeps \"Tip\" from reacting";
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -91,7 +92,8 @@ TEST_F(MenuPanelTest, ThePositionMarkStandsLeftOfTheNumberShown) {
     for (int i = 0; i < 5; ++i) tap(nextAt());
     ASSERT_EQ(frame->getIndex(), 5);
     tap(menuAt());
-    mark = dynamic_cast<stage::Sprite*>(frame->getChildByTag(tagOf(Tag::MenuPanel))->getChildByTag(tagOf(Tag::PositionMark)));
+    mark = dynamic_cast<stage::Sprite*>(
+        frame->getChildByTag(tagOf(Tag::MenuPanel))->getChildByTag(tagOf(Tag::PositionMark)));
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 - 240, 270));
 }
@@ -134,7 +136,8 @@ TEST_F(MenuPanelTest, TheDirectionPanelIsRebuiltAtEveryOpening) {
         EXPECT_NE(findText("Section A", panel), nullptr);
         EXPECT_NE(findText(TipManage::TipA(), panel), nullptr);
         tap(menuAt());
-        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), nullptr) << "the cover keeps \"Menu\" from reacting";
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), nullptr)
+            << "the cover keeps \"Menu\" from reacting";
         tap(Vec2(W() / 2 - 40, 230));  // inside "I see."'s box, left of its centre
         EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
         EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);

@@ -9,12 +9,12 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
-#include "shell/ScreenParts.h"
 #include "practice/SequenceFrame.h"
 #include "scene/Sprite.h"
+#include "shell/ScreenParts.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 #include "ui/Button.h"
-#include "shell/Tags.h"
 
 namespace {
 

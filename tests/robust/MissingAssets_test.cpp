@@ -20,10 +20,10 @@
 #include "practice/ModeC_frame.h"
 #include "robust/RunningApp.h"
 #include "scene/Director.h"
+#include "shell/Tags.h"
 #include "test/RecordFrame.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
-#include "shell/Tags.h"
 
 namespace fs = std::filesystem;
 using robust::RunningApp;

@@ -4,9 +4,9 @@
 
 #include "bank/ScoreCounters.h"
 #include "scene/Sprite.h"
+#include "shell/Tags.h"
 #include "test/TestFrame.h"
 #include "testmode/TestModeFixture.h"
-#include "shell/Tags.h"
 
 using stage::automation::findAll;
 using stage::automation::findText;

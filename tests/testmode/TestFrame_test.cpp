@@ -12,11 +12,11 @@
 #include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
 #include "platform/AudioEngine.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 #include "testmode/TestModeFixture.h"
 #include "ui/Button.h"
-#include "shell/Tags.h"
 
 using stage::automation::centreOf;
 using stage::automation::findAll;
@@ -180,7 +180,8 @@ TEST_F(TestFrameTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), panel);
     EXPECT_TRUE(panel->isVisible());
     tapText("Tip");
-    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr) << "the cover keeps the frame's buttons from reacting";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
+        << "the cover keeps the frame's buttons from reacting";
     tapText("Cancel");
 
     tapText("Tip");

@@ -9,8 +9,8 @@
 #include "bank/TestSet.h"
 #include "pages/PageShell.h"
 #include "shell/AppDelegate.h"
-#include "test/TestFrame.h"
 #include "shell/Tags.h"
+#include "test/TestFrame.h"
 
 using stage::automation::centreOf;
 using stage::automation::findText;
