@@ -103,7 +103,19 @@ void ModeB_page::initNewScrollView() {
     }
 
     y -= 40;
-    placeReveal(scroll, y, RevealStyle{50, true, 1, "TimesNewRomanPSMT", 40, 2, W / 2, 1, 1, 10});
+    placeReveal(scroll, y,
+                RevealStyle{
+                    .barX = 50,
+                    .barFromLeftEdge = true,
+                    .barZ = 1,
+                    .titleFont = "TimesNewRomanPSMT",
+                    .titleSize = 40,
+                    .titleZ = 2,
+                    .textX = W / 2,
+                    .transcriptZ = 1,
+                    .analysisZ = 1,
+                    .spacing = 10,
+                });
     chosen.assign(n, -1);
 }
 

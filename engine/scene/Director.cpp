@@ -35,9 +35,13 @@ void Director::syncRenderer() {
         renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale());
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(640, 960); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(640, 960);
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(0, 0); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2(0, 0);
+}
 
 void Director::startAnimation() {
     animating_ = true;
@@ -65,7 +69,9 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
-Node* Director::getRunningChildByTag(int tag) const { return running_ ? running_->getChildByTag(tag) : nullptr; }
+Node* Director::getRunningChildByTag(int tag) const {
+    return running_ ? running_->getChildByTag(tag) : nullptr;
+}
 
 void Director::applyPendingScene() {
     if (!next_) return;
@@ -83,7 +89,9 @@ void Director::applyPendingScene() {
     running_->onEnter();
 }
 
-void Director::defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+void Director::defer(std::function<void()> work) {
+    deferred_.push_back(std::move(work));
+}
 
 void Director::mainLoop() {
     applyPendingScene();
@@ -121,12 +129,6 @@ static void collectOwners(Node* node, std::vector<Node*>& out) {
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectOwners(sorted[i], out);
     if (EventDispatcher::instance().hasListeners(node)) out.push_back(node);
     for (; i < sorted.size(); ++i) collectOwners(sorted[i], out);
-}
-
-std::vector<const void*> Director::touchOwnersTopmostFirst() const {
-    std::vector<Node*> nodes;
-    if (running_) collectOwners(running_, nodes);
-    return std::vector<const void*>(nodes.rbegin(), nodes.rend());
 }
 
 void Director::handleTouch(TouchPhase phase, Vec2 at) {
