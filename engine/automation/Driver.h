@@ -41,6 +41,7 @@ public:
     bool launch();
     const std::string& dataDir() const { return dataDir_; }
     const SessionOptions& options() const { return options_; }
+    Runner& runner() { return *runner_; }
 
 private:
     SessionOptions options_;
