@@ -121,7 +121,7 @@ public:
         scene_->removeChild(page, true);
         driver_.frames(1);
         if (scene_->getChildByTag(tagOf(Tag::Page))) fail("a page outlived its removal");
-        if (AudioEngine::instance().musicState() == MusicState::Playing)
+        if (AudioEngine::getInstance()->musicState() == MusicState::Playing)
             fail("listening audio still plays after its page left");
     }
 

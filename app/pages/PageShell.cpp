@@ -42,7 +42,7 @@ bool PageShell::initShell(bool purgeTextures) {
     originY = origin.y;
     if (stage::LayerColor* white = stage::LayerColor::create(kWhite)) addChild(white, 0);
     // Stepping through many items would otherwise keep every earlier item's textures.
-    if (purgeTextures) stage::TextureCache::instance().removeUnusedTextures();
+    if (purgeTextures) stage::TextureCache::getInstance()->removeUnusedTextures();
     return true;
 }
 

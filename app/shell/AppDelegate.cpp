@@ -54,7 +54,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
-    stage::TextureCache::instance().setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
+    stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
 
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();

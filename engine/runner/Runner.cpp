@@ -32,26 +32,26 @@ void applyGLContextAttrs() {
 }  // namespace
 
 Runner::Runner(const RunnerOptions& options) : options_(options) {
-    FileUtils::instance().setAssetsDir(options_.assetsDir);
-    FileUtils::instance().setWritablePath(options_.dataDir);
+    FileUtils::getInstance()->setAssetsDir(options_.assetsDir);
+    FileUtils::getInstance()->setWritablePath(options_.dataDir);
     // The store follows the writable dir; forget any copy a previous run loaded.
-    SettingsStore::instance().setPath("");
+    SettingsStore::getInstance()->setPath("");
 
     View::setDefaultHeadless(options_.headless);
     View::setDefaultFrameSize(options_.width, options_.height);
     clock::useVirtual(options_.headless);
-    AudioEngine::instance().init(options_.headless);
+    AudioEngine::getInstance()->init(options_.headless);
 }
 
 Runner::~Runner() {
-    TextInput& input = TextInput::instance();
+    TextInput& input = *TextInput::getInstance();
     if (input.focused()) input.blur(input.focused());
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     Director::getInstance()->reset();
-    TextureCache::instance().removeAll();
-    AudioEngine::instance().shutdown();
+    TextureCache::getInstance()->removeAll();
+    AudioEngine::getInstance()->shutdown();
     clock::useVirtual(false);
-    SettingsStore::instance().setPath("");
+    SettingsStore::getInstance()->setPath("");
 }
 
 bool Runner::launch() {

@@ -21,7 +21,7 @@ Sprite* Sprite::create(const std::string& file) {
     auto* sprite = createAutoreleased(new Sprite());
     if (!sprite) return nullptr;
     sprite->file_ = file;
-    sprite->setTexture(TextureCache::instance().addImage(file));
+    sprite->setTexture(TextureCache::getInstance()->addImage(file));
     return sprite;
 }
 
@@ -66,7 +66,7 @@ NineSliceSprite* NineSliceSprite::create(const std::string& file, const Rect& ca
     if (!sprite) return nullptr;
     sprite->file_ = file;
     sprite->insets_ = capInsets;
-    sprite->texture_ = TextureCache::instance().addImage(file);
+    sprite->texture_ = TextureCache::getInstance()->addImage(file);
     if (sprite->texture_) {
         sprite->texture_->retain();
         sprite->setContentSize(sprite->texture_->contentSize());

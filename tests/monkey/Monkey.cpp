@@ -227,7 +227,7 @@ bool Monkey::check() {
     std::vector<stage::Node*> pages = stage::automation::findAll(isPage, nullptr, true);
     if (pages.size() > 1) return fail(std::to_string(pages.size()) + " question pages on the running scene");
     if (!pages.empty()) pages_.insert(pages.front()->typeName());
-    if (pages.empty() && stage::AudioEngine::instance().musicState() == stage::MusicState::Playing)
+    if (pages.empty() && stage::AudioEngine::getInstance()->musicState() == stage::MusicState::Playing)
         return fail("music plays with no question page on the running scene");
 
     ScoreCounters::Counts now = ScoreCounters::read();

@@ -15,7 +15,7 @@ using stage::MusicState;
 
 class BackgroundTest : public PracticeFixture {
 protected:
-    static MusicState music() { return stage::AudioEngine::instance().musicState(); }
+    static MusicState music() { return stage::AudioEngine::getInstance()->musicState(); }
     static AudioPlayer* playerOf(stage::Node* holder) {
         auto* page = dynamic_cast<PageShell*>(holder->getChildByTag(tagOf(Tag::Page)));
         return page ? page->audioPlayer : nullptr;

@@ -132,7 +132,7 @@ TEST_F(PracticeFrameTest, ChoosingTheItemShownRebuildsItUnansweredAndStopsItsAud
     ASSERT_NE(before->audioPlayer, nullptr);
     tap(before->audioPlayer->getPlayItem());
     driver.wait(1);
-    ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    ASSERT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     tap(option(before, 0));
     ASSERT_GT(shownMarks(before), 0u) << "the pick marked the rows";
 
@@ -146,7 +146,7 @@ TEST_F(PracticeFrameTest, ChoosingTheItemShownRebuildsItUnansweredAndStopsItsAud
     EXPECT_EQ(shownMarks(after), 0u);
     EXPECT_TRUE(option(after, 0)->isEnabled());
     EXPECT_EQ(after->audioPlayer->btnMode(), 1);
-    EXPECT_NE(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_NE(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-A1");
 }
 

@@ -49,7 +49,7 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
     ASSERT_NE(page, nullptr);
     tap(page->audioPlayer->getPlayItem());
     driver.wait(3);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     shot("04-playing");
 
     const ModeB_ques& record = *frame->getQuestions().front();
@@ -69,7 +69,7 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
     EXPECT_NE(frame->getChildByTag(tagOf(Tag::Page)), page);
     EXPECT_EQ(page->getParent(), nullptr);
     page->release();
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B2");
     shot("07-next");
 
@@ -94,7 +94,7 @@ TEST_F(RoadTest, TheRoadScriptEndsOnTheListWithNothingPlaying) {
         << runner.lastError();
     EXPECT_TRUE(log.contains("select child end index = 6"));
     EXPECT_NE(runningList(), nullptr);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     std::stringstream answered;
     answered << std::ifstream(out + "/05-answered.json").rdbuf();
     EXPECT_NE(answered.str().find("2013年12月-B1"), std::string::npos);

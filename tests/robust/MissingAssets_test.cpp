@@ -198,7 +198,7 @@ TEST_P(MissingAssets, EveryScreenOpensAndEachProblemIsLoggedOnce) {
     stage::LogCapture capture;
     app = std::make_unique<RunningApp>(options);
     walkEveryScreen();
-    EXPECT_NE(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_NE(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     app.reset();
 
     std::map<std::string, int> counts;

@@ -206,10 +206,10 @@ TEST_F(TestFrameTest, RetryAndBackStopTheListeningAudioOfThePageTheyRemove) {
         auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page)));
         ASSERT_NE(page, nullptr);
         page->audioPlayer->callback_play(nullptr);
-        ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+        ASSERT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
         tapText("Menu");
         tapText(entry);
-        EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+        EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     ASSERT_EQ(page->audioPlayer->btnMode(), 2);
     driver.background();
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Paused);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Paused);
     driver.foreground();
     driver.frames(1);
     EXPECT_EQ(page->audioPlayer->btnMode(), 3) << "coming back leaves it paused";
