@@ -103,19 +103,7 @@ void ModeB_page::initNewScrollView() {
     }
 
     y -= 40;
-    placeReveal(scroll, y,
-                RevealStyle{
-                    .barX = 50,
-                    .barFromLeftEdge = true,
-                    .barZ = 1,
-                    .titleFont = "TimesNewRomanPSMT",
-                    .titleSize = 40,
-                    .titleZ = 2,
-                    .textX = W / 2,
-                    .transcriptZ = 1,
-                    .analysisZ = 1,
-                    .spacing = 10,
-                });
+    placeReveal(scroll, y, passageReveal(W / 2));
     chosen.assign(n, -1);
 }
 

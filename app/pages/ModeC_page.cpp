@@ -107,19 +107,7 @@ void ModeC_page::initNewScrollView() {
     }
 
     y -= 80;
-    placeReveal(scroll, y,
-                RevealStyle{
-                    .barX = 50,
-                    .barFromLeftEdge = true,
-                    .barZ = 1,
-                    .titleFont = "TimesNewRomanPSMT",
-                    .titleSize = 40,
-                    .titleZ = 2,
-                    .textX = W / 2,
-                    .transcriptZ = 1,
-                    .analysisZ = 1,
-                    .spacing = 10,
-                });
+    placeReveal(scroll, y, passageReveal(W / 2));
 }
 
 void ModeC_page::addBlank(stage::ui::ScrollView* scroll, size_t i, float& y) {
