@@ -55,7 +55,7 @@ MenuItem* FrameShell::nextItem() const {
 }
 
 void FrameShell::showDirection(Ref*) {
-    screen::showDirectionPanel(this, visibleSize, directionTitle(), directionText(),
+    screen::showDirectionPanel(this, visibleSize, directionTitle(), directionBody(),
                                [this](Ref* s) { closeDirection(s); });
 }
 

@@ -23,11 +23,12 @@ public:
     };
 
     struct Variant {
-        const char* title = nullptr;     // the direction panel's title (null: directionTitle())
-        std::string (*tip)() = nullptr;  // the direction text (null: directionText())
-        const char* progressMark = "";   // after the paper's name in the progress text
-        bool hasNext = false;            // a "Next" button in the bottom bar, first in the tag-100 menu
-        float titleSize = 30;            // the label in the middle of the bottom bar
+        // The direction panel's title and text (the test frame's follow the item drawn instead).
+        const char* title = nullptr;
+        std::string (*tip)() = nullptr;
+        const char* progressMark = "";  // after the paper's name in the progress text
+        bool hasNext = false;           // a "Next" button in the bottom bar, first in the tag-100 menu
+        float titleSize = 30;           // the label in the middle of the bottom bar
         int titleZ = 6;
         bool keepsLoading = false;   // the loading layer stays under the pages
         float menuBandHeight = 320;  // the white band of the menu panel, and its entries
@@ -76,7 +77,7 @@ protected:
     virtual void placePositionMark(stage::Node* panel) { (void)panel; }
     // The test frame's directions follow the item drawn.
     virtual std::string directionTitle() const { return variant.title ? variant.title : ""; }
-    virtual std::string directionText() const { return variant.tip ? variant.tip() : std::string(); }
+    virtual std::string directionBody() const { return variant.tip ? variant.tip() : std::string(); }
 
     template <class Frame>
     static stage::Scene* makeScene(int testSet, Tag tag) {

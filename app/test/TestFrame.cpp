@@ -121,7 +121,7 @@ int TestFrame::drawPaper() {
 
 void TestFrame::setSection(const char* name, std::string text) {
     sectionName = name;
-    directionText_ = std::move(text);
+    directionText = std::move(text);
 }
 
 void TestFrame::addPage(Node* page) {

@@ -38,7 +38,7 @@ public:
 
     int getTestType() const { return testType; }
     const std::string& getSectionName() const { return sectionName; }
-    const std::string& getDirectionText() const { return directionText_; }
+    const std::string& getDirectionText() const { return directionText; }
     stage::Label* getTitleLabel() const { return titleLabel; }
 
     const char* typeName() const override { return "TestFrame"; }
@@ -47,7 +47,7 @@ protected:
     TestFrame();
     bool init() override;
     std::string directionTitle() const override { return sectionName; }
-    std::string directionText() const override { return directionText_; }
+    std::string directionBody() const override { return directionText; }
 
 private:
     static stage::Scene* makeScene(void (TestFrame::*firstDraw)(), TestType type, const char* title);
@@ -63,7 +63,7 @@ private:
 
     int testType = 0;
     std::string sectionName;
-    std::string directionText_;
+    std::string directionText;
     stage::Label* titleLabel = nullptr;
     // The drawn record, kept for as long as its page is on the frame; the other records of its list
     // are released as soon as the draw is made.
