@@ -1,9 +1,8 @@
 // The paper list at 10 and at 1,000 papers (a bank grown at bench time from the shipped one):
 // opening it (building the screen and its first frame), one frame standing, one frame while a finger
 // drags it, and the heap the open list holds.
-#include <malloc.h>
-
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <memory>
@@ -43,14 +42,17 @@ struct App {
         stage::Director::getInstance()->replaceScene(ListVek::createScene());
         driver.frames(1);
         stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
-        auto* list = scene && !scene->getChildren().empty() ? dynamic_cast<ListVek*>(scene->getChildren()[0]) : nullptr;
+        auto* list = scene && !scene->getChildren().empty() ? dynamic_cast<ListVek*>(scene->getChildren()[0])
+                                                            : nullptr;
         return list ? list->getListView() : nullptr;
     }
     std::unique_ptr<stage::automation::Session> session;
     stage::automation::Driver driver;
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
 void BM_PaperListOpen(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));

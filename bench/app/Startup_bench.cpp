@@ -31,14 +31,14 @@ void BM_MainPageFrame(benchmark::State& state) {
         stage::Director::getInstance()->setNeedsDraw();
         driver.frames(1);
     }
-    state.counters["drawCalls"] = stage::Renderer::instance().drawCalls();
+    state.counters["drawCalls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_MainPageFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FullFrameOpaqueCopy(benchmark::State& state) {
     std::unique_ptr<stage::automation::Session> session(launchedApp());
-    SDL_Renderer* sdl = stage::Renderer::instance().sdl();
-    SDL_Surface* picture = stage::Renderer::instance().readPixels();
+    SDL_Renderer* sdl = stage::Renderer::getInstance()->sdl();
+    SDL_Surface* picture = stage::Renderer::getInstance()->readPixels();
     SDL_Texture* frame = SDL_CreateTextureFromSurface(sdl, picture);
     SDL_FreeSurface(picture);
     SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
@@ -56,7 +56,7 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
     std::unique_ptr<stage::automation::Session> session(launchedApp());
     stage::automation::Driver driver;
     std::vector<stage::Renderer::DrawCommand> commands;
-    stage::Renderer& renderer = stage::Renderer::instance();
+    stage::Renderer& renderer = *stage::Renderer::getInstance();
     renderer.setRecorder(&commands);
     stage::Director::getInstance()->setNeedsDraw();
     driver.frames(1);

@@ -99,14 +99,14 @@ void BM_ListFrameStill(benchmark::State& state) {
         stage::Director::getInstance()->setNeedsDraw();  // a frame that is drawn, not only ticked
         s.driver.frames(1);
     }
-    state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
+    state.counters["draw_calls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_ListFrameStill)->Unit(benchmark::kMicrosecond);
 
 void BM_ListFrameScrolling(benchmark::State& state) {
     Stage& s = shared();
     dragEveryFrame(state, s.driver, listOnStage(s));
-    state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
+    state.counters["draw_calls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_ListFrameScrolling)->Unit(benchmark::kMicrosecond);
 

@@ -20,7 +20,7 @@ void Director::setOpenGLView(View* view) {
     if (view == view_) return;
     if (view) view->retain();
     if (view_) {
-        Renderer::instance().detach();
+        Renderer::getInstance()->detach();
         view_->release();
     }
     view_ = view;
@@ -28,7 +28,7 @@ void Director::setOpenGLView(View* view) {
 }
 
 void Director::syncRenderer() {
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     if (!view_) return;
     if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
         renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale()) {
@@ -37,9 +37,13 @@ void Director::syncRenderer() {
     }
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(640, 960); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(640, 960);
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(0, 0); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2(0, 0);
+}
 
 void Director::startAnimation() {
     animating_ = true;
@@ -69,7 +73,9 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
-Node* Director::getRunningChildByTag(int tag) const { return running_ ? running_->getChildByTag(tag) : nullptr; }
+Node* Director::getRunningChildByTag(int tag) const {
+    return running_ ? running_->getChildByTag(tag) : nullptr;
+}
 
 void Director::applyPendingScene() {
     if (!next_) return;
@@ -77,7 +83,7 @@ void Director::applyPendingScene() {
     running_ = next_;
     next_ = nullptr;
     // Any touch in progress belonged to the old scene.
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     needsDraw_ = true;
     if (old) {
@@ -88,7 +94,9 @@ void Director::applyPendingScene() {
     running_->onEnter();
 }
 
-void Director::defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+void Director::defer(std::function<void()> work) {
+    deferred_.push_back(std::move(work));
+}
 
 void Director::mainLoop() {
     applyPendingScene();
@@ -100,8 +108,8 @@ void Director::mainLoop() {
         int64_t now = clock::nowMs();
         float dt = lastFrameMs_ < 0 ? float(interval_) : float(now - lastFrameMs_) / 1000.0f;
         lastFrameMs_ = now;
-        Scheduler::instance().update(dt);
-        AudioEngine::instance().update();
+        Scheduler::getInstance()->update(dt);
+        AudioEngine::getInstance()->update();
         // Without an attached view nothing is drawn, and the frame stays owed.
         if (needsDraw_ && drawScene()) {
             ++drawn_;
@@ -115,7 +123,7 @@ void Director::mainLoop() {
 bool Director::drawScene() {
     if (!view_) return false;
     syncRenderer();
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     if (!renderer.attached()) return false;
     renderer.resetStats();
     renderer.clear(Color4B(0, 0, 0, 255));
@@ -130,7 +138,7 @@ static void collectOwners(Node* node, std::vector<Node*>& out) {
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
         if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
-    if (EventDispatcher::instance().hasListeners(node)) out.push_back(node);
+    if (EventDispatcher::getInstance()->hasListeners(node)) out.push_back(node);
     for (; i < sorted.size(); ++i)
         if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
 }
@@ -159,12 +167,12 @@ void Director::handleTouch(TouchPhase phase, Vec2 at) {
     for (Node* n : owners) n->retain();
     RefGuard<Scene> holdScene(running_);
     std::vector<const void*> keys(owners.rbegin(), owners.rend());
-    EventDispatcher::instance().dispatch(phase, touch_, keys);
+    EventDispatcher::getInstance()->dispatch(phase, touch_, keys);
     for (Node* n : owners) n->release();
 }
 
 void Director::reset() {
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     if (next_) {
         next_->release();

@@ -49,7 +49,8 @@ public:
 
     // Input from the host, in design points.
     void handleTouch(TouchPhase phase, Vec2 at);
-    // The owners of touch listeners on the running scene, topmost first.
+    // The owners of touch listeners on the running scene, topmost first (rows scrolled out of a
+    // list's window are not among them).
     std::vector<const void*> touchOwnersTopmostFirst() const;
 
     // Tears everything down (tests, host exit).

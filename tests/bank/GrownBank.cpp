@@ -23,17 +23,20 @@ std::string run(sqlite3* db, const std::string& sql) {
 const char kCopy[] =
     "insert into zarnik(testset, optiona, optionb, optionc, optiond, answer, transcript, analysis,"
     " audioset, audiono, itemno)"
-    " select g.newid, optiona, optionb, optionc, optiond, answer, transcript, analysis, g.newid, audiono, itemno"
+    " select g.newid, optiona, optionb, optionc, optiond, answer, transcript, analysis, g.newid, audiono, "
+    "itemno"
     " from zarnik join grown g on testset = g.src order by g.newid desc, zarnik.id;"
     "insert into zarnikSectionB_origin(audioset, setid, transcript, analysis, testsetid)"
     " select g.newid, setid, transcript, analysis, g.newid"
-    " from zarnikSectionB_origin join grown g on testsetid = g.src order by g.newid desc, zarnikSectionB_origin.id;"
+    " from zarnikSectionB_origin join grown g on testsetid = g.src order by g.newid desc, "
+    "zarnikSectionB_origin.id;"
     "insert into zarnikSectionB(testsetid, optiona, optionb, optionc, optiond, answer, setid, originid)"
     " select g.newid, optiona, optionb, optionc, optiond, answer, setid, originid"
     " from zarnikSectionB join grown g on testsetid = g.src order by g.newid desc, zarnikSectionB.id;"
     "insert into zarnikSectionC_origin(audioset, transcript, analysis, testsetid)"
     " select g.newid, transcript, analysis, g.newid"
-    " from zarnikSectionC_origin join grown g on testsetid = g.src order by g.newid desc, zarnikSectionC_origin.id;"
+    " from zarnikSectionC_origin join grown g on testsetid = g.src order by g.newid desc, "
+    "zarnikSectionC_origin.id;"
     "insert into zarnikSectionC(testsetid, blanktext, answer, altanswer, originid)"
     " select g.newid, blanktext, answer, altanswer, originid"
     " from zarnikSectionC join grown g on testsetid = g.src order by g.newid desc, zarnikSectionC.id;"
@@ -43,7 +46,9 @@ const char kCopy[] =
 
 }  // namespace
 
-int grownPaperId(int n) { return (2008 - n / 2) * 100 + (n % 2 == 0 ? 12 : 6); }
+int grownPaperId(int n) {
+    return (2008 - n / 2) * 100 + (n % 2 == 0 ? 12 : 6);
+}
 
 std::string grow(const std::string& assetsDir, const std::string& outDir, int papers) {
     std::error_code ec;

@@ -24,9 +24,9 @@ TEST_F(FramesTest, TenSecondsOnTheMainPageDrawAtMostAHandfulOfFrames) {
 
 TEST_F(FramesTest, APlayingPageIsDrawnWhenItsReadoutChangesOnceASecond) {
     show(ModeB_frame::createScene(201312));
-    auto* frame = running<ModeB_frame>(ModeB_frame::kSceneTag);
+    auto* frame = running<ModeB_frame>(tagOf(Tag::SceneB));
     ASSERT_NE(frame, nullptr);
-    auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(kPageTag));
+    auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page)));
     ASSERT_TRUE(page && page->audioPlayer);
     AudioPlayer* player = page->audioPlayer;
     tap(player->getPlayItem());

@@ -13,6 +13,7 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
+#include "shell/Tags.h"
 #include "ui/Text.h"
 
 namespace {
@@ -74,10 +75,10 @@ struct RowCase {
 };
 
 TEST_F(ListVekTest, ARowOpensItsSectionOfItsPaperAfterTheStartAndEndLines) {
-    const RowCase cases[] = {{3, ModeC_frame::kSceneTag, 201406},
-                             {6, ModeB_frame::kSceneTag, 201312},
-                             {39, ModeC_frame::kSceneTag, 200912},
-                             {1, ModeA_frame::kSceneTag, 201406}};
+    const RowCase cases[] = {{3, tagOf(Tag::SceneC), 201406},
+                             {6, tagOf(Tag::SceneB), 201312},
+                             {39, tagOf(Tag::SceneC), 200912},
+                             {1, tagOf(Tag::SceneA), 201406}};
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.index);
         ListVek* list = openList();
@@ -186,10 +187,10 @@ TEST_F(LargeListTest, EveryPaperIsListedAndTheLastRowOpensTheLastPaper) {
     tap(list->getListView()->getItem(4 * kPapers - 1));
     driver.frames(1);
     EXPECT_TRUE(log.contains("select child end index = " + std::to_string(4 * kPapers - 1)));
-    auto* frame = dynamic_cast<FrameShell*>(director()->getRunningChildByTag(ModeC_frame::kSceneTag));
+    auto* frame = dynamic_cast<FrameShell*>(director()->getRunningChildByTag(tagOf(Tag::SceneC)));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getTestName(), TestSet::getTestNameById(lastId).name);
-    EXPECT_NE(frame->getChildByTag(104), nullptr) << "the copied paper's passage shows";
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Page)), nullptr) << "the copied paper's passage shows";
 }
 
 // What a frame of the list costs does not grow with the papers: the same rows are drawn at the top
@@ -207,7 +208,7 @@ TEST_F(LargeListTest, TheListDrawsAndOffersTouchesOnlyToTheRowsInView) {
         if (bottom) list->getListView()->jumpToBottom();
         director()->setNeedsDraw();
         driver.frames(1);
-        return Count{stage::Renderer::instance().drawCalls(), director()->touchOwnersTopmostFirst().size()};
+        return Count{stage::Renderer::getInstance()->drawCalls(), director()->touchOwnersTopmostFirst().size()};
     };
     for (bool bottom : {false, true}) {
         SCOPED_TRACE(bottom ? "at the bottom" : "at the top");

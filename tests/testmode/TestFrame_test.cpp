@@ -15,6 +15,7 @@
 #include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
 #include "platform/AudioEngine.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 #include "testmode/TestModeFixture.h"
@@ -45,7 +46,7 @@ protected:
     std::pair<std::string, std::string> readTip() {
         tapText("Tip");
         TestFrame* frame = screenAs<TestFrame>();
-        stage::Node* panel = frame ? frame->getChildByTag(102) : nullptr;
+        stage::Node* panel = frame ? frame->getChildByTag(tagOf(Tag::DirectionPanel)) : nullptr;
         EXPECT_NE(panel, nullptr);
         std::pair<std::string, std::string> shown;
         if (!panel) return shown;
@@ -56,8 +57,8 @@ protected:
             shown = {static_cast<stage::Label*>(labels[0])->getString(),
                      static_cast<stage::Label*>(labels[1])->getString()};
         tapText("I see.");
-        EXPECT_EQ(frame->getChildByTag(102), nullptr);
-        EXPECT_EQ(frame->getChildByTag(101), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
         return shown;
     }
 };
@@ -152,7 +153,7 @@ TEST_F(TestFrameTest, ASectionIndexOfThreeShowsNothingUntilTheNextDraw) {
     openTest(Mode::Random);
     EXPECT_EQ(log.count("RANDOM ERROR"), 1);
     TestFrame* frame = screenAs<TestFrame>();
-    EXPECT_EQ(frame->getChildByTag(104), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
     EXPECT_NE(findText("Loading..."), nullptr);
     EXPECT_EQ(frame->getTitleLabel()->getString(), "Random Test");
     EXPECT_EQ(readTip(), std::make_pair(std::string(), std::string()));
@@ -170,23 +171,24 @@ TEST_F(TestFrameTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     openTest(Mode::C);
     TestFrame* frame = screenAs<TestFrame>();
     tapText("Menu");
-    stage::Node* panel = frame->getChildByTag(105);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_NE(frame->getChildByTag(101), nullptr);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     tapText("Cancel");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(frame->getChildByTag(101), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
 
     tapText("Menu");
-    EXPECT_EQ(frame->getChildByTag(105), panel);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), panel);
     EXPECT_TRUE(panel->isVisible());
     tapText("Tip");
-    EXPECT_EQ(frame->getChildByTag(102), nullptr) << "the cover keeps the frame's buttons from reacting";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
+        << "the cover keeps the frame's buttons from reacting";
     tapText("Cancel");
 
     tapText("Tip");
-    EXPECT_NE(frame->getChildByTag(102), nullptr) << "the buttons respond again";
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr) << "the buttons respond again";
     tapText("I see.");
 
     tapText("Menu");
@@ -204,13 +206,13 @@ TEST_F(TestFrameTest, RetryAndBackStopTheListeningAudioOfThePageTheyRemove) {
         SCOPED_TRACE(entry);
         TestFrame* frame = screenAs<TestFrame>();
         ASSERT_NE(frame, nullptr);
-        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(104));
+        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page)));
         ASSERT_NE(page, nullptr);
         page->audioPlayer->callback_play(nullptr);
-        ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+        ASSERT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
         tapText("Menu");
         tapText(entry);
-        EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+        EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     }
 }
 
@@ -231,7 +233,7 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
     openTest(Mode::A);
     auto question = drawnQuestion(replicateDraw(replica, Mode::A));
     ASSERT_NE(question, nullptr);
-    auto* page = dynamic_cast<ModeA_page*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* page = dynamic_cast<ModeA_page*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     std::vector<stage::ui::Button*> options = optionButtons(page);
     ASSERT_EQ(options.size(), 4u);
@@ -245,7 +247,7 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
     tapText("Section B");
     auto conversation = drawnConversation(replicateDraw(replica, Mode::B));
     ASSERT_NE(conversation, nullptr);
-    auto* pageB = dynamic_cast<ModeB_page*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* pageB = dynamic_cast<ModeB_page*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(pageB, nullptr);
     std::vector<stage::ui::Button*> buttonsB = optionButtons(pageB);
     ASSERT_EQ(buttonsB.size(), 4 * conversation->answers.size());
@@ -265,14 +267,14 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
 TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     launch(7);
     openTest(Mode::B);
-    auto* page = dynamic_cast<PageShell*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* page = dynamic_cast<PageShell*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->audioPlayer, nullptr);
     page->audioPlayer->callback_play(nullptr);
     ASSERT_EQ(page->audioPlayer->btnMode(), 2);
     driver.background();
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Paused);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Paused);
     driver.foreground();
     driver.frames(1);
     EXPECT_EQ(page->audioPlayer->btnMode(), 3) << "coming back leaves it paused";
@@ -331,7 +333,7 @@ TEST_F(TestFrameTest, ShortListsAreHeldAndAnEmptyOneKeepsTheLoadingLayer) {
         openTest(c.mode);
         TestFrame* frame = screenAs<TestFrame>();
         if (c.audio.empty()) {
-            EXPECT_EQ(frame->getChildByTag(104), nullptr);
+            EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
             EXPECT_NE(findText("Loading..."), nullptr);
         } else {
             const std::string shown = shownAudio();

@@ -178,7 +178,7 @@ TEST_F(ScrollViewTest, ContentOutsideTheWindowCannotBeTouched) {
 // Children wholly outside the window are skipped; one that straddles an edge is still drawn.
 TEST_F(ScrollViewTest, OnlyTheChildrenInTheWindowAreDrawn) {
     driver.frames(1);
-    const int empty = stage::Renderer::instance().drawCalls();
+    const int empty = stage::Renderer::getInstance()->drawCalls();
     for (int i = 0; i < 20; ++i) {
         stage::Sprite* band = stage::Sprite::create("p100.png");
         band->setAnchorPoint(Vec2(0, 0));
@@ -193,7 +193,7 @@ TEST_F(ScrollViewTest, OnlyTheChildrenInTheWindowAreDrawn) {
         SCOPED_TRACE(c.offset);
         view->setInnerContainerPosition(Vec2(0, c.offset));
         driver.frames(1);
-        EXPECT_EQ(stage::Renderer::instance().drawCalls() - empty, c.drawn);
+        EXPECT_EQ(stage::Renderer::getInstance()->drawCalls() - empty, c.drawn);
     }
 }
 

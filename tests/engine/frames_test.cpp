@@ -17,7 +17,7 @@ using namespace stage;
 namespace {
 
 Color4B pixelAt(int x, int y) {
-    SDL_Surface* s = Renderer::instance().readPixels();
+    SDL_Surface* s = Renderer::getInstance()->readPixels();
     if (!s) return {};
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
     Color4B c(p[0], p[1], p[2], p[3]);
