@@ -18,7 +18,7 @@ void BankFixture::SetUp() {
     std::filesystem::create_directories(assets_);
     stage::FileUtils::instance().setAssetsDir(assets_);
     stage::FileUtils::instance().setWritablePath(data_);
-    stage::SettingsStore::instance().setPath(data_ + "settings.txt");
+    stage::SettingsStore::instance().setPath(data_ + "user.sqlite");
     stage::logsink::setQuiet(true);
 }
 
