@@ -10,6 +10,7 @@ public:
     struct Counts {
         int rightA = 0, rightB = 0, rightC = 0;
         int doA = 0, doB = 0, doC = 0;
+        bool operator==(const Counts&) const = default;
     };
 
     // One marking event, stored whole or not at all: per answered question (Section C: per blank)
