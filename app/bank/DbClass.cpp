@@ -234,13 +234,10 @@ std::string workingCopyFault(const std::string& workPath, const std::string& pac
     return "";
 }
 
-// A working copy is checked at its first open in a run and again whenever the file has changed
-// since; it is copied again at most once per run, so a damaged package cannot make every query copy.
-struct CopyCheck {
-    std::string checkedState;
-    bool recopied = false;
-};
-std::map<std::string, CopyCheck> copyChecks;
+// A working copy is checked at its first open in a run and again only when the file has changed
+// since. The state after a new copy counts as checked, so a damaged package is copied once, not at
+// every query.
+std::map<std::string, std::string> checkedStates;
 
 std::string fileState(const std::string& path) {
     struct stat st;
@@ -250,13 +247,12 @@ std::string fileState(const std::string& path) {
 }
 
 void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, const std::string& workPath) {
-    CopyCheck& check = copyChecks[workPath];
+    std::string& checked = checkedStates[workPath];
     std::string state = fileState(workPath);
-    if (state.empty() || state == check.checkedState || check.recopied) return;
-    check.checkedState = state;
+    if (state.empty() || state == checked) return;
+    checked = state;
     std::string fault = workingCopyFault(workPath, packagedPath);
     if (fault.empty()) return;
-    check.recopied = true;
     stage::log("工作副本%s已损坏（%s），从安装包重新拷贝", workPath.c_str(), fault.c_str());
     struct stat st;
     if (stat(workPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -265,7 +261,7 @@ void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, c
         if (rename(workPath.c_str(), aside.c_str()) != 0)
             stage::log("无法移开%s，错误原因:%s", workPath.c_str(), strerror(errno));
     }
-    if (copyPackagedDb(db, workPath)) check.checkedState = fileState(workPath);
+    if (copyPackagedDb(db, workPath)) checked = fileState(workPath);
 }
 
 void openInto(const std::string& path, int flags) {
