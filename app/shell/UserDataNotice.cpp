@@ -63,7 +63,9 @@ void show() {
     Menu* menu = Menu::create();
     MenuItemImage* button = MenuItemImage::create(rect(1.5f, 0.9f, Color3B::WHITE), rect(1.5f, 0.9f, kGrey),
                                                   [](Ref*) { close(); });
-    button->setPosition(buttonAt);
+    // An image item draws its images from the lower-left corner of its 100-point box: this puts the
+    // 150 x 90 button inside its outline.
+    button->setPosition(buttonAt.x - 25, buttonAt.y + 5);
     menu->addItem(button);
     menu->setPosition(0, 0);
     panel->addChild(menu, 3);
