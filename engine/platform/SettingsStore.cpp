@@ -21,6 +21,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 const char kLegacyName[] = "settings.txt";
 const char kImportedMark[] = "imported settings.txt";
+// The settings, and what the store and the app's own tables note about themselves.
+const char kSchema[] =
+    "create table if not exists settings(key text primary key not null, value text not null);"
+    "create table if not exists meta(name text primary key not null, value);";
 
 bool validKey(const std::string& k) {
     if (k.empty() || k.size() > 200) return false;
@@ -141,10 +145,27 @@ void SettingsStore::open() {
         log("settings: cannot open %s (%s); this run's settings are kept in memory only", file.c_str(), why.c_str());
         reportTrouble();
         openAt(":memory:", damaged, why);
+        if (db_ && existed) copyReadable(file);
         return;
     }
     const std::string legacy = directoryOf(file) + kLegacyName;
     if (!existed && legacy != file) importLegacyFile(legacy);
+}
+
+// A store that can be read but not written (a read-only directory) still shows what it holds.
+void SettingsStore::copyReadable(const std::string& file) {
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(source, kBusyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+        if (backup) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+    }
+    sqlite3_close_v2(source);
+    // The copy may lack the store's tables (or be no copy at all): make sure they are there.
+    execCode(db_, kSchema);
 }
 
 bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& why) {
@@ -183,10 +204,7 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
             }
         }
         if (code == SQLITE_OK)
-            code = execCode(db,
-                            "create table if not exists settings(key text primary key not null, value text "
-                            "not null);"
-                            "create table if not exists meta(name text primary key not null, value);");
+            code = execCode(db, kSchema);
         if (code != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
     }
     if (code != SQLITE_OK) {

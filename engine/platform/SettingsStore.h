@@ -71,6 +71,7 @@ private:
     bool openAt(const std::string& file, bool& damaged, std::string& why);
     void setAside(const std::string& file);
     void importLegacyFile(const std::string& legacy);
+    void copyReadable(const std::string& file);
     void close();
     bool begin(bool write);
     bool finish(bool commit);

@@ -3,12 +3,14 @@
 // at once lose nothing; a kill at any write call of a clear leaves all six old or all six zero.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -262,6 +264,51 @@ TEST_F(ScoreKill, AFullDiskIsReportedOnceAndLosesNothingSaved) {
     // Space again: answering works, and the next outage would be reported again.
     EXPECT_TRUE(ScoreCounters::addAnswer(Section::A, true));
     EXPECT_EQ(ScoreCounters::read().doA, 1);
+}
+
+// The same on real file systems, where the machine lets the test mount them: a tiny tmpfs filled
+// up, then made read-only.
+TEST_F(ScoreKill, OnARealFullDiskAndThenAReadOnlyOneNothingSavedIsLostAndTheStudentIsTold) {
+    const std::filesystem::path tiny = dir / "tiny";
+    std::filesystem::create_directories(tiny);
+    if (mount("tmpfs", tiny.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        GTEST_SKIP() << "no mount rights here (" << strerror(errno) << "); the injected failures above stand in";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{tiny.string()};
+    const std::string file = (tiny / "user.sqlite").string();
+    store().setPath(file);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(ScoreCounters::addAnswer(Section::A, true));
+    {
+        FILE* filler = fopen((tiny / "filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        std::vector<char> block(4096, 'x');
+        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+        }
+        fclose(filler);
+    }
+    int troubles = 0;
+    store().setTroubleHandler([&] { ++troubles; });
+    int stored = 0;
+    for (int i = 0; i < 200; ++i) stored += ScoreCounters::addAnswer(Section::A, false);
+    EXPECT_LT(stored, 200) << "the disk never filled";
+    EXPECT_EQ(troubles, 1);
+    store().reload();
+    EXPECT_EQ(ScoreCounters::read().doA, 10 + stored) << "every acknowledged answer, and only those";
+    EXPECT_EQ(ScoreCounters::read().rightA, 10);
+
+    store().reload();
+    ASSERT_EQ(mount(nullptr, tiny.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << strerror(errno);
+    troubles = 0;
+    store().setPath(file);
+    EXPECT_EQ(ScoreCounters::read().doA, 10 + stored) << "a read-only store still shows what it holds";
+    ScoreCounters::addAnswer(Section::A, true);
+    EXPECT_EQ(troubles, 1);
+    store().setTroubleHandler(nullptr);
+    store().setPath("");
+    std::printf("tiny tmpfs: %d of 200 answers stored before it filled; read-only: told once, nothing lost\n",
+                stored);
 }
 
 }  // namespace
