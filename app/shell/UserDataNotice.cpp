@@ -80,6 +80,7 @@ void show() {
 }  // namespace
 
 void UserDataNotice::install() {
+    requested = false;
     SettingsStore::instance().setTroubleHandler(request);
 }
 
@@ -87,8 +88,4 @@ void UserDataNotice::request() {
     if (requested) return;
     requested = true;
     Director::getInstance()->defer(show);
-}
-
-void UserDataNotice::reset() {
-    requested = false;
 }

@@ -10,11 +10,9 @@ public:
     static constexpr int kPanelTag = 302;
     static constexpr int kPanelZ = 301;
 
-    // Has the settings store report its troubles here.
+    // Has the settings store report its troubles here; a launch is a new run, told afresh.
     static void install();
     // Shows the notice at the start of the next frame, on the scene running then, unless it has
     // been shown in this run already.
     static void request();
-    // Forgets that it was shown (a new run, in tests).
-    static void reset();
 };

@@ -20,7 +20,6 @@ namespace {
 class DamagedData : public ::testing::Test {
 protected:
     void SetUp() override {
-        UserDataNotice::reset();
         root = fs::temp_directory_path() / ("quorvel-damaged-" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "data");

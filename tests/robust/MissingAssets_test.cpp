@@ -76,7 +76,6 @@ bool startsWith(const std::string& line, const char* prefix) {
 class MissingAssets : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
-        UserDataNotice::reset();
         root = fs::temp_directory_path() / ("quorvel-robust-" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "assets");
