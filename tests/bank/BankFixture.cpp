@@ -24,6 +24,7 @@ void BankFixture::SetUp() {
 
 void BankFixture::TearDown() {
     DbClass::closeDB();
+    stage::SettingsStore::instance().setPath("");
     std::filesystem::remove_all(root_);
 }
 
