@@ -135,8 +135,7 @@ void SettingsStore::open() {
     bool damaged = false;
     std::string why;
     if (!openAt(file, damaged, why) && damaged) {
-        log("settings: %s is damaged (%s)", file.c_str(), why.c_str());
-        setAside(file);
+        setAside(file, why);
         reportTrouble();
         existed = true;  // the legacy file is older than what was lost; importing it would mislead
         openAt(file, damaged, why);
@@ -216,17 +215,19 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
     return true;
 }
 
-void SettingsStore::setAside(const std::string& file) {
+void SettingsStore::setAside(const std::string& file, const std::string& why) {
     std::string aside = file + ".damaged-" + timeStamp();
     struct stat st;
     for (int n = 2; stat(aside.c_str(), &st) == 0; ++n) aside = file + ".damaged-" + timeStamp() + "-" + std::to_string(n);
     if (rename(file.c_str(), aside.c_str()) != 0) {
-        log("settings: %s could not be set aside (%s)", file.c_str(), strerror(errno));
+        log("settings: %s is damaged (%s) and could not be set aside (%s)", file.c_str(), why.c_str(),
+            strerror(errno));
         return;
     }
     // The journal files belong to the damaged database, not to the fresh one.
     for (const char* suffix : {"-wal", "-shm"}) rename((file + suffix).c_str(), (aside + suffix).c_str());
-    log("settings: %s set aside as %s; starting a fresh store", file.c_str(), aside.c_str());
+    log("settings: %s is damaged (%s); set aside as %s, starting a fresh store", file.c_str(), why.c_str(),
+        aside.c_str());
 }
 
 // The store of earlier versions: "KEY=VALUE" lines. Every valid line is kept; the others are named

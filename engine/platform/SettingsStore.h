@@ -69,7 +69,7 @@ private:
     sqlite3* db();
     void open();
     bool openAt(const std::string& file, bool& damaged, std::string& why);
-    void setAside(const std::string& file);
+    void setAside(const std::string& file, const std::string& why);
     void importLegacyFile(const std::string& legacy);
     void copyReadable(const std::string& file);
     void close();

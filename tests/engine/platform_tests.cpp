@@ -93,9 +93,17 @@ TEST(SettingsStore, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) {
         for (const auto& line : capture.lines()) damageLines += line.find("is damaged") != std::string::npos;
         EXPECT_EQ(damageLines, 1) << "garbage " << garbage;
         int asides = 0;
-        for (auto& entry : std::filesystem::directory_iterator(dir))
-            asides += entry.path().filename().string().rfind("user.sqlite.damaged-", 0) == 0 &&
-                      entry.path().extension() != ".sqlite-wal";
+        for (auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("user.sqlite.damaged-", 0) != 0 || name.find("-wal") != std::string::npos ||
+                name.find("-shm") != std::string::npos)
+                continue;
+            ++asides;
+            // Kept as it was found, for whoever can still read something from it.
+            if (garbage) {
+                EXPECT_EQ(std::filesystem::file_size(entry.path()), 32u);
+            }
+        }
         EXPECT_EQ(asides, 1) << "garbage " << garbage;
         // The store works again after the damage.
         store.setIntegerForKey("DO_A", 2);
