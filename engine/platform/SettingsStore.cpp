@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "base/Log.h"
@@ -75,6 +77,17 @@ bool selectValue(sqlite3* db, const std::string& key, std::string& out) {
 
 int execCode(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Waits for another instance's transaction in short steps: it frees the lock for moments only, between
+// two answers, and SQLite's own timeout sleeps ever longer and would mostly miss them.
+int waitBriefly(void* started, int attempt) {
+    auto* since = static_cast<std::chrono::steady_clock::time_point*>(started);
+    auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) *since = now;
+    if (now - *since > std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return 1;
 }
 
 std::string directoryOf(const std::string& file) {
@@ -179,7 +192,7 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
     int code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     why = code == SQLITE_OK ? "" : sqlite3_errstr(code);
     if (code == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_handler(db, waitBriefly, &waitingSince_);
         sqlite3_extended_result_codes(db, 1);
         // journal_mode is the first statement that reads the file, so a file that is not a database
         // fails here.

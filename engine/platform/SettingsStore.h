@@ -3,6 +3,7 @@
 // leaves the old value or the new one, and a second instance on the same directory waits for the
 // first instead of overwriting it. The app keeps its own tables in the same database.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,6 +83,7 @@ private:
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     bool writeFailing_ = false;  // the last write failed (and was reported)
+    std::chrono::steady_clock::time_point waitingSince_;  // when the current wait for a lock began
     std::function<void()> troubleHandler_;
 };
 
