@@ -23,6 +23,7 @@
 #include "pages/ModeC_page.h"
 #include "platform/AudioEngine.h"
 #include "scene/Sprite.h"
+#include "shell/Tags.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 
@@ -30,7 +31,7 @@ using namespace stage;
 
 namespace {
 
-constexpr int kPageTag = 104;
+const int kPageTag = tagOf(Tag::Page);
 constexpr size_t kMaxTaps = 10;
 // More questions or blanks than any paper has, and still cheap to lay out.
 constexpr size_t kMaxRows = 12;
@@ -133,7 +134,7 @@ void show(Ques* ques, uint8_t switches, const std::vector<std::string>& words) {
     stage.scene()->removeChild(page, true);
     stage.driver.frames(1);
     if (stage.scene()->getChildByTag(kPageTag)) fuzzing::fail("page", "a page outlived its removal");
-    if (AudioEngine::instance().musicState() == MusicState::Playing)
+    if (AudioEngine::getInstance()->musicState() == MusicState::Playing)
         fuzzing::fail("page", "listening audio still plays after its page left");
 }
 

@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stored = stored || c.kind == CommandKind::Setting;
     }
     if (stored) {
-        std::remove(stage::SettingsStore::instance().path().c_str());
-        stage::SettingsStore::instance().reload();
+        std::remove(stage::SettingsStore::getInstance()->path().c_str());
+        stage::SettingsStore::getInstance()->reload();
     }
     return 0;
 }

@@ -52,7 +52,7 @@ std::string cappedText(const std::string& utf8) {
 
 // The largest texture the attached renderer takes, each way.
 int maxCanvasSide() {
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     SDL_RendererInfo info;
     if (renderer.attached() && SDL_GetRendererInfo(renderer.sdl(), &info) == 0) {
         int side = std::min(info.max_texture_width > 0 ? info.max_texture_width : kDefaultMaxCanvas,
@@ -236,9 +236,9 @@ struct TextEngine::Impl {
     fonts::FontLibrary fonts;
 };
 
-TextEngine& TextEngine::instance() {
+TextEngine* TextEngine::getInstance() {
     static TextEngine engine;
-    return engine;
+    return &engine;
 }
 
 TextEngine::TextEngine() : impl_(new Impl) {

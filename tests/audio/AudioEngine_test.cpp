@@ -26,7 +26,7 @@ protected:
         assets.copyAsset("a.mp3", "touch.mp3");
         assets.copyAsset("b.mp3", "menuselected.mp3");
         assets.write("fx.wav", "not decoded without a device");
-        stage::FileUtils::instance().setAssetsDir(assets.dir());
+        stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         stage::clock::useVirtual(true);
         audio.init(true);
     }
@@ -37,7 +37,7 @@ protected:
     }
 
     TestAssets assets;
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
 };
 
 TEST_F(SilentAudio, InitWithoutDeviceSaysSoOnce) {
@@ -165,7 +165,7 @@ protected:
         stage::logsink::setQuiet(true);
         assets.writeTone("tone.wav", 0.05);
         assets.write("garbage.mp3", std::string(4096, '\x5a'));
-        stage::FileUtils::instance().setAssetsDir(assets.dir());
+        stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         audio.init(false);
         if (!audio.hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
     }
@@ -175,7 +175,7 @@ protected:
     }
 
     TestAssets assets;
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
 };
 
 TEST_F(DeviceAudio, MusicThatRunsOutBecomesStopped) {

@@ -65,12 +65,12 @@ protected:
 };
 
 TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
-    SettingsStore::instance().setIntegerForKey("DO_A", 12);
-    SettingsStore::instance().setBoolForKey("Effect", false);
+    SettingsStore::getInstance()->setIntegerForKey("DO_A", 12);
+    SettingsStore::getInstance()->setBoolForKey("Effect", false);
     Value d = dump();
     std::vector<std::string> keys;
     for (const auto& m : d.members) keys.push_back(m.first);
-    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "scene"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "frames", "scene"}));
     EXPECT_EQ(d["visibleSize"].numbers(), (std::vector<double>{640, 1137.78}));
     EXPECT_EQ(d["visibleOrigin"].numbers(), (std::vector<double>{0, 0}));
     EXPECT_EQ(d["audio"]["music"].type, Value::Type::Null);
@@ -83,16 +83,16 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
 
 TEST_F(SceneDump, MusicShowsItsNameAndState) {
     std::string music = std::string(QUORVEL_ASSETS_DIR) + "/touch.mp3";
-    AudioEngine::instance().playBackgroundMusic(music, false);
+    AudioEngine::getInstance()->playBackgroundMusic(music, false);
     Value d = dump();
     EXPECT_NE(d["audio"]["music"].text.find("touch.mp3"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
     EXPECT_FALSE(d["audio"].has("unplayable"));
-    AudioEngine::instance().pauseBackgroundMusic();
+    AudioEngine::getInstance()->pauseBackgroundMusic();
     EXPECT_EQ(dump()["audio"]["state"].text, "paused");
 
     // A file the decoder refuses (here an image) is named in the dump with the reason.
-    AudioEngine::instance().playBackgroundMusic(image_, false);
+    AudioEngine::getInstance()->playBackgroundMusic(image_, false);
     d = dump();
     EXPECT_EQ(d["audio"]["unplayable"]["music"].text, image_);
     EXPECT_NE(d["audio"]["unplayable"]["reason"].text.find("cannot be decoded"), std::string::npos);
