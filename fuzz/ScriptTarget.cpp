@@ -98,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stored = stored || c.kind == CommandKind::Setting;
     }
     if (stored) {
-        std::remove(stage::SettingsStore::getInstance()->path().c_str());
-        stage::SettingsStore::getInstance()->reload();
+        stage::SettingsStore& store = *stage::SettingsStore::getInstance();
+        store.reload();  // closed first, then its files go
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((store.path() + suffix).c_str());
     }
     return 0;
 }
