@@ -47,8 +47,9 @@ PEAK_CEILING_DB = -1.5
 # The edges of each synthesised sentence are trimmed where the level stays below this, so the
 # breaths between sentences are the pauses chosen here, not the synthesiser's own.
 TRIM_DB = -50
-# Given no words flite still writes a quarter second of silence; a spoken "No." lasts over 0.3 s.
-MIN_SENTENCE_SECONDS = 0.3
+# Given no words flite still writes a quarter second of silence, which the trim all but removes;
+# a spoken "No." lasts over 0.2 s.
+MIN_SENTENCE_SECONDS = 0.2
 # Bump when the synthesis steps below change in a way the hash cannot see.
 RECIPE = 4
 
@@ -91,8 +92,15 @@ def sox_stats(stderr):
 
 
 def clauses(text):
-    """A sentence cut after its commas, semicolons and colons, each piece keeping its mark."""
-    return [c for c in re.split(r"(?<=[,;:])\s+", text) if c]
+    """A sentence cut after its commas, semicolons and colons, each piece keeping its mark; a
+    piece of one or two words ("Well,", "Yes, sir,") stays with what follows it."""
+    found = []
+    for piece in (c for c in re.split(r"(?<=[,;:])\s+", text) if c):
+        if found and len(found[-1].split()) < 3:
+            found[-1] += " " + piece
+        else:
+            found.append(piece)
+    return found
 
 
 def scheme_string(text):
@@ -101,17 +109,23 @@ def scheme_string(text):
 
 def speak_festival(voice, texts, paths, tmp):
     """One festival run speaks every text of an item: its start-up costs more than a sentence."""
-    script = ["(%s)" % voice]
+    script = ["(%s)" % voice["voice"]]
+    if voice.get("speed", 1.0) != 1.0:
+        # The HTS engine's own speech speed, for its voice's next selection.
+        params = "%s::hts_engine_params" % voice["voice"].removeprefix("voice_")
+        script += ["(set! %s (append %s (list '(\"-r\" %g))))" % (params, params, voice["speed"]),
+                   "(%s)" % voice["voice"]]
     script += ["(utt.save.wave (utt.synth (Utterance Text %s)) %s 'riff)"
                % (scheme_string(t), scheme_string(str(p))) for t, p in zip(texts, paths)]
     (tmp / "speak.scm").write_text("\n".join(script) + "\n", encoding="utf-8")
     run(["festival", "-b", str(tmp / "speak.scm")])
 
 
-def level(raw, out, tmp):
+def level(raw, out, tmp, tempo=1.0):
     """RAW resampled, its edges trimmed and levelled into OUT; returns OUT's length in samples."""
     trimmed = tmp / (out.stem + "t.wav")
-    stats = sox_stats(run(["sox", str(raw), "-b", "16", str(trimmed), "rate", str(SAMPLE_RATE),
+    slower = ["tempo", "-s", "%g" % tempo] if tempo != 1.0 else []
+    stats = sox_stats(run(["sox", str(raw), "-b", "16", str(trimmed), *slower, "rate", str(SAMPLE_RATE),
                            "channels", "1", "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse",
                            "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse", "stats"]))
     if stats.get("Length s", 0) < MIN_SENTENCE_SECONDS:
@@ -146,7 +160,7 @@ def synthesise(name, parts, out_dir):
                 pieces[(role, said)] = []
                 for j, chunk in enumerate(chunks):
                     raw = tmp / ("%03d-%02d.wav" % (k, j))
-                    festival.setdefault(voice["voice"], []).append((chunk, raw))
+                    festival.setdefault(role, []).append((chunk, raw))
                     pieces[(role, said)].append((raw, voice["clause_pause"]))
                 pieces[(role, said)][-1] = (pieces[(role, said)][-1][0], 0.0)
             else:
@@ -154,13 +168,14 @@ def synthesise(name, parts, out_dir):
                 run(["flite", "-voice", voice["voice"], "--setf",
                      "duration_stretch=%g" % voice["stretch"], "-t", said, "-o", str(raw)])
                 pieces[(role, said)] = [(raw, 0.0)]
-        for voice, jobs in festival.items():
-            speak_festival(voice, [t for t, _ in jobs], [p for _, p in jobs], tmp)
+        for role, jobs in festival.items():
+            speak_festival(VOICES[role], [t for t, _ in jobs], [p for _, p in jobs], tmp)
 
         frames = {}
-        for raw, _ in (piece for sentence in pieces.values() for piece in sentence):
-            levelled = raw.with_name(raw.stem + "n.wav")
-            frames[raw] = (levelled, level(raw, levelled, tmp))
+        for (role, _), sentence in pieces.items():
+            for raw, _ in sentence:
+                levelled = raw.with_name(raw.stem + "n.wav")
+                frames[raw] = (levelled, level(raw, levelled, tmp, VOICES[role].get("tempo", 1.0)))
 
         joined, cues = tmp / "joined.wav", []
         with wave.open(str(joined), "wb") as out:
