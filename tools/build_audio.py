@@ -9,6 +9,7 @@ cues without decoding every file.
 """
 
 import argparse
+import array
 import concurrent.futures
 import hashlib
 import json
@@ -27,13 +28,18 @@ import papers  # noqa: E402
 
 MANIFEST = "audio-manifest.json"
 
-# One voice per role, each at its own pace (flite's duration stretch): the man, the woman and the
-# narrator who reads questions, announcements and the Section C passage. flite's voices speak at
-# about 185 words a minute. The woman is festival's HTS voice, which loses clarity when its own
-# rate is lowered, so she is slowed by short breaths at the commas of a sentence instead.
+# One voice per role, each at its own pace: the man, the woman and the narrator who reads
+# questions, announcements and the Section C passage. flite's voices speak at about 185 words a
+# minute and are slowed by their duration stretch. The woman is festival's HTS voice at about
+# 200: lowering its own speed much costs clarity, so hers is lowered only a little and the rest
+# of her pace comes from breaths inside the sentence, where a careful speaker takes them: after a
+# comma and before a word that opens a phrase (festival is told of those with a comma, so it
+# closes the phrase with its own lengthening and fall). The figures behind these choices are in
+# content/README.md (tools/measure_audio.py).
 VOICES = {
     "M": {"engine": "flite", "voice": "rms", "stretch": 1.2},
-    "W": {"engine": "festival", "voice": "voice_cmu_us_slt_arctic_hts", "clause_pause": 0.25},
+    "W": {"engine": "festival", "voice": "voice_cmu_us_slt_arctic_hts", "speed": 0.88,
+          "comma_pause": 0.3, "phrase_pause": 0.3, "phrase_commas": True},
     "N": {"engine": "flite", "voice": "awb", "stretch": 1.28},
 }
 SAMPLE_RATE = 22050
@@ -47,11 +53,13 @@ PEAK_CEILING_DB = -1.5
 # The edges of each synthesised sentence are trimmed where the level stays below this, so the
 # breaths between sentences are the pauses chosen here, not the synthesiser's own.
 TRIM_DB = -50
+# Pauses longer than 50 ms under this level do not count in a sentence's loudness.
+SPEECH_DB = -45
 # Given no words flite still writes a quarter second of silence, which the trim all but removes;
 # a spoken "No." lasts over 0.2 s.
 MIN_SENTENCE_SECONDS = 0.2
 # Bump when the synthesis steps below change in a way the hash cannot see.
-RECIPE = 4
+RECIPE = 5
 
 
 def run(args):
@@ -64,7 +72,7 @@ def run(args):
 def item_hash(parts):
     recipe = {"recipe": RECIPE, "voices": VOICES, "rate": SAMPLE_RATE, "kbps": BITRATE_KBPS,
               "lead": LEAD_IN, "tail": TAIL, "rms": TARGET_RMS_DB, "ceiling": PEAK_CEILING_DB,
-              "trim": TRIM_DB, "parts": parts}
+              "trim": TRIM_DB, "speech": SPEECH_DB, "parts": parts}
     return hashlib.sha256(json.dumps(recipe, sort_keys=True).encode()).hexdigest()
 
 
@@ -91,16 +99,73 @@ def sox_stats(stderr):
     return values
 
 
-def clauses(text):
-    """A sentence cut after its commas, semicolons and colons, each piece keeping its mark; a
-    piece of one or two words ("Well,", "Yes, sir,") stays with what follows it."""
-    found = []
-    for piece in (c for c in re.split(r"(?<=[,;:])\s+", text) if c):
-        if found and len(found[-1].split()) < 3:
-            found[-1] += " " + piece
-        else:
-            found.append(piece)
-    return found
+# Words that open a phrase; a breath before one of them is where a careful speaker takes it.
+PHRASE_OPENERS = set("""and but or so because although though while when whenever where if unless
+until before after since than that which who whom whose what how why to for with without about
+into from during through between like as at on in of by""".split())
+# The shortest stretch of words a breath may close or leave after it.
+MIN_PHRASE_WORDS = 3
+FADE_SECONDS = 0.008
+
+
+def phrase_breaks(words, voice):
+    """{word index: seconds of breath after it} for WORDS [(word, punctuation)] of a sentence."""
+    breaks, since = {}, 0
+    for i, (word, punc) in enumerate(words[:-1]):
+        since += 1
+        left = len(words) - i - 1
+        if any(m in punc for m in ",;:") and left >= 1:
+            breaks[i], since = voice["comma_pause"], 0
+        elif (words[i + 1][0].lower() in PHRASE_OPENERS and since >= MIN_PHRASE_WORDS
+              and left >= MIN_PHRASE_WORDS - 1):
+            breaks[i], since = voice["phrase_pause"], 0
+    return breaks
+
+
+def with_phrase_commas(text):
+    """TEXT with a comma before each word that opens a phrase after at least MIN_PHRASE_WORDS
+    words, so that festival closes the phrase there as it does at a written comma (with its
+    lengthening and fall), and the breath cut in afterwards sounds like a speaker's own."""
+    words, since = text.split(" "), 0
+    for i in range(len(words) - 1):
+        since += 1
+        if words[i][-1:] in ",;:.?!-":
+            since = 0
+        elif (words[i + 1].lower() in PHRASE_OPENERS and since >= MIN_PHRASE_WORDS
+              and len(words) - i - 1 >= MIN_PHRASE_WORDS - 1 and words[i][-1:].isalnum()):
+            words[i] += ","
+            since = 0
+    return " ".join(words)
+
+
+def breathe(raw, words, voice):
+    """Cuts the breaths of `phrase_breaks` into RAW (16-bit mono WAV) at the word ends festival
+    reported, with short fades so the cuts do not click."""
+    breaks = phrase_breaks([(w, p) for w, _, p in words], voice)
+    if not breaks:
+        return
+    with wave.open(str(raw), "rb") as r:
+        params, rate = r.getparams(), r.getframerate()
+        samples = array.array("h", r.readframes(r.getnframes()))
+    fade = max(1, round(FADE_SECONDS * rate))
+    out, at = array.array("h"), 0
+    for i in sorted(breaks):
+        cut = min(len(samples), round(words[i][1] * rate))
+        piece = samples[at:cut]
+        for k in range(min(fade, len(piece))):
+            piece[-1 - k] = piece[-1 - k] * k // fade
+            if at:
+                piece[k] = piece[k] * k // fade
+        out.extend(piece)
+        out.extend(array.array("h", bytes(2 * round(breaks[i] * rate))))
+        at = cut
+    rest = samples[at:]
+    for k in range(min(fade, len(rest))):
+        rest[k] = rest[k] * k // fade
+    out.extend(rest)
+    with wave.open(str(raw), "wb") as w:
+        w.setparams(params)
+        w.writeframes(out.tobytes())
 
 
 def scheme_string(text):
@@ -108,29 +173,45 @@ def scheme_string(text):
 
 
 def speak_festival(voice, texts, paths, tmp):
-    """One festival run speaks every text of an item: its start-up costs more than a sentence."""
+    """One festival run speaks every text of an item (its start-up costs more than a sentence),
+    writing beside each WAV its words with where they end and the punctuation after them."""
     script = ["(%s)" % voice["voice"]]
     if voice.get("speed", 1.0) != 1.0:
         # The HTS engine's own speech speed, for its voice's next selection.
         params = "%s::hts_engine_params" % voice["voice"].removeprefix("voice_")
         script += ["(set! %s (append %s (list '(\"-r\" %g))))" % (params, params, voice["speed"]),
                    "(%s)" % voice["voice"]]
-    script += ["(utt.save.wave (utt.synth (Utterance Text %s)) %s 'riff)"
-               % (scheme_string(t), scheme_string(str(p))) for t, p in zip(texts, paths)]
+    for text, path in zip(texts, paths):
+        script += ["(set! u (utt.synth (Utterance Text %s)))" % scheme_string(text),
+                   "(utt.save.wave u %s 'riff)" % scheme_string(str(path)),
+                   "(set! fd (fopen %s \"w\"))" % scheme_string(str(path.with_suffix(".words"))),
+                   "(mapcar (lambda (w) (format fd \"%s\\t%s\\t%s\\n\" (item.name w) "
+                   "(item.feat w \"word_end\") (item.feat w \"R:Token.parent.punc\"))) "
+                   "(utt.relation.items u 'Word))",
+                   "(fclose fd)"]
     (tmp / "speak.scm").write_text("\n".join(script) + "\n", encoding="utf-8")
     run(["festival", "-b", str(tmp / "speak.scm")])
+    for path in paths:
+        words = []
+        for line in path.with_suffix(".words").read_text(encoding="utf-8").splitlines():
+            word, end, punc = line.split("\t")
+            words.append((word, float(end), punc))
+        breathe(path, words, voice)
 
 
-def level(raw, out, tmp, tempo=1.0):
+def level(raw, out, tmp):
     """RAW resampled, its edges trimmed and levelled into OUT; returns OUT's length in samples."""
     trimmed = tmp / (out.stem + "t.wav")
-    slower = ["tempo", "-s", "%g" % tempo] if tempo != 1.0 else []
-    stats = sox_stats(run(["sox", str(raw), "-b", "16", str(trimmed), *slower, "rate", str(SAMPLE_RATE),
+    stats = sox_stats(run(["sox", str(raw), "-b", "16", str(trimmed), "rate", str(SAMPLE_RATE),
                            "channels", "1", "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse",
                            "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse", "stats"]))
     if stats.get("Length s", 0) < MIN_SENTENCE_SECONDS:
         raise RuntimeError("next to nothing was spoken in %s" % raw.name)
-    gain = TARGET_RMS_DB - stats["RMS lev dB"]
+    # The level of the speech itself: the breaths inside a sentence would otherwise make a
+    # sentence with many of them louder.
+    speech = sox_stats(run(["sox", str(trimmed), "-n", "silence", "1", "0.02", "%dd" % SPEECH_DB,
+                            "-1", "0.05", "%dd" % SPEECH_DB, "stats"]))
+    gain = TARGET_RMS_DB - speech.get("RMS lev dB", stats["RMS lev dB"])
     if stats["Pk lev dB"] + gain <= PEAK_CEILING_DB:
         effect = ["gain", "%.2f" % gain]
     else:
@@ -152,30 +233,24 @@ def synthesise(name, parts, out_dir):
         # A sentence spoken twice (Section C) is synthesised once.
         unique = list(dict.fromkeys((role, said) for role, _, said, _ in parts))
         festival = {}
-        pieces = {}  # (role, said) -> [(wav path or None for silence, seconds of silence)]
+        pieces = {}  # (role, said) -> its WAV
         for k, (role, said) in enumerate(unique):
             voice = VOICES[role]
+            raw = tmp / ("%03d.wav" % k)
             if voice["engine"] == "festival":
-                chunks = clauses(said)
-                pieces[(role, said)] = []
-                for j, chunk in enumerate(chunks):
-                    raw = tmp / ("%03d-%02d.wav" % (k, j))
-                    festival.setdefault(role, []).append((chunk, raw))
-                    pieces[(role, said)].append((raw, voice["clause_pause"]))
-                pieces[(role, said)][-1] = (pieces[(role, said)][-1][0], 0.0)
+                spoken = with_phrase_commas(said) if voice.get("phrase_commas") else said
+                festival.setdefault(role, []).append((spoken, raw))
             else:
-                raw = tmp / ("%03d.wav" % k)
                 run(["flite", "-voice", voice["voice"], "--setf",
                      "duration_stretch=%g" % voice["stretch"], "-t", said, "-o", str(raw)])
-                pieces[(role, said)] = [(raw, 0.0)]
+            pieces[(role, said)] = raw
         for role, jobs in festival.items():
             speak_festival(VOICES[role], [t for t, _ in jobs], [p for _, p in jobs], tmp)
 
         frames = {}
-        for (role, _), sentence in pieces.items():
-            for raw, _ in sentence:
-                levelled = raw.with_name(raw.stem + "n.wav")
-                frames[raw] = (levelled, level(raw, levelled, tmp, VOICES[role].get("tempo", 1.0)))
+        for raw in pieces.values():
+            levelled = raw.with_name(raw.stem + "n.wav")
+            frames[raw] = (levelled, level(raw, levelled, tmp))
 
         joined, cues = tmp / "joined.wav", []
         with wave.open(str(joined), "wb") as out:
@@ -193,12 +268,10 @@ def synthesise(name, parts, out_dir):
             silence(LEAD_IN)
             for role, text, said, pause in parts:
                 start = at
-                for raw, clause_pause in pieces[(role, said)]:
-                    levelled, n = frames[raw]
-                    with wave.open(str(levelled), "rb") as w:
-                        out.writeframes(w.readframes(n))
-                    at += n
-                    silence(clause_pause)
+                levelled, n = frames[pieces[(role, said)]]
+                with wave.open(str(levelled), "rb") as w:
+                    out.writeframes(w.readframes(n))
+                at += n
                 cues.append([round(start * 1000 / SAMPLE_RATE), round(at * 1000 / SAMPLE_RATE),
                              role, text])
                 silence(pause)

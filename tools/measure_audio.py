@@ -46,7 +46,8 @@ def segment_levels(path, start_ms, end_ms):
     trim = ["trim", "%.3f" % (start_ms / 1000), "=%.3f" % (end_ms / 1000)]
     active = sox_values([str(path), "-n", *trim, "silence", "1", "0.02", "%dd" % SILENT_DB,
                          "-1", "0.05", "%dd" % SILENT_DB, "stats"])
-    return active.get("RMS lev dB", -99.0), active.get("Pk lev dB", -99.0)
+    whole = sox_values([str(path), "-n", *trim, "stats"])
+    return active.get("RMS lev dB", whole.get("RMS lev dB", -99.0)), whole.get("Pk lev dB", -99.0)
 
 
 def gap_level(path, start_ms, end_ms):

@@ -7,7 +7,7 @@ packages=(
   libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-wqy-zenhei
-  flite sox libsox-fmt-mp3 lame
+  flite festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev
 )
