@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bank/BankFixture.h"
+#include "bank/DbClass.h"
 #include "base/Log.h"
 
 namespace {
