@@ -4,6 +4,7 @@
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/MusicManage.h"
+#include "shell/Tags.h"
 
 using stage::ui::ScrollView;
 using stage::ui::Widget;
@@ -41,7 +42,7 @@ bool PageShell::initShell(bool purgeTextures) {
     originY = origin.y;
     if (stage::LayerColor* white = stage::LayerColor::create(kWhite)) addChild(white, 0);
     // Stepping through many items would otherwise keep every earlier item's textures.
-    if (purgeTextures) stage::TextureCache::instance().removeUnusedTextures();
+    if (purgeTextures) stage::TextureCache::getInstance()->removeUnusedTextures();
     return true;
 }
 
@@ -72,7 +73,7 @@ void PageShell::addPlayer(const std::string& audioName) {
         return;
     }
     audioPlayer->setPosition(originX, originY + visibleH - kPlayerBand);
-    addChild(audioPlayer, 11, 101);
+    addChild(audioPlayer, 11, tagOf(Tag::AudioPlayer));
 }
 
 stage::Label* PageShell::makeText(const std::string& text, float wrapWidth, const stage::Color4B& color) {
@@ -189,8 +190,8 @@ void PageShell::revealTexts() {
         if (node) node->setVisible(true);
 }
 
-void PageShell::count(ScoreCounters::Section section, bool right) const {
-    if (isTest) ScoreCounters::addAnswer(section, right);
+void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) const {
+    if (isTest) ScoreCounters::addAnswers(section, rights);
 }
 
 void PageShell::logTouch(stage::Ref* sender, Widget::TouchEventType type) const {

@@ -37,6 +37,21 @@ protected:
         int analysisZ;
         float spacing;  // above and below each text
     };
+    // The block of the Section B and C pages: bars from the left edge, Times titles, text at `textX`.
+    static RevealStyle passageReveal(float textX) {
+        return {
+            .barX = 50,
+            .barFromLeftEdge = true,
+            .barZ = 1,
+            .titleFont = "TimesNewRomanPSMT",
+            .titleSize = 40,
+            .titleZ = 2,
+            .textX = textX,
+            .transcriptZ = 1,
+            .analysisZ = 1,
+            .spacing = 10,
+        };
+    }
 
     static const stage::Color3B kAccent;
     static const stage::Color4B kBlack;
@@ -76,8 +91,9 @@ protected:
     // showAnswer's common part: bar, title and text of the transcript, then of the analysis.
     void revealTexts();
 
-    // Adds one answer to the section's counters, only on a test page.
-    void count(ScoreCounters::Section section, bool right) const;
+    // Adds one marking event (an answer per question or blank, right or not) to the section's
+    // counters at once, only on a test page.
+    void count(ScoreCounters::Section section, const std::vector<bool>& rights) const;
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;
 

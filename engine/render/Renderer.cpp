@@ -42,10 +42,10 @@ void logUnlessRepeated(const std::string& line) {
 
 }  // namespace
 
-Renderer& Renderer::instance() {
+Renderer* Renderer::getInstance() {
     // Never destroyed: textures released during static destruction still reach it.
     static Renderer* renderer = new Renderer();
-    return *renderer;
+    return renderer;
 }
 
 void Renderer::logSdlError(const char* what) {
@@ -89,6 +89,14 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
         logUnlessRepeated("render: drawTexture without a texture");
         return;
     }
+    if (texture->isUniform()) {
+        // The picture a tinted one-colour image makes is a tinted rectangle; the software renderer
+        // fills one many times faster than it stretches and modulates an image.
+        Color4B c = texture->uniformColour();
+        fillRect(world, Color4B(uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255), uint8_t(c.b * tint.b / 255),
+                                uint8_t(c.a * tint.a / 255)));
+        return;
+    }
     Rect rect = normalised(world, flipX, flipY);
     float px[4];
     if (!toPixels(rect, px)) return;
@@ -102,8 +110,9 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // The plain copy where nothing is flipped: the software renderer's flipping path is far slower.
-    int failed = flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip))
-                      : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
+    int failed =
+        flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip))
+             : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
     if (failed != 0) {
         logSdlError("SDL_RenderCopyF");
         return;
@@ -117,12 +126,15 @@ void Renderer::fillRect(const Rect& world, Color4B color) {
     float px[4];
     if (!toPixels(normalised(world), px)) return;
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
-    if (SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 ||
+    // An opaque colour covers what is below: a plain fill, without the per-pixel blend.
+    bool opaque = color.a == 255;
+    if (SDL_SetRenderDrawBlendMode(sdl_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) != 0 ||
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 ||
         SDL_RenderFillRectF(sdl_, &dst) != 0) {
         logSdlError("SDL_RenderFillRectF");
         return;
     }
-    if (recorder_) record(nullptr, px, color, 0, false);
+    if (recorder_) record(nullptr, px, color, 0, opaque);
     ++drawCalls_;
 }
 
@@ -199,7 +211,8 @@ bool Renderer::toPixels(const Rect& world, float out[4]) const {
     // Edges snap to whole pixels, and nothing drawn shrinks below one pixel: on a screen with fewer
     // pixels than points a one-point line would otherwise round away.
     float x0 = std::floor(world.minX() * scale_), x1 = std::floor(world.maxX() * scale_);
-    float y0 = std::floor(pixelHeight_ - world.maxY() * scale_), y1 = std::floor(pixelHeight_ - world.minY() * scale_);
+    float y0 = std::floor(pixelHeight_ - world.maxY() * scale_),
+          y1 = std::floor(pixelHeight_ - world.minY() * scale_);
     if (x1 <= x0) x1 = x0 + 1;
     if (y1 <= y0) y1 = y0 + 1;
     out[0] = x0;

@@ -20,7 +20,7 @@ void Director::setOpenGLView(View* view) {
     if (view == view_) return;
     if (view) view->retain();
     if (view_) {
-        Renderer::instance().detach();
+        Renderer::getInstance()->detach();
         view_->release();
     }
     view_ = view;
@@ -28,20 +28,27 @@ void Director::setOpenGLView(View* view) {
 }
 
 void Director::syncRenderer() {
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     if (!view_) return;
     if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
-        renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale())
+        renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale()) {
         renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale());
+        needsDraw_ = true;
+    }
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(640, 960); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(640, 960);
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(0, 0); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2(0, 0);
+}
 
 void Director::startAnimation() {
     animating_ = true;
     lastFrameMs_ = -1;  // the pause does not count as frame time
+    needsDraw_ = true;  // a window may have lost its pixels meanwhile
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -51,6 +58,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    needsDraw_ = true;
     running_->onEnter();
 }
 
@@ -65,7 +73,9 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
-Node* Director::getRunningChildByTag(int tag) const { return running_ ? running_->getChildByTag(tag) : nullptr; }
+Node* Director::getRunningChildByTag(int tag) const {
+    return running_ ? running_->getChildByTag(tag) : nullptr;
+}
 
 void Director::applyPendingScene() {
     if (!next_) return;
@@ -73,8 +83,9 @@ void Director::applyPendingScene() {
     running_ = next_;
     next_ = nullptr;
     // Any touch in progress belonged to the old scene.
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
+    needsDraw_ = true;
     if (old) {
         old->onExit();
         old->cleanup();
@@ -83,7 +94,9 @@ void Director::applyPendingScene() {
     running_->onEnter();
 }
 
-void Director::defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+void Director::defer(std::function<void()> work) {
+    deferred_.push_back(std::move(work));
+}
 
 void Director::mainLoop() {
     applyPendingScene();
@@ -95,32 +108,39 @@ void Director::mainLoop() {
         int64_t now = clock::nowMs();
         float dt = lastFrameMs_ < 0 ? float(interval_) : float(now - lastFrameMs_) / 1000.0f;
         lastFrameMs_ = now;
-        Scheduler::instance().update(dt);
-        AudioEngine::instance().update();
-        drawScene();
+        Scheduler::getInstance()->update(dt);
+        AudioEngine::getInstance()->update();
+        // Without an attached view nothing is drawn, and the frame stays owed.
+        if (needsDraw_ && drawScene()) {
+            ++drawn_;
+            needsDraw_ = false;
+        }
         ++frames_;
     }
     AutoreleasePool::current().drain();
 }
 
-void Director::drawScene() {
-    if (!view_) return;
+bool Director::drawScene() {
+    if (!view_) return false;
     syncRenderer();
-    Renderer& renderer = Renderer::instance();
-    if (!renderer.attached()) return;
+    Renderer& renderer = *Renderer::getInstance();
+    if (!renderer.attached()) return false;
     renderer.resetStats();
     renderer.clear(Color4B(0, 0, 0, 255));
     if (running_) running_->visit(renderer, DrawState());
     renderer.present();
+    return true;
 }
 
 static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     std::vector<Node*> sorted = node->sortedChildren();
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectOwners(sorted[i], out);
-    if (EventDispatcher::instance().hasListeners(node)) out.push_back(node);
-    for (; i < sorted.size(); ++i) collectOwners(sorted[i], out);
+    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
+        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
+    if (EventDispatcher::getInstance()->hasListeners(node)) out.push_back(node);
+    for (; i < sorted.size(); ++i)
+        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
 }
 
 std::vector<const void*> Director::touchOwnersTopmostFirst() const {
@@ -131,6 +151,7 @@ std::vector<const void*> Director::touchOwnersTopmostFirst() const {
 
 void Director::handleTouch(TouchPhase phase, Vec2 at) {
     if (!running_) return;
+    needsDraw_ = true;
     if (phase == TouchPhase::Began) {
         touch_.begin(++touchId_, at);
         touchDown_ = true;
@@ -146,12 +167,12 @@ void Director::handleTouch(TouchPhase phase, Vec2 at) {
     for (Node* n : owners) n->retain();
     RefGuard<Scene> holdScene(running_);
     std::vector<const void*> keys(owners.rbegin(), owners.rend());
-    EventDispatcher::instance().dispatch(phase, touch_, keys);
+    EventDispatcher::getInstance()->dispatch(phase, touch_, keys);
     for (Node* n : owners) n->release();
 }
 
 void Director::reset() {
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     if (next_) {
         next_->release();
@@ -169,6 +190,8 @@ void Director::reset() {
     interval_ = 1.0 / 60.0;
     animating_ = true;
     frames_ = 0;
+    drawn_ = 0;
+    needsDraw_ = true;
     lastFrameMs_ = -1;
 }
 

@@ -16,20 +16,26 @@ unsigned Node::nextArrival_ = 0;
 Node::Node() = default;
 
 Node::~Node() {
-    if (hasListeners_) EventDispatcher::instance().removeListenersForOwner(this);
-    Scheduler::instance().unscheduleAll(this);
-    Scheduler::instance().removeAllActions(this);
+    if (hasListeners_) EventDispatcher::getInstance()->removeListenersForOwner(this);
+    Scheduler::getInstance()->unscheduleAll(this);
+    Scheduler::getInstance()->removeAllActions(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
     }
 }
 
-Node* Node::create() { return createAutoreleased(new Node()); }
+Node* Node::create() {
+    return createAutoreleased(new Node());
+}
 
-void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0, child ? child->tag_ : -1); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->z_ : 0, child ? child->tag_ : -1);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : -1); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->tag_ : -1);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child || child == this) return;
@@ -43,6 +49,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->tag_ = tag;
     child->arrival_ = nextArrival_++;
     children_.push_back(child);
+    changed();
     if (running_) child->onEnter();
 }
 
@@ -56,6 +63,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     auto found = std::find(children_.begin(), children_.end(), child);
     if (found == children_.end()) return;
     children_.erase(found);
+    changed();
     if (child->running_) child->onExit();
     if (cleanupChild) child->cleanup();
     child->parent_ = nullptr;
@@ -74,12 +82,22 @@ void Node::removeAllChildren() {
     while (!children_.empty()) removeChild(children_.back(), true);
 }
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::changed() { Director::getInstance()->setNeedsDraw(); }
+
+// Steps that set the same value every frame (a list at rest, a readout) must not cost a frame.
+template <class T>
+static void assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Node::changed();
+}
+
+void Node::setPosition(const Vec2& position) { assign(position_, position); }
+void Node::setAnchorPoint(const Vec2& anchor) { assign(anchor_, anchor); }
+void Node::setContentSize(const Size& size) { assign(contentSize_, size); }
 void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
+    assign(scaleX_, sx);
+    assign(scaleY_, sy);
 }
 
 Transform Node::nodeToParentTransform() const {
@@ -105,13 +123,22 @@ Rect Node::worldBounds() const {
     return nodeToWorldTransform().applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return nodeToWorldTransform().inverse().apply(world); }
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return nodeToWorldTransform().inverse().apply(world);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
 void Node::setLocalZOrder(int z) {
     z_ = z;
     arrival_ = nextArrival_++;
+    changed();
 }
+
+void Node::setVisible(bool visible) { assign(visible_, visible); }
+void Node::setCascadeColorEnabled(bool on) { assign(cascadeColor_, on); }
+void Node::setCascadeOpacityEnabled(bool on) { assign(cascadeOpacity_, on); }
 
 bool Node::isVisibleOnStage() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -119,8 +146,8 @@ bool Node::isVisibleOnStage() const {
     return true;
 }
 
-void Node::setColor(const Color3B& color) { color_ = color; }
-void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setColor(const Color3B& color) { assign(color_, color); }
+void Node::setOpacity(uint8_t opacity) { assign(opacity_, opacity); }
 
 void Node::onEnter() {
     running_ = true;
@@ -141,34 +168,44 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    Scheduler::instance().unscheduleAll(this);
-    Scheduler::instance().removeAllActions(this);
+    Scheduler::getInstance()->unscheduleAll(this);
+    Scheduler::getInstance()->removeAllActions(this);
     for (Node* child : children_) child->cleanup();
 }
 
 void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, "update");
 }
-void Node::unscheduleUpdate() { unschedule("update"); }
+void Node::unscheduleUpdate() {
+    unschedule("update");
+}
 void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> step, const std::string& key) {
-    Scheduler::instance().schedule(this, key, std::move(step));
+    Scheduler::getInstance()->schedule(this, key, std::move(step));
 }
-void Node::unschedule(const std::string& key) { Scheduler::instance().unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return Scheduler::instance().isScheduled(this, key); }
+void Node::unschedule(const std::string& key) {
+    Scheduler::getInstance()->unschedule(this, key);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Scheduler::getInstance()->isScheduled(this, key);
+}
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Scheduler::instance().addAction(action, this);
+    Scheduler::getInstance()->addAction(action, this);
     return action;
 }
-void Node::stopAllActions() { Scheduler::instance().removeAllActions(this); }
-size_t Node::getNumberOfRunningActions() const { return Scheduler::instance().actionCount(this); }
+void Node::stopAllActions() {
+    Scheduler::getInstance()->removeAllActions(this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return Scheduler::getInstance()->actionCount(this);
+}
 
 void Node::addTouchListener(TouchListener* listener) {
     if (!listener) return;
-    EventDispatcher::instance().addListener(listener, this);
+    EventDispatcher::getInstance()->addListener(listener, this);
     hasListeners_ = true;
 }
 
@@ -179,6 +216,13 @@ std::vector<Node*> Node::sortedChildren() const {
         return a->arrival_ < b->arrival_;
     });
     return sorted;
+}
+
+bool Node::culls(const Node* child) const {
+    if (!cullToParent_ || !parent_) return false;
+    Rect box = nodeToParentTransform().applyRect(child->getBoundingBox());
+    const Size& window = parent_->getContentSize();
+    return box.maxY() <= 0 || box.minY() >= window.height || box.maxX() <= 0 || box.minX() >= window.width;
 }
 
 DrawState Node::ownState(const DrawState& parent) const {
@@ -205,9 +249,11 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     std::vector<Node*> sorted = sortedChildren();
     onVisitBegin(renderer, own);
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->z_ < 0; ++i) sorted[i]->visit(renderer, inherited);
+    for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
+        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
     draw(renderer, own);
-    for (; i < sorted.size(); ++i) sorted[i]->visit(renderer, inherited);
+    for (; i < sorted.size(); ++i)
+        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
 }
 
@@ -217,14 +263,18 @@ void Node::describe(NodeInfo&) const {}
 
 // Layer and Scene: full-screen containers positioned by their lower-left corner.
 
-Layer* Layer::create() { return createAutoreleased(new Layer()); }
+Layer* Layer::create() {
+    return createAutoreleased(new Layer());
+}
 
 bool Layer::init() {
     setContentSize(Director::getInstance()->getVisibleSize());
     return true;
 }
 
-Scene* Scene::create() { return createAutoreleased(new Scene()); }
+Scene* Scene::create() {
+    return createAutoreleased(new Scene());
+}
 
 bool Scene::init() {
     setContentSize(Director::getInstance()->getVisibleSize());
@@ -251,6 +301,8 @@ void LayerColor::draw(Renderer& renderer, const DrawState& state) {
     renderer.fillRect(world, Color4B(state.color.r, state.color.g, state.color.b, state.opacity));
 }
 
-void LayerColor::describe(NodeInfo& info) const { info.color = getColor(); }
+void LayerColor::describe(NodeInfo& info) const {
+    info.color = getColor();
+}
 
 }  // namespace stage

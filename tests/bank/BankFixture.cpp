@@ -16,14 +16,15 @@ void BankFixture::SetUp() {
     assets_ = root_ + "/assets/";
     data_ = root_ + "/data/";
     std::filesystem::create_directories(assets_);
-    stage::FileUtils::instance().setAssetsDir(assets_);
-    stage::FileUtils::instance().setWritablePath(data_);
-    stage::SettingsStore::instance().setPath(data_ + "settings.txt");
+    stage::FileUtils::getInstance()->setAssetsDir(assets_);
+    stage::FileUtils::getInstance()->setWritablePath(data_);
+    stage::SettingsStore::getInstance()->setPath(data_ + "user.sqlite");
     stage::logsink::setQuiet(true);
 }
 
 void BankFixture::TearDown() {
     DbClass::closeDB();
+    stage::SettingsStore::getInstance()->setPath("");
     std::filesystem::remove_all(root_);
 }
 

@@ -32,7 +32,7 @@ struct Note {
 // it starts and after it returns. Never returns; the parent kills it.
 [[noreturn]] void writeForever(const std::string& path, int fd, int firstValue) {
     stage::logsink::setQuiet(true);
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     store.setPath(path);
     for (int value = firstValue;; ++value) {
         for (int k = 0; k < static_cast<int>(kKeys.size()); ++k) {
@@ -56,10 +56,10 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("quorvel-crash-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        path = (dir / "settings.txt").string();
+        path = (dir / "user.sqlite").string();
     }
     void TearDown() override {
-        stage::SettingsStore::instance().setPath("");
+        stage::SettingsStore::getInstance()->setPath("");
         std::filesystem::remove_all(dir);
     }
 
@@ -72,6 +72,8 @@ protected:
             ADD_FAILURE() << "pipe: " << strerror(errno);
             return 0;
         }
+        // A connection must not cross a fork.
+        stage::SettingsStore::getInstance()->reload();
         pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
@@ -117,7 +119,7 @@ protected:
 TEST_F(SettingsKill, EveryKillLeavesAReadableStoreHoldingWrittenValues) {
     std::mt19937 random(20140601);
     std::uniform_int_distribution<int> delayUs(0, 12000);
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     int nextValue = 1;
     int kills = 0, totalWrites = 0, killsMidWrite = 0, newValueKept = 0;
 
@@ -147,7 +149,7 @@ TEST_F(SettingsKill, EveryKillLeavesAReadableStoreHoldingWrittenValues) {
     }
 
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().find("settings.txt.corrupt"), std::string::npos)
+        EXPECT_EQ(entry.path().filename().string().find("user.sqlite.damaged"), std::string::npos)
             << "a store was set aside as damaged: " << entry.path();
     EXPECT_GE(totalWrites, kKills / 2) << "the writers hardly wrote before being killed";
     EXPECT_GT(killsMidWrite, 0) << "no kill landed inside a write";

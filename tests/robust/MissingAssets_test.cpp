@@ -20,6 +20,8 @@
 #include "practice/ModeC_frame.h"
 #include "robust/RunningApp.h"
 #include "scene/Director.h"
+#include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 #include "test/RecordFrame.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
@@ -120,7 +122,7 @@ protected:
     // Plays the listening audio of the page on the running frame, if there is one to play.
     void playPage() {
         stage::Node* layer = RunningApp::screenLayer();
-        auto* page = layer ? dynamic_cast<PageShell*>(layer->getChildByTag(104)) : nullptr;
+        auto* page = layer ? dynamic_cast<PageShell*>(layer->getChildByTag(tagOf(Tag::Page))) : nullptr;
         if (!page || !page->audioPlayer || !page->audioPlayer->getPlayItem()) return;
         app->tap(stage::automation::centreOf(page->audioPlayer->getPlayItem()));
         app->driver().wait(0.5);
@@ -158,8 +160,20 @@ protected:
         arrive("TestList", TestList::createScene, std::string(entry) + " back");
     }
 
+    // Whether the running scene shows the notice that the student's data is not being kept.
+    static bool noticeShown() {
+        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        return scene && scene->getChildByTag(UserDataNotice::kPanelTag) &&
+               scene->getChildByTag(UserDataNotice::kCoverTag);
+    }
+
     void walkEveryScreen() {
         EXPECT_EQ(RunningApp::screen(), "MainPage");
+        EXPECT_EQ(noticeShown(), GetParam().unwritableData) << "on the main page at launch";
+        if (noticeShown()) {
+            press("I see.", "notice");
+            EXPECT_FALSE(noticeShown());
+        }
         app->tapText("真题练习");
         arrive("ListVek", ListVek::createScene, "真题练习");
         // The newest and the oldest paper: every kind of frame; the papers between add nothing here.
@@ -197,7 +211,8 @@ TEST_P(MissingAssets, EveryScreenOpensAndEachProblemIsLoggedOnce) {
     stage::LogCapture capture;
     app = std::make_unique<RunningApp>(options);
     walkEveryScreen();
-    EXPECT_NE(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_FALSE(noticeShown()) << "told more than once in one run";
+    EXPECT_NE(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     app.reset();
 
     std::map<std::string, int> counts;

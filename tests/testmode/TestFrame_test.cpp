@@ -3,15 +3,19 @@
 #include "test/TestFrame.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "audio/TestAssets.h"
 #include "bank/BankDbBuilder.h"
+#include "bank/GrownBank.h"
+#include "bank/TestSet.h"
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
 #include "platform/AudioEngine.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 #include "testmode/TestModeFixture.h"
@@ -42,7 +46,7 @@ protected:
     std::pair<std::string, std::string> readTip() {
         tapText("Tip");
         TestFrame* frame = screenAs<TestFrame>();
-        stage::Node* panel = frame ? frame->getChildByTag(102) : nullptr;
+        stage::Node* panel = frame ? frame->getChildByTag(tagOf(Tag::DirectionPanel)) : nullptr;
         EXPECT_NE(panel, nullptr);
         std::pair<std::string, std::string> shown;
         if (!panel) return shown;
@@ -53,8 +57,8 @@ protected:
             shown = {static_cast<stage::Label*>(labels[0])->getString(),
                      static_cast<stage::Label*>(labels[1])->getString()};
         tapText("I see.");
-        EXPECT_EQ(frame->getChildByTag(102), nullptr);
-        EXPECT_EQ(frame->getChildByTag(101), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
         return shown;
     }
 };
@@ -149,7 +153,7 @@ TEST_F(TestFrameTest, ASectionIndexOfThreeShowsNothingUntilTheNextDraw) {
     openTest(Mode::Random);
     EXPECT_EQ(log.count("RANDOM ERROR"), 1);
     TestFrame* frame = screenAs<TestFrame>();
-    EXPECT_EQ(frame->getChildByTag(104), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
     EXPECT_NE(findText("Loading..."), nullptr);
     EXPECT_EQ(frame->getTitleLabel()->getString(), "Random Test");
     EXPECT_EQ(readTip(), std::make_pair(std::string(), std::string()));
@@ -167,23 +171,24 @@ TEST_F(TestFrameTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     openTest(Mode::C);
     TestFrame* frame = screenAs<TestFrame>();
     tapText("Menu");
-    stage::Node* panel = frame->getChildByTag(105);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_NE(frame->getChildByTag(101), nullptr);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     tapText("Cancel");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(frame->getChildByTag(101), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
 
     tapText("Menu");
-    EXPECT_EQ(frame->getChildByTag(105), panel);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), panel);
     EXPECT_TRUE(panel->isVisible());
     tapText("Tip");
-    EXPECT_EQ(frame->getChildByTag(102), nullptr) << "the cover keeps the frame's buttons from reacting";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
+        << "the cover keeps the frame's buttons from reacting";
     tapText("Cancel");
 
     tapText("Tip");
-    EXPECT_NE(frame->getChildByTag(102), nullptr) << "the buttons respond again";
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr) << "the buttons respond again";
     tapText("I see.");
 
     tapText("Menu");
@@ -201,13 +206,13 @@ TEST_F(TestFrameTest, RetryAndBackStopTheListeningAudioOfThePageTheyRemove) {
         SCOPED_TRACE(entry);
         TestFrame* frame = screenAs<TestFrame>();
         ASSERT_NE(frame, nullptr);
-        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(104));
+        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page)));
         ASSERT_NE(page, nullptr);
         page->audioPlayer->callback_play(nullptr);
-        ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+        ASSERT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
         tapText("Menu");
         tapText(entry);
-        EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+        EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     }
 }
 
@@ -228,7 +233,7 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
     openTest(Mode::A);
     auto question = drawnQuestion(replicateDraw(replica, Mode::A));
     ASSERT_NE(question, nullptr);
-    auto* page = dynamic_cast<ModeA_page*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* page = dynamic_cast<ModeA_page*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     std::vector<stage::ui::Button*> options = optionButtons(page);
     ASSERT_EQ(options.size(), 4u);
@@ -242,7 +247,7 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
     tapText("Section B");
     auto conversation = drawnConversation(replicateDraw(replica, Mode::B));
     ASSERT_NE(conversation, nullptr);
-    auto* pageB = dynamic_cast<ModeB_page*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* pageB = dynamic_cast<ModeB_page*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(pageB, nullptr);
     std::vector<stage::ui::Button*> buttonsB = optionButtons(pageB);
     ASSERT_EQ(buttonsB.size(), 4 * conversation->answers.size());
@@ -262,14 +267,14 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
 TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     launch(7);
     openTest(Mode::B);
-    auto* page = dynamic_cast<PageShell*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* page = dynamic_cast<PageShell*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->audioPlayer, nullptr);
     page->audioPlayer->callback_play(nullptr);
     ASSERT_EQ(page->audioPlayer->btnMode(), 2);
     driver.background();
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Paused);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Paused);
     driver.foreground();
     driver.frames(1);
     EXPECT_EQ(page->audioPlayer->btnMode(), 3) << "coming back leaves it paused";
@@ -277,7 +282,8 @@ TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
 }
 
-// A bank whose papers all hold three Section A questions and one conversation, but 200912 none.
+// A bank whose papers all hold three Section A questions and one conversation, but 200912 none
+// (it holds only a Section C passage, so it is still one of the papers the catalogue lists).
 std::string shortBankSql() {
     std::string sql;
     int id = 1;
@@ -291,6 +297,7 @@ std::string shortBankSql() {
         sql += "insert into zarnikSectionB values(" + std::to_string(id) + "," + std::to_string(paper) +
                ",'a','b','c','d',1,1,1);";
     }
+    sql += "insert into zarnikSectionC_origin values(1,200912,'t','x',200912);";
     return sql;
 }
 
@@ -326,7 +333,7 @@ TEST_F(TestFrameTest, ShortListsAreHeldAndAnEmptyOneKeepsTheLoadingLayer) {
         openTest(c.mode);
         TestFrame* frame = screenAs<TestFrame>();
         if (c.audio.empty()) {
-            EXPECT_EQ(frame->getChildByTag(104), nullptr);
+            EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
             EXPECT_NE(findText("Loading..."), nullptr);
         } else {
             const std::string shown = shownAudio();
@@ -357,6 +364,40 @@ TEST_F(TestFrameTest, Screenshots) {
     retry();
     tapText("Tip");
     EXPECT_TRUE(driver.shot(shotPath("random_test_tip_after_retry")));
+}
+
+// With a bank of 1,000 papers the daily draw reaches every one of them, down to the last.
+TEST_F(TestFrameTest, TheDrawPicksOverEveryPaperOfALargeBank) {
+    constexpr int kPapers = 1000;
+    const std::string grown = (std::filesystem::temp_directory_path() / "quorvel-draw-1000").string();
+    ASSERT_EQ(bankdb::grow(QUORVEL_ASSETS_DIR, grown, kPapers), "");
+    struct Case {
+        Mode mode;
+        const char* title;
+        int paperFrom, paperTo;
+    } cases[] = {
+        {Mode::A, "Section A Test", 10, 499},
+        {Mode::B, "Section B Test", 500, 989},
+        {Mode::C, "Section C Test", 990, kPapers - 1},
+    };
+    for (const Case& c : cases) {
+        long seed = 1;
+        ExpectedDraw draw;
+        for (; seed < 100000; ++seed) {
+            DrawReplica replica(seed);
+            draw = replicateDraw(replica, c.mode, kPapers);
+            if (draw.paper >= c.paperFrom && draw.paper <= c.paperTo) break;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", paper " + std::to_string(draw.paper));
+        launch(seed, grown);
+        ASSERT_EQ(TestSet::getTestSetNum(), kPapers);
+        openTest(c.mode);
+        expectShows(draw, c.title);
+        const std::string id = std::to_string(TestSet::getTests()[draw.paper].id);
+        EXPECT_EQ(shownAudio().rfind(id, 0), 0u) << shownAudio() << " comes from paper " << id;
+        TearDown();
+    }
+    std::filesystem::remove_all(grown);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "bank/ModeB_ques.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
+#include "shell/Tags.h"
 
 // The values lrand48 gives after srand48(seed), as the draws turn them into shares and indices. It
 // keeps a state of its own, so it never moves the app's generator.
@@ -30,13 +31,14 @@ private:
 // One draw as the rules make it, before any index is held inside its list.
 struct ExpectedDraw {
     char section = 0;  // 'A', 'B', 'C', or 0 for the random test's error path
-    int paper = 0;     // drawn over 10
+    int paper = 0;     // drawn over the catalogue's papers
     int item = 0;      // Section A question over 5, Section B conversation over 2
 };
 
 enum class Mode { A = 0, B = 1, C = 2, Random = 3 };
 
-ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode);
+// `papers`: how many papers the catalogue holds (ten with the shipped database).
+ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode, int papers = 10);
 // The records a Section A or B draw must show, indices past the end held at the last; null when the
 // drawn paper has none.
 std::unique_ptr<ModeA_ques> drawnQuestion(const ExpectedDraw& draw);
@@ -62,7 +64,7 @@ protected:
     // The running scene's child under tag 20001, as T (null when absent or of another kind).
     template <class T>
     static T* screenAs() {
-        return dynamic_cast<T*>(director()->getRunningChildByTag(20001));
+        return dynamic_cast<T*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
     }
     // The audio name of the page now on the test frame, or empty without one.
     static std::string shownAudio();
