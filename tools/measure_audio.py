@@ -3,10 +3,10 @@
 
 Usage: measure_audio.py [--assets build/assets] [--sample N] [--no-recogniser]
 Reads the audio builder's manifest (lengths and cues) and the MP3 files. Per voice: speaking rate
-(words over cue time), active speech level (RMS with the pauses left out), the highest peak, and
+(words over cue time), active speech level (RMS with the pauses left out), and
 the recogniser's word error rate against the cue texts (pocketsphinx with its en-us model, on N
 cues a voice spread evenly over the bank). Per section: the answering gaps after the questions.
-Over the bank: the share of sentence boundaries inside a turn or paragraph that have a breath.
+Over the bank: the highest peak of any file, and the share of sentence boundaries inside a turn or paragraph that have a breath.
 """
 
 import argparse
@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import build_audio  # noqa: E402
 
 VOICE_NAMES = {"M": "man", "W": "woman", "N": "narrator"}
 BREATH_SECONDS = 0.2
@@ -31,23 +34,17 @@ RECOGNISER_RATE = 16000
 
 def sox_values(args):
     done = subprocess.run(["sox", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    values = {}
-    for line in done.stderr.splitlines():
-        key, _, value = line.rpartition(" ")
-        try:
-            values[key.strip()] = float(value)
-        except ValueError:
-            pass
-    return values
+    return build_audio.sox_stats(done.stderr)
 
 
-def segment_levels(path, start_ms, end_ms):
-    """(RMS dB of the speech with pauses over 50 ms left out, peak dB) of one cue."""
+def segment_level(path, start_ms, end_ms):
+    """The RMS dB of one cue's speech, pauses over 50 ms left out."""
     trim = ["trim", "%.3f" % (start_ms / 1000), "=%.3f" % (end_ms / 1000)]
     active = sox_values([str(path), "-n", *trim, "silence", "1", "0.02", "%dd" % SILENT_DB,
                          "-1", "0.05", "%dd" % SILENT_DB, "stats"])
-    whole = sox_values([str(path), "-n", *trim, "stats"])
-    return active.get("RMS lev dB", whole.get("RMS lev dB", -99.0)), whole.get("Pk lev dB", -99.0)
+    if "RMS lev dB" not in active:
+        active = sox_values([str(path), "-n", *trim, "stats"])
+    return active.get("RMS lev dB", -99.0)
 
 
 def gap_level(path, start_ms, end_ms):
@@ -143,8 +140,10 @@ def measure(assets, sample, recogniser):
                 boundaries.append((path, end, cues[k + 1][0]))
 
     with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) or 1) as pool:
-        levels = {v: list(pool.map(lambda c: segment_levels(*c[:3]), cues))
+        levels = {v: list(pool.map(lambda c: segment_level(*c[:3]), cues))
                   for v, cues in by_voice.items()}
+        peak = max(pool.map(lambda n: sox_values([str(assets / (n + ".mp3")), "-n", "stats"])
+                            .get("Pk lev dB", 0.0), manifest))
         quiet = list(pool.map(lambda b: gap_level(*b), boundaries))
         errors = {}
         if recogniser:
@@ -156,19 +155,18 @@ def measure(assets, sample, recogniser):
                 return word_errors(reference, heard) / max(1, len(reference)), len(chosen)
             errors = dict(zip(VOICE_NAMES, pool.map(wer, VOICE_NAMES)))
 
-    rows = ["| voice | cues | words a minute | speech RMS (dBFS) | highest peak (dBFS) | "
-            "recogniser word error |", "|---|---|---|---|---|---|"]
+    rows = ["| voice | cues | words a minute | speech RMS (dBFS) | recogniser word error |",
+            "|---|---|---|---|---|"]
     for voice, label in VOICE_NAMES.items():
         cues = by_voice[voice]
         minutes = sum(end - start for _, start, end, _ in cues) / 60000
         count = sum(len(words(t)) for *_, t in cues)
-        rms = [r for r, _ in levels[voice]]
+        rms = levels[voice]
         wer = ("%.1f %% (%d cues)" % (100 * errors[voice][0], errors[voice][1])
                if voice in errors else "not measured")
-        rows.append("| %s | %d | %.0f | %.1f (%.1f to %.1f) | %.1f | %s |"
+        rows.append("| %s | %d | %.0f | %.1f (%.1f to %.1f) | %s |"
                     % (label, len(cues), count / minutes if minutes else 0,
-                       sum(rms) / len(rms), min(rms), max(rms),
-                       max(p for _, p in levels[voice]), wer))
+                       sum(rms) / len(rms), min(rms), max(rms), wer))
     rows += ["", "| section | answering gaps after a question (s) |", "|---|---|"]
     for section in ("A", "B"):
         g = gaps[section]
@@ -176,6 +174,7 @@ def measure(assets, sample, recogniser):
                     % (section, len(g), min(g), max(g)) if g else "| %s | none |" % section)
     breaths = sum(1 for (path, end, start), peak in zip(boundaries, quiet)
                   if (start - end) / 1000 >= BREATH_SECONDS and peak <= SILENT_DB)
+    rows += ["", "The highest peak of any file: %.1f dBFS." % peak]
     rows += ["", "Sentence boundaries inside a turn or paragraph with a silent breath of at least "
              "%.1f s: %d of %d (%.0f %%)." % (BREATH_SECONDS, breaths, len(boundaries),
                                               100 * breaths / max(1, len(boundaries)))]
