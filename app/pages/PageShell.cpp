@@ -68,7 +68,7 @@ float PageShell::setContentHeight(ScrollView* scroll, float total) const {
 void PageShell::addPlayer(const std::string& audioName) {
     audioPlayer = AudioPlayer::createAudioPlayer(audioName);
     if (!audioPlayer) {
-        stage::log("page: no player for %s", audioName.c_str());
+        stage::logWarning("page: no player for %s", audioName.c_str());
         return;
     }
     audioPlayer->setPosition(originX, originY + visibleH - kPlayerBand);

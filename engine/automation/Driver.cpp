@@ -21,7 +21,7 @@ namespace {
 
 Application* application(const char* step) {
     Application* app = Application::getInstance();
-    if (!app) log("driver: no application object for %s", step);
+    if (!app) logWarning("driver: no application object for %s", step);
     return app;
 }
 
@@ -103,7 +103,7 @@ bool Driver::key(const std::string& name) {
         TextInput::instance().deleteBackward();
         return true;
     }
-    log("driver: unknown key '%s'", name.c_str());
+    logWarning("driver: unknown key '%s'", name.c_str());
     return false;
 }
 
@@ -122,7 +122,7 @@ void Driver::setting(const std::string& key, int value) {
 bool Driver::shot(const std::string& pngPath) {
     ensureParentDir(pngPath);
     if (Renderer::instance().savePng(pngPath)) return true;
-    log("driver: cannot write the screenshot %s", pngPath.c_str());
+    logWarning("driver: cannot write the screenshot %s", pngPath.c_str());
     return false;
 }
 
@@ -132,7 +132,7 @@ bool Driver::dump(const std::string& jsonPath) const {
     FILE* f = fopen(jsonPath.c_str(), "wb");
     bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && fclose(f) != 0) ok = false;
-    if (!ok) log("driver: cannot write the scene dump %s (%s)", jsonPath.c_str(), strerror(errno));
+    if (!ok) logWarning("driver: cannot write the scene dump %s (%s)", jsonPath.c_str(), strerror(errno));
     return ok;
 }
 

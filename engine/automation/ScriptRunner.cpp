@@ -198,7 +198,7 @@ bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& 
 
 int ScriptRunner::fail(int code, const std::string& message) {
     lastError_ = message;
-    log("%s", message.c_str());
+    logError("%s", message.c_str());
     return code;
 }
 

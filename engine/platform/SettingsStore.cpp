@@ -107,9 +107,9 @@ void SettingsStore::load() {
     }
     std::string aside = file + ".corrupt-" + std::to_string(static_cast<long long>(time(nullptr)));
     if (rename(file.c_str(), aside.c_str()) == 0)
-        log("settings: %s is damaged; set aside as %s, using defaults", file.c_str(), aside.c_str());
+        logWarning("settings: %s is damaged; set aside as %s, using defaults", file.c_str(), aside.c_str());
     else
-        log("settings: %s is damaged and could not be set aside (%s); using defaults", file.c_str(),
+        logWarning("settings: %s is damaged and could not be set aside (%s); using defaults", file.c_str(),
             strerror(errno));
 }
 
@@ -121,14 +121,14 @@ bool SettingsStore::save() {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         // One line per outage, not per value: a clear alone writes six keys.
-        if (!writeFailing_) log("settings: cannot write %s (%s)", tmp.c_str(), strerror(errno));
+        if (!writeFailing_) logWarning("settings: cannot write %s (%s)", tmp.c_str(), strerror(errno));
         writeFailing_ = true;
         return false;
     }
     bool ok = writeAll(fd, text) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
-        if (!writeFailing_) log("settings: cannot replace %s (%s)", file.c_str(), strerror(errno));
+        if (!writeFailing_) logWarning("settings: cannot replace %s (%s)", file.c_str(), strerror(errno));
         writeFailing_ = true;
         unlink(tmp.c_str());
         return false;

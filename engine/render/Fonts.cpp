@@ -42,7 +42,7 @@ const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
 }
 
 FontLibrary::FontLibrary() {
-    if (!TTF_WasInit() && TTF_Init() != 0) log("text: TTF_Init failed: %s", TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0) logWarning("text: TTF_Init failed: %s", TTF_GetError());
     ttfReady_ = TTF_WasInit() > 0;
 }
 
@@ -94,7 +94,7 @@ FontFile FontLibrary::fileFor(const std::string& systemName) {
     if (file.path.empty()) {
         file = locator_.defaultFace();
         if (file.path.empty()) {
-            log("text: no font found for \"%s\"; text will not be drawn", systemName.c_str());
+            logWarning("text: no font found for \"%s\"; text will not be drawn", systemName.c_str());
         } else {
             log("text: font \"%s\" is not installed; using %s", systemName.c_str(), file.path.c_str());
         }
@@ -109,7 +109,7 @@ FontFile FontLibrary::fallbackFile() {
     bool hasCjk = false;
     fallback_ = locator_.cjkFace(&hasCjk);
     if (!hasCjk) {
-        log("text: no Chinese font found (%s); Chinese text will show as boxes",
+        logWarning("text: no Chinese font found (%s); Chinese text will show as boxes",
             fallback_.path.empty() ? "none" : fallback_.path.c_str());
     }
     return fallback_;
@@ -121,7 +121,7 @@ const std::string& FontLibrary::contents(const std::string& path) {
     std::string data;
     std::ifstream in(path, std::ios::binary);
     if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.empty()) log("text: cannot read font file %s", path.c_str());
+    if (data.empty()) logWarning("text: cannot read font file %s", path.c_str());
     return files_.emplace(path, std::move(data)).first->second;
 }
 
@@ -139,7 +139,7 @@ TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
             // Unhinted advances and subpixel placement keep rasterised runs at their measured widths.
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
         } else {
-            log("text: cannot open %s at %d px: %s", file.path.c_str(), pixelSize, TTF_GetError());
+            logWarning("text: cannot open %s at %d px: %s", file.path.c_str(), pixelSize, TTF_GetError());
         }
     }
     open_[key] = font;

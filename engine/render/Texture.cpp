@@ -32,7 +32,7 @@ bool allOpaque(SDL_Surface* surface) {
 Texture* Texture::createFromFile(const std::string& path) {
     SDL_Surface* image = IMG_Load(path.c_str());
     if (!image) {
-        log("render: cannot load image %s: %s", path.c_str(), IMG_GetError());
+        logWarning("render: cannot load image %s: %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     Texture* texture = createFromSurface(image, 1);
