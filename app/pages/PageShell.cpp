@@ -1,6 +1,7 @@
 #include "pages/PageShell.h"
 
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/MusicManage.h"
@@ -19,6 +20,22 @@ const char kRectImage[] = "p100.png";
 constexpr float kPlayerBand = 200;  // the player and the top bar above the scroll view
 constexpr float kBottomBand = 100;
 }  // namespace
+
+bool PageShell::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Space || !audioPlayer) return false;
+    switch (audioPlayer->btnMode()) {
+        case 1:
+            audioPlayer->callback_play(nullptr);
+            break;
+        case 2:
+            audioPlayer->callback_pause(nullptr);
+            break;
+        default:
+            audioPlayer->callback_resume(nullptr);
+            break;
+    }
+    return true;
+}
 
 void PageShell::onExit() {
     MusicManage::stopBackMusic();

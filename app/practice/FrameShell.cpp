@@ -1,6 +1,7 @@
 #include "practice/FrameShell.h"
 
 #include "bank/TestSet.h"
+#include "input/Touch.h"
 #include "pages/PageShell.h"
 #include "practice/DirectionPanel.h"
 #include "practice/ListVek.h"
@@ -85,6 +86,17 @@ void FrameShell::closeMenuPlane(Ref*) {
 
 void FrameShell::gotoBack(Ref*) {
     Director::getInstance()->replaceScene(ListVek::createScene());
+}
+
+bool FrameShell::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    if (screen::isPanelOpen(this, kDirectionTag))
+        closeDirection(nullptr);
+    else if (screen::isPanelOpen(this, kMenuPanelTag))
+        closeMenuPlane(nullptr);
+    else
+        gotoBack(nullptr);
+    return true;
 }
 
 void FrameShell::pauseTing() {

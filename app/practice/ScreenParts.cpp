@@ -104,4 +104,9 @@ void closePanel(Node* screen, int panelTag) {
     if (Node* cover = screen->getChildByTag(kCoverTag)) screen->removeChild(cover);
 }
 
+bool isPanelOpen(const stage::Node* screen, int panelTag) {
+    const stage::Node* panel = screen->getChildByTag(panelTag);
+    return panel && panel->isVisible();
+}
+
 }  // namespace screen

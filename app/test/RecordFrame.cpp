@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bank/ScoreCounters.h"
+#include "input/Touch.h"
 #include "practice/MainPage.h"
 #include "practice/ScreenParts.h"
 #include "scene/Action.h"
@@ -144,6 +145,15 @@ void RecordFrame::showMenuPlane(Ref*) {
                         1);
     }
     screen::openPanel(this, panel, 30);
+}
+
+bool RecordFrame::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    if (screen::isPanelOpen(this, kConfirmTag))
+        closeMenuPlane(nullptr);
+    else
+        gotoBack(nullptr);
+    return true;
 }
 
 void RecordFrame::closeMenuPlane(Ref*) {

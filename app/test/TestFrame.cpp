@@ -5,6 +5,7 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/ModeC_page.h"
@@ -223,6 +224,17 @@ void TestFrame::showMenuPlane(Ref*) {
             });
     }
     screen::openPanel(this, panel, 20);
+}
+
+bool TestFrame::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    if (screen::isPanelOpen(this, screen::kDirectionPanelTag))
+        closeDirection(nullptr);
+    else if (screen::isPanelOpen(this, kMenuPanelTag))
+        closeMenuPlane(nullptr);
+    else
+        gotoBack(nullptr);
+    return true;
 }
 
 void TestFrame::closeMenuPlane(Ref*) {

@@ -40,6 +40,8 @@ public:
 
     // Pauses the listening audio of the page now shown, if any (the app leaving the foreground).
     void pauseTing();
+    // Esc closes the open panel as its "I see." or "Cancel" would; with none open it is "Back".
+    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     int getTestType() const { return testType; }
     const std::string& getSectionName() const { return sectionName; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "base/Clock.h"
@@ -93,18 +94,36 @@ void Driver::type(const std::string& utf8) {
     TextInput::instance().insertText(utf8);
 }
 
+namespace {
+const std::map<std::string, KeyEvent>& keysByName() {
+    static const std::map<std::string, KeyEvent> keys = {
+        {"return", {Key::Return}},   {"backspace", {Key::Backspace}}, {"escape", {Key::Escape}},
+        {"space", {Key::Space}},     {"tab", {Key::Tab}},             {"shift+tab", {Key::Tab, true}},
+        {"left", {Key::Left}},       {"right", {Key::Right}},         {"home", {Key::Home}},
+        {"end", {Key::End}},         {"delete", {Key::Delete}},       {"ctrl+a", {Key::SelectAll}},
+        {"ctrl+v", {Key::Paste}},
+    };
+    return keys;
+}
+}  // namespace
+
+bool Driver::isKeyName(const std::string& name) { return keysByName().count(name) != 0; }
+
 bool Driver::key(const std::string& name) {
-    noteUnfocused("key pressed");
-    if (name == "return") {
-        TextInput::instance().returnKey();
-        return true;
+    auto found = keysByName().find(name);
+    if (found == keysByName().end()) {
+        logWarning("driver: unknown key '%s'", name.c_str());
+        return false;
     }
-    if (name == "backspace") {
-        TextInput::instance().deleteBackward();
-        return true;
-    }
-    logWarning("driver: unknown key '%s'", name.c_str());
-    return false;
+    // Only these two mean nothing without an edit box; the others are the screen's too.
+    if (name == "return" || name == "backspace") noteUnfocused("key pressed");
+    Director::getInstance()->handleKey(found->second);
+    return true;
+}
+
+void Driver::wheel(Vec2 at, float notches) {
+    Director::getInstance()->handleWheel(at, notches);
+    frames(1);
 }
 
 void Driver::background() {

@@ -159,6 +159,19 @@ void ScrollView::onTouchCancelled(Touch* touch) {
     endDrag();
 }
 
+bool ScrollView::onWheel(Vec2 at, float notches) {
+    if (!isEnabled() || !isVisibleOnStage() || !hitTest(at)) return false;
+    if (dragging_ || direction_ == Direction::NONE) return true;
+    RefGuard<ScrollView> keep(this);
+    stopMotion();
+    float from = inner_->getPositionY();
+    float to = clampOffset(from - notches * kWheelStep);
+    if (to == from) return true;
+    moveInnerTo(to);
+    fireScroll(EventType::SCROLLING_ENDED);
+    return true;
+}
+
 void ScrollView::fireScroll(EventType type) {
     if (!scrollCallback_) return;
     RefGuard<ScrollView> keep(this);

@@ -26,6 +26,8 @@ public:
 
     // How far a finger moves (design points) before a press becomes a scroll.
     static constexpr float kDragThreshold = 10;
+    // How far one notch of a mouse wheel moves the content (design points).
+    static constexpr float kWheelStep = 80;
 
     static ScrollView* create();
     ~ScrollView() override;
@@ -76,6 +78,8 @@ protected:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    // Under the pointer the wheel moves the content, stopping at its ends; it presses nothing.
+    bool onWheel(Vec2 at, float notches) override;
     void fireScroll(EventType type);
 
 private:

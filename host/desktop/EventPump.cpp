@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "input/Touch.h"
 #include "platform/Application.h"
 #include "scene/Director.h"
@@ -41,13 +43,14 @@ bool EventPump::poll() {
                 SDL_CaptureMouse(SDL_FALSE);
                 director->handleTouch(stage::TouchPhase::Ended, toPoint(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL:
+                wheel(e.wheel);
+                break;
             case SDL_TEXTINPUT:
                 stage::TextInput::instance().insertText(e.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE) stage::TextInput::instance().deleteBackward();
-                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                    stage::TextInput::instance().returnKey();
+                key(e.key);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) toBackground();
@@ -67,6 +70,43 @@ bool EventPump::poll() {
         }
     }
     return true;
+}
+
+void EventPump::wheel(const SDL_MouseWheelEvent& e) {
+    float notches = e.preciseY;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0) return;
+    // The wheel acts where the pointer is, whether a button is down or not.
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    stage::Director::getInstance()->handleWheel(toPoint(x, y), notches);
+}
+
+// Android's back key (SDLK_AC_BACK) is deliberately not among these: it has no effect there.
+void EventPump::key(const SDL_KeyboardEvent& e) {
+    SDL_Keycode sym = e.keysym.sym;
+    Uint16 mod = e.keysym.mod;
+    bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0;
+    bool typing = stage::TextInput::instance().focused() != nullptr;
+    std::optional<stage::Key> key;
+    switch (sym) {
+        case SDLK_ESCAPE: key = stage::Key::Escape; break;
+        // While a box has the focus the space arrives as text.
+        case SDLK_SPACE: if (!typing) key = stage::Key::Space; break;
+        case SDLK_TAB: key = stage::Key::Tab; break;
+        case SDLK_LEFT: key = stage::Key::Left; break;
+        case SDLK_RIGHT: key = stage::Key::Right; break;
+        case SDLK_HOME: key = stage::Key::Home; break;
+        case SDLK_END: key = stage::Key::End; break;
+        case SDLK_DELETE: key = stage::Key::Delete; break;
+        case SDLK_BACKSPACE: key = stage::Key::Backspace; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: key = stage::Key::Return; break;
+        case SDLK_a: if (ctrl) key = stage::Key::SelectAll; break;
+        case SDLK_v: if (ctrl) key = stage::Key::Paste; break;
+        default: break;
+    }
+    if (key) stage::Director::getInstance()->handleKey(stage::KeyEvent{*key, shift});
 }
 
 void EventPump::waitForEvent(int ms) {

@@ -2,6 +2,9 @@
 #pragma once
 #include "base/Types.h"
 
+struct SDL_MouseWheelEvent;
+struct SDL_KeyboardEvent;
+
 namespace host {
 
 class EventPump {
@@ -14,6 +17,8 @@ public:
     void syncTextInput();
 
 private:
+    void wheel(const SDL_MouseWheelEvent& event);
+    void key(const SDL_KeyboardEvent& event);
     void toBackground();
     void toForeground();
 

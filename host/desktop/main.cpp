@@ -51,7 +51,13 @@ void registerBannerMethods() {
 bool openDisplay() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     std::string reason;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int failed;
+    {
+        // Display libraries that find nothing print their own lines; the one below says it all.
+        stage::StderrCapture quiet;
+        failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (failed != 0) {
         reason = SDL_GetError();
     } else {
         const char* driver = SDL_GetCurrentVideoDriver();
