@@ -145,6 +145,8 @@ void View::refreshDrawableSize() {
     SDL_Rect viewport{viewportX_, viewportY_, pixelW_, pixelH_};
     if (SDL_RenderSetViewport(renderer_, &viewport) != 0)
         logWarning("view: cannot set the viewport (%s)", SDL_GetError());
+    log("view: the frame is drawn at %dx%d from (%d, %d) in a %dx%d drawable", pixelW_, pixelH_, viewportX_,
+        viewportY_, w, h);
 }
 
 }  // namespace stage
