@@ -111,10 +111,12 @@ public:
     virtual void deleteBackward() = 0;
     virtual void returnKey() = 0;
     virtual void focusLost() = 0;
-    // A key while focused; false leaves it to the screen.
+    // A key while focused; false leaves it to the screen. By default Backspace and Return are the
+    // target's, the other keys the screen's.
     virtual bool keyPressed(const KeyEvent& event) {
-        (void)event;
-        return false;
+        if (event.key == Key::Backspace) deleteBackward();
+        if (event.key == Key::Return) returnKey();
+        return event.key == Key::Backspace || event.key == Key::Return;
     }
 };
 
