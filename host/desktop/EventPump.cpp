@@ -85,6 +85,10 @@ void EventPump::wheel(const SDL_MouseWheelEvent& e) {
 // Android's back key (SDLK_AC_BACK) is deliberately not among these: it has no effect there.
 void EventPump::key(const SDL_KeyboardEvent& e) {
     SDL_Keycode sym = e.keysym.sym;
+#if defined(__ANDROID__)
+    // The desktop's keys are the desktop's: a device keeps only the editing keys of its keyboard.
+    if (sym != SDLK_BACKSPACE && sym != SDLK_RETURN && sym != SDLK_KP_ENTER) return;
+#endif
     Uint16 mod = e.keysym.mod;
     bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0;
     bool typing = stage::TextInput::instance().focused() != nullptr;
@@ -106,7 +110,9 @@ void EventPump::key(const SDL_KeyboardEvent& e) {
         case SDLK_v: if (ctrl) key = stage::Key::Paste; break;
         default: break;
     }
-    if (key) stage::Director::getInstance()->handleKey(stage::KeyEvent{*key, shift});
+    // Held down, the caret keys and Delete repeat; Esc, Space and Tab act once per press.
+    bool once = key == stage::Key::Escape || key == stage::Key::Space || key == stage::Key::Tab;
+    if (key && !(e.repeat && once)) stage::Director::getInstance()->handleKey(stage::KeyEvent{*key, shift});
 }
 
 void EventPump::waitForEvent(int ms) {
