@@ -90,12 +90,7 @@ void FrameShell::gotoBack(Ref*) {
 
 bool FrameShell::onKeyPressed(const stage::KeyEvent& event) {
     if (event.key != stage::Key::Escape) return false;
-    if (screen::isPanelOpen(this, kDirectionTag))
-        closeDirection(nullptr);
-    else if (screen::isPanelOpen(this, kMenuPanelTag))
-        closeMenuPlane(nullptr);
-    else
-        gotoBack(nullptr);
+    screen::escapeFrame(this, kDirectionTag, kMenuPanelTag);
     return true;
 }
 

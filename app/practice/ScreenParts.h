@@ -69,4 +69,16 @@ void closePanel(stage::Node* screen, int panelTag);
 // panels stay, hidden, between openings).
 bool isPanelOpen(const stage::Node* screen, int panelTag);
 
+// Esc on a frame with a direction panel and a menu panel: the open one closes as its "I see." or
+// "Cancel" would; with neither open the frame goes back.
+template <class Frame>
+void escapeFrame(Frame* frame, int directionTag, int menuPanelTag) {
+    if (isPanelOpen(frame, directionTag))
+        frame->closeDirection(nullptr);
+    else if (isPanelOpen(frame, menuPanelTag))
+        frame->closeMenuPlane(nullptr);
+    else
+        frame->gotoBack(nullptr);
+}
+
 }  // namespace screen

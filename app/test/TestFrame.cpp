@@ -228,12 +228,7 @@ void TestFrame::showMenuPlane(Ref*) {
 
 bool TestFrame::onKeyPressed(const stage::KeyEvent& event) {
     if (event.key != stage::Key::Escape) return false;
-    if (screen::isPanelOpen(this, screen::kDirectionPanelTag))
-        closeDirection(nullptr);
-    else if (screen::isPanelOpen(this, kMenuPanelTag))
-        closeMenuPlane(nullptr);
-    else
-        gotoBack(nullptr);
+    screen::escapeFrame(this, screen::kDirectionPanelTag, kMenuPanelTag);
     return true;
 }
 
