@@ -216,5 +216,11 @@ bool ModeC_page::onKeyPressed(const stage::KeyEvent& event) {
         if (editBoxes[i]->isEditing()) current = i;
     int next = current < 0 ? (event.shift ? n - 1 : 0) : (current + (event.shift ? n - 1 : 1)) % n;
     editBoxes[next]->openKeyboard();
+    // The box the focus went to is where the user looks next.
+    for (stage::Node* p = editBoxes[next]->getParent(); p; p = p->getParent())
+        if (auto* scroll = dynamic_cast<stage::ui::ScrollView*>(p)) {
+            scroll->scrollToShow(editBoxes[next]);
+            break;
+        }
     return true;
 }

@@ -84,6 +84,19 @@ void ScrollView::jumpToBottom() {
     moveInnerTo(0);
 }
 
+void ScrollView::scrollToShow(const Node* node) {
+    if (!node) return;
+    Rect window = worldBounds(), shown = node->worldBounds();
+    float dy = 0;  // how far the content moves up
+    if (shown.maxY() > window.maxY() || shown.size.height > window.size.height)
+        dy = window.maxY() - shown.maxY();
+    else if (shown.minY() < window.minY())
+        dy = window.minY() - shown.minY();
+    if (dy == 0) return;
+    stopMotion();
+    moveInnerTo(clampOffset(inner_->getPositionY() + dy));
+}
+
 // Presses on children are remembered so that a drag can take them over.
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*) {
     if (type == TouchEventType::BEGAN) {

@@ -47,6 +47,9 @@ public:
     void setInnerContainerPosition(const Vec2& position);
     void jumpToTop();
     void jumpToBottom();
+    // Moves the content the least that brings `node` (inside the inner container) wholly into the
+    // window, or its top when it is taller than the window.
+    void scrollToShow(const Node* node);
     void setBounceEnabled(bool enabled) { bounce_ = enabled; }
     bool isBounceEnabled() const { return bounce_; }
     void setInertiaScrollEnabled(bool enabled) { inertia_ = enabled; }

@@ -138,10 +138,15 @@ TEST_F(DesktopKeysTest, TabWalksTheSectionCBoxesAndSpaceTypesInOne) {
         const char* key;
         int tag;
     };
+    stage::Node* scroll = boxes[0]->getParent()->getParent();
+    ASSERT_NE(dynamic_cast<stage::ui::ScrollView*>(scroll), nullptr);
     for (Step step : {Step{"tab", 0}, Step{"tab", 1}, Step{"shift+tab", 0}, Step{"shift+tab", 4}, Step{"tab", 0}}) {
         SCOPED_TRACE(step.key);
         key(step.key);
-        EXPECT_EQ(focusedTag(), step.tag);
+        ASSERT_EQ(focusedTag(), step.tag);
+        stage::Rect window = scroll->worldBounds(), shown = boxes[step.tag]->worldBounds();
+        EXPECT_TRUE(shown.minY() >= window.minY() - 0.5f && shown.maxY() <= window.maxY() + 0.5f)
+            << "the focused box is scrolled into view";
     }
     driver.type("a");
     key("space");
