@@ -100,7 +100,7 @@ xdotool key --window "$win" Escape
 sleep 0.5
 to_window 320 500
 xdotool mousemove --window "$win" "$wx" "$wy"
-for _ in $(seq 1 40); do xdotool click 5; done
+xdotool click --repeat 80 --delay 5 5
 sleep 0.5
 log_has "SCROLL_TO_BOTTOM" || fail "the wheel did not scroll the paper list"
 [ "$(log_count "select child start index")" -eq 1 ] || fail "the wheel selected a row"
