@@ -7,10 +7,28 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "practice/FrameShell.h"
-#include "practice/ScreenParts.h"
+#include "practice/ListVek.h"
 #include "scene/Sprite.h"
+#include "shell/FrameShell.h"
+#include "shell/ScreenParts.h"
 #include "ui/Button.h"
+
+// The frame of a section stepped through item by item: "Next", and the 320-point menu panel with
+// "Back" above "Cancel" and the item numbers above them.
+inline FrameShell::Variant sequenceVariant(const char* title, std::string (*tip)(),
+                                           const char* progressMark) {
+    return {
+        .title = title,
+        .tip = tip,
+        .progressMark = progressMark,
+        .hasNext = true,
+        .menuBandHeight = 320,
+        .menuFontSize = 50,
+        .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
+                        {"Back", screen::kOrange, 0.5f, 150, &FrameShell::gotoBack}},
+        .back = &ListVek::createScene,
+    };
+}
 
 template <class Ques, class Page>
 class SequenceFrame : public FrameShell {
@@ -96,10 +114,10 @@ protected:
     }
 
     void placePositionMark(stage::Node* panel) override {
-        stage::Node* positionMark = panel->getChildByTag(kPositionMarkTag);
+        stage::Node* positionMark = panel->getChildByTag(tagOf(Tag::PositionMark));
         if (!positionMark) {
             positionMark = stage::Sprite::create("mark_position.png");
-            panel->addChild(positionMark, 3, kPositionMarkTag);
+            panel->addChild(positionMark, 3, tagOf(Tag::PositionMark));
         }
         positionMark->setPosition(numberX(index) - 20, 270);
     }

@@ -2,9 +2,9 @@
 
 #include "base/Log.h"
 #include "input/Touch.h"
-#include "practice/MainPage.h"
-#include "practice/ScreenParts.h"
 #include "scene/Director.h"
+#include "shell/Navigation.h"
+#include "shell/ScreenParts.h"
 #include "test/TestFrame.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -130,5 +130,5 @@ bool TestList::onKeyPressed(const stage::KeyEvent& event) {
 }
 
 void TestList::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(MainPage::createScene());
+    Director::getInstance()->replaceScene(navigation::mainPage());
 }

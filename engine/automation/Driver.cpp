@@ -36,7 +36,7 @@ void ensureParentDir(const std::string& path) {
 
 // Typing with nothing focused is almost always a script that tapped beside the edit box.
 void noteUnfocused(const char* what) {
-    if (!TextInput::instance().focused()) log("driver: %s with no edit box focused", what);
+    if (!TextInput::getInstance()->focused()) log("driver: %s with no edit box focused", what);
 }
 
 }  // namespace
@@ -91,23 +91,27 @@ void Driver::drag(Vec2 from, Vec2 to, int steps) {
 
 void Driver::type(const std::string& utf8) {
     noteUnfocused("text typed");
-    TextInput::instance().insertText(utf8);
+    TextInput::getInstance()->insertText(utf8);
 }
 
 namespace {
 const std::map<std::string, KeyEvent>& keysByName() {
     static const std::map<std::string, KeyEvent> keys = {
-        {"return", {Key::Return}},   {"backspace", {Key::Backspace}}, {"escape", {Key::Escape}},
-        {"space", {Key::Space}},     {"tab", {Key::Tab}},             {"shift+tab", {Key::Tab, true}},
-        {"left", {Key::Left}},       {"right", {Key::Right}},         {"home", {Key::Home}},
-        {"end", {Key::End}},         {"delete", {Key::Delete}},       {"ctrl+a", {Key::SelectAll}},
+        {"return", {Key::Return}}, {"backspace", {Key::Backspace}},
+        {"escape", {Key::Escape}}, {"space", {Key::Space}},
+        {"tab", {Key::Tab}},       {"shift+tab", {Key::Tab, true}},
+        {"left", {Key::Left}},     {"right", {Key::Right}},
+        {"home", {Key::Home}},     {"end", {Key::End}},
+        {"delete", {Key::Delete}}, {"ctrl+a", {Key::SelectAll}},
         {"ctrl+v", {Key::Paste}},
     };
     return keys;
 }
 }  // namespace
 
-bool Driver::isKeyName(const std::string& name) { return keysByName().count(name) != 0; }
+bool Driver::isKeyName(const std::string& name) {
+    return keysByName().count(name) != 0;
+}
 
 bool Driver::key(const std::string& name) {
     auto found = keysByName().find(name);
@@ -135,12 +139,12 @@ void Driver::foreground() {
 }
 
 void Driver::setting(const std::string& key, int value) {
-    SettingsStore::instance().setIntegerForKey(key, value);
+    SettingsStore::getInstance()->setIntegerForKey(key, value);
 }
 
 bool Driver::shot(const std::string& pngPath) {
     ensureParentDir(pngPath);
-    if (Renderer::instance().savePng(pngPath)) return true;
+    if (Renderer::getInstance()->savePng(pngPath)) return true;
     logWarning("driver: cannot write the screenshot %s", pngPath.c_str());
     return false;
 }

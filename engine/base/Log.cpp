@@ -1,9 +1,9 @@
 #include "base/Log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <unistd.h>
 
 #if defined(__ANDROID__)
 #include <android/log.h>
@@ -114,8 +114,12 @@ void closeFiles() {
     g_files.clear();
 }
 void setQuiet(bool quiet) { g_quiet = quiet; }
-void setTerminalLevel(LogLevel level) { g_terminalLevel = level; }
-LogLevel terminalLevel() { return g_terminalLevel; }
+void setTerminalLevel(LogLevel level) {
+    g_terminalLevel = level;
+}
+LogLevel terminalLevel() {
+    return g_terminalLevel;
+}
 }  // namespace logsink
 
 StderrCapture::StderrCapture() {

@@ -8,7 +8,9 @@ namespace stage::clipboard {
 namespace {
 std::string local;
 
-bool systemClipboard() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool systemClipboard() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
 }  // namespace
 
 std::string text() {
@@ -24,7 +26,8 @@ void setText(const std::string& utf8) {
         local = utf8;
         return;
     }
-    if (SDL_SetClipboardText(utf8.c_str()) != 0) logWarning("clipboard: cannot set the text (%s)", SDL_GetError());
+    if (SDL_SetClipboardText(utf8.c_str()) != 0)
+        logWarning("clipboard: cannot set the text (%s)", SDL_GetError());
 }
 
 }  // namespace stage::clipboard

@@ -21,7 +21,9 @@ void View::setDefaultFrameSize(int width, int height) {
     defaultHeight = height;
 }
 void View::setDefaultHeadless(bool headless) { defaultHeadless = headless; }
-void View::setDefaultWindowTitle(const std::string& title) { defaultTitle = title; }
+void View::setDefaultWindowTitle(const std::string& title) {
+    defaultTitle = title;
+}
 void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs = attrs; }
 GLContextAttrs View::glContextAttrs() { return contextAttrs; }
 
@@ -42,8 +44,8 @@ View* View::create(const std::string& name) {
         }
     }
     const std::string& title = defaultTitle.empty() ? name : defaultTitle;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH,
-                                          SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+                                          winH, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window) {
         logWarning("view: cannot open a window (%s); drawing offscreen", SDL_GetError());
         return createOffscreen(defaultWidth, defaultHeight);

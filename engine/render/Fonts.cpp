@@ -110,7 +110,7 @@ FontFile FontLibrary::fallbackFile() {
     fallback_ = locator_.cjkFace(&hasCjk);
     if (!hasCjk) {
         logWarning("text: no Chinese font found (%s); Chinese text will show as boxes",
-            fallback_.path.empty() ? "none" : fallback_.path.c_str());
+                   fallback_.path.empty() ? "none" : fallback_.path.c_str());
     }
     return fallback_;
 }

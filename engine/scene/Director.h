@@ -48,8 +48,6 @@ public:
     bool handleWheel(Vec2 at, float notches);
     // A key: the focused edit box first, then the visible nodes topmost first. True if one took it.
     bool handleKey(const KeyEvent& event);
-    // The owners of touch listeners on the running scene, topmost first.
-    std::vector<const void*> touchOwnersTopmostFirst() const;
 
     // Tears everything down (tests, host exit).
     void reset();

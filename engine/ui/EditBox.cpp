@@ -1,9 +1,8 @@
 #include "ui/EditBox.h"
 
-
 #include "base/Json.h"
-#include "platform/Clipboard.h"
 #include "base/Log.h"
+#include "platform/Clipboard.h"
 #include "render/Renderer.h"
 #include "render/Text.h"
 #include "render/Texture.h"
@@ -42,7 +41,7 @@ EditBox* EditBox::create(const Size& size, NineSliceSprite* background) {
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundImage, TextureResType type) {
     checkTextureType(backgroundImage, type);
-    Texture* texture = TextureCache::instance().addImage(backgroundImage);
+    Texture* texture = TextureCache::getInstance()->addImage(backgroundImage);
     if (!texture) return create(size, nullptr);
     Size image = texture->contentSize();
     Rect centre(image.width / 3, image.height / 3, image.width / 3, image.height / 3);
@@ -53,7 +52,7 @@ EditBox::~EditBox() {
     delegate_ = nullptr;
     editing_ = false;
     stopWatching();
-    if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
+    if (TextInput::getInstance()->focused() == this) TextInput::getInstance()->blur(this);
 }
 
 bool EditBox::init() {
@@ -104,10 +103,10 @@ void EditBox::openKeyboard() {
     editing_ = true;
     caret_ = utf8Length(getText());
     allSelected_ = false;
-    TextInput::instance().focus(this);
+    TextInput::getInstance()->focus(this);
     // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
     if (isRunning())
-        watcher_ = EventDispatcher::instance().addBeganWatcher([this](const Touch& touch) {
+        watcher_ = EventDispatcher::getInstance()->addBeganWatcher([this](const Touch& touch) {
             if (!hitTest(touch.getLocation())) closeKeyboard();
         });
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
@@ -118,7 +117,7 @@ void EditBox::closeKeyboard() {
     RefGuard<EditBox> keep(this);
     editing_ = false;
     stopWatching();
-    if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
+    if (TextInput::getInstance()->focused() == this) TextInput::getInstance()->blur(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 
@@ -251,7 +250,8 @@ void EditBox::draw(Renderer& renderer, const DrawState& state) {
     Label* label = text_.label();
     float height = text_.style().size;
     if (allSelected_ && label) {
-        Rect all(label->getPositionX(), (getContentSize().height - height) / 2, label->getContentSize().width, height);
+        Rect all(label->getPositionX(), (getContentSize().height - height) / 2, label->getContentSize().width,
+                 height);
         Color4B shade = kSelection;
         shade.a = static_cast<uint8_t>(shade.a * state.opacity / 255);
         renderer.fillRect(state.world.applyRect(all), shade);
@@ -309,7 +309,7 @@ void EditBox::layoutLabels() {
 
 void EditBox::stopWatching() {
     if (!watcher_) return;
-    EventDispatcher::instance().removeBeganWatcher(watcher_);
+    EventDispatcher::getInstance()->removeBeganWatcher(watcher_);
     watcher_ = 0;
 }
 
@@ -323,7 +323,7 @@ float EditBox::caretX() const {
     TextStyle style;
     style.font = text_.style().font;
     style.size = text_.style().size;
-    return TextEngine::instance().layout(joined(chars), style).size.width;
+    return TextEngine::getInstance()->layout(joined(chars), style).size.width;
 }
 
 void EditBox::removeSelection(std::vector<std::string>& chars) {

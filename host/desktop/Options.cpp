@@ -69,11 +69,16 @@ std::string defaultDataDir() {
 ParseResult parseOptions(int argc, char** argv, Options& options, std::string& error) {
     enum { kHeadless = 1, kScript, kShots, kAssets, kData, kSize, kLog, kSeed, kHelp, kVerbose };
     static const option longOptions[] = {
-        {"headless", no_argument, nullptr, kHeadless}, {"script", required_argument, nullptr, kScript},
-        {"shots", required_argument, nullptr, kShots}, {"assets", required_argument, nullptr, kAssets},
-        {"data", required_argument, nullptr, kData},   {"size", required_argument, nullptr, kSize},
-        {"log", required_argument, nullptr, kLog},     {"seed", required_argument, nullptr, kSeed},
-        {"help", no_argument, nullptr, kHelp},         {"verbose", no_argument, nullptr, kVerbose},
+        {"headless", no_argument, nullptr, kHeadless},
+        {"script", required_argument, nullptr, kScript},
+        {"shots", required_argument, nullptr, kShots},
+        {"assets", required_argument, nullptr, kAssets},
+        {"data", required_argument, nullptr, kData},
+        {"size", required_argument, nullptr, kSize},
+        {"log", required_argument, nullptr, kLog},
+        {"seed", required_argument, nullptr, kSeed},
+        {"help", no_argument, nullptr, kHelp},
+        {"verbose", no_argument, nullptr, kVerbose},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;

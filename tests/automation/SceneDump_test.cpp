@@ -64,8 +64,8 @@ protected:
 };
 
 TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
-    SettingsStore::instance().setIntegerForKey("DO_A", 12);
-    SettingsStore::instance().setBoolForKey("Effect", false);
+    SettingsStore::getInstance()->setIntegerForKey("DO_A", 12);
+    SettingsStore::getInstance()->setBoolForKey("Effect", false);
     Value d = dump();
     std::vector<std::string> keys;
     for (const auto& m : d.members) keys.push_back(m.first);
@@ -81,11 +81,11 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
 }
 
 TEST_F(SceneDump, MusicShowsItsNameAndState) {
-    AudioEngine::instance().playBackgroundMusic(image_, false);
+    AudioEngine::getInstance()->playBackgroundMusic(image_, false);
     Value d = dump();
     EXPECT_NE(d["audio"]["music"].text.find("white.png"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
-    AudioEngine::instance().pauseBackgroundMusic();
+    AudioEngine::getInstance()->pauseBackgroundMusic();
     EXPECT_EQ(dump()["audio"]["state"].text, "paused");
 }
 

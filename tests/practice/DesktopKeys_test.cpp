@@ -27,8 +27,8 @@ std::string screenName() {
 }
 
 PageShell* shownPage() {
-    return dynamic_cast<PageShell*>(stage::automation::findFirst(
-        [](stage::Node* n) { return dynamic_cast<PageShell*>(n) != nullptr; }));
+    return dynamic_cast<PageShell*>(
+        stage::automation::findFirst([](stage::Node* n) { return dynamic_cast<PageShell*>(n) != nullptr; }));
 }
 }  // namespace
 
@@ -140,7 +140,8 @@ TEST_F(DesktopKeysTest, TabWalksTheSectionCBoxesAndSpaceTypesInOne) {
     };
     stage::Node* scroll = boxes[0]->getParent()->getParent();
     ASSERT_NE(dynamic_cast<stage::ui::ScrollView*>(scroll), nullptr);
-    for (Step step : {Step{"tab", 0}, Step{"tab", 1}, Step{"shift+tab", 0}, Step{"shift+tab", 4}, Step{"tab", 0}}) {
+    for (Step step :
+         {Step{"tab", 0}, Step{"tab", 1}, Step{"shift+tab", 0}, Step{"shift+tab", 4}, Step{"tab", 0}}) {
         SCOPED_TRACE(step.key);
         key(step.key);
         ASSERT_EQ(focusedTag(), step.tag);

@@ -110,7 +110,7 @@ TEST_F(EditBoxTest, TheDelegateSeesBeganChangeReturnEndInOrder) {
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin", "change  hello ", "return  hello ", "end"}));
     EXPECT_EQ(box->getText(), "hello");
     EXPECT_FALSE(box->isEditing());
-    EXPECT_EQ(stage::TextInput::instance().focused(), nullptr);
+    EXPECT_EQ(stage::TextInput::getInstance()->focused(), nullptr);
 }
 
 TEST_F(EditBoxTest, BackspaceDeletesOneWholeCharacter) {
@@ -191,7 +191,7 @@ TEST_F(EditBoxTest, LeavingTheStageEndsTheEditing) {
     driver.tap(Vec2(320, 480));
     box->removeFromParent();
     EXPECT_EQ(delegate.calls.back(), "end");
-    EXPECT_EQ(stage::TextInput::instance().focused(), nullptr);
+    EXPECT_EQ(stage::TextInput::getInstance()->focused(), nullptr);
     driver.frames(2);
     driver.type("x");
 }
@@ -258,6 +258,6 @@ TEST_F(EditBoxTest, CaretKeysSelectAllAndPasteEditTheText) {
     driver.key("ctrl+v");
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"change word"}));
     // Esc and Tab are not the box's: they are left to the screen.
-    EXPECT_FALSE(stage::TextInput::instance().keyPressed({stage::Key::Escape}));
-    EXPECT_FALSE(stage::TextInput::instance().keyPressed({stage::Key::Tab}));
+    EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Escape}));
+    EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Tab}));
 }

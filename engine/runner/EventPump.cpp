@@ -1,4 +1,4 @@
-#include "EventPump.h"
+#include "runner/EventPump.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 #include "platform/Application.h"
 #include "scene/Director.h"
 
-namespace host {
+namespace stage {
 namespace {
 
 stage::Vec2 toPoint(int x, int y) {
@@ -47,7 +47,7 @@ bool EventPump::poll() {
                 wheel(e.wheel);
                 break;
             case SDL_TEXTINPUT:
-                stage::TextInput::instance().insertText(e.text.text);
+                stage::TextInput::getInstance()->insertText(e.text.text);
                 break;
             case SDL_KEYDOWN:
                 key(e.key);
@@ -91,24 +91,49 @@ void EventPump::key(const SDL_KeyboardEvent& e) {
 #endif
     Uint16 mod = e.keysym.mod;
     bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0;
-    bool typing = stage::TextInput::instance().focused() != nullptr;
+    bool typing = stage::TextInput::getInstance()->focused() != nullptr;
     std::optional<stage::Key> key;
     switch (sym) {
-        case SDLK_ESCAPE: key = stage::Key::Escape; break;
+        case SDLK_ESCAPE:
+            key = stage::Key::Escape;
+            break;
         // While a box has the focus the space arrives as text.
-        case SDLK_SPACE: if (!typing) key = stage::Key::Space; break;
-        case SDLK_TAB: key = stage::Key::Tab; break;
-        case SDLK_LEFT: key = stage::Key::Left; break;
-        case SDLK_RIGHT: key = stage::Key::Right; break;
-        case SDLK_HOME: key = stage::Key::Home; break;
-        case SDLK_END: key = stage::Key::End; break;
-        case SDLK_DELETE: key = stage::Key::Delete; break;
-        case SDLK_BACKSPACE: key = stage::Key::Backspace; break;
+        case SDLK_SPACE:
+            if (!typing) key = stage::Key::Space;
+            break;
+        case SDLK_TAB:
+            key = stage::Key::Tab;
+            break;
+        case SDLK_LEFT:
+            key = stage::Key::Left;
+            break;
+        case SDLK_RIGHT:
+            key = stage::Key::Right;
+            break;
+        case SDLK_HOME:
+            key = stage::Key::Home;
+            break;
+        case SDLK_END:
+            key = stage::Key::End;
+            break;
+        case SDLK_DELETE:
+            key = stage::Key::Delete;
+            break;
+        case SDLK_BACKSPACE:
+            key = stage::Key::Backspace;
+            break;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: key = stage::Key::Return; break;
-        case SDLK_a: if (ctrl) key = stage::Key::SelectAll; break;
-        case SDLK_v: if (ctrl) key = stage::Key::Paste; break;
-        default: break;
+        case SDLK_KP_ENTER:
+            key = stage::Key::Return;
+            break;
+        case SDLK_a:
+            if (ctrl) key = stage::Key::SelectAll;
+            break;
+        case SDLK_v:
+            if (ctrl) key = stage::Key::Paste;
+            break;
+        default:
+            break;
     }
     // Held down, the caret keys and Delete repeat; Esc, Space and Tab act once per press.
     bool once = key == stage::Key::Escape || key == stage::Key::Space || key == stage::Key::Tab;
@@ -120,7 +145,7 @@ void EventPump::waitForEvent(int ms) {
 }
 
 void EventPump::syncTextInput() {
-    bool wanted = stage::TextInput::instance().focused() != nullptr;
+    bool wanted = stage::TextInput::getInstance()->focused() != nullptr;
     if (wanted != bool(SDL_IsTextInputActive())) {
         if (wanted)
             SDL_StartTextInput();
@@ -147,4 +172,4 @@ void EventPump::toForeground() {
     if (stage::Application* app = stage::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
-}  // namespace host
+}  // namespace stage
