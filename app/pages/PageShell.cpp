@@ -207,8 +207,8 @@ void PageShell::revealTexts() {
         if (node) node->setVisible(true);
 }
 
-void PageShell::count(ScoreCounters::Section section, bool right) const {
-    if (isTest) ScoreCounters::addAnswer(section, right);
+void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) const {
+    if (isTest) ScoreCounters::addAnswers(section, rights);
 }
 
 void PageShell::logTouch(stage::Ref* sender, Widget::TouchEventType type) const {

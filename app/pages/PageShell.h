@@ -93,8 +93,9 @@ protected:
     // showAnswer's common part: bar, title and text of the transcript, then of the analysis.
     void revealTexts();
 
-    // Adds one answer to the section's counters, only on a test page.
-    void count(ScoreCounters::Section section, bool right) const;
+    // Adds one marking event (an answer per question or blank, right or not) to the section's
+    // counters at once, only on a test page.
+    void count(ScoreCounters::Section section, const std::vector<bool>& rights) const;
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;
 
