@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <utility>
 
 #include "input/Touch.h"
 #include "platform/Application.h"
@@ -15,6 +16,21 @@ stage::Vec2 toPoint(int x, int y) {
     stage::View* view = stage::Director::getInstance()->getOpenGLView();
     return view ? view->pixelToPoint(float(x), float(y)) : stage::Vec2(float(x), float(y));
 }
+
+// The keys the screens and the edit boxes take (with Ctrl+A and Ctrl+V).
+const std::pair<SDL_Keycode, stage::Key> kKeys[] = {
+    {SDLK_ESCAPE, stage::Key::Escape},
+    {SDLK_SPACE, stage::Key::Space},
+    {SDLK_TAB, stage::Key::Tab},
+    {SDLK_LEFT, stage::Key::Left},
+    {SDLK_RIGHT, stage::Key::Right},
+    {SDLK_HOME, stage::Key::Home},
+    {SDLK_END, stage::Key::End},
+    {SDLK_DELETE, stage::Key::Delete},
+    {SDLK_BACKSPACE, stage::Key::Backspace},
+    {SDLK_RETURN, stage::Key::Return},
+    {SDLK_KP_ENTER, stage::Key::Return},
+};
 
 }  // namespace
 
@@ -93,48 +109,12 @@ void EventPump::key(const SDL_KeyboardEvent& e) {
     bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0;
     bool typing = stage::TextInput::getInstance()->focused() != nullptr;
     std::optional<stage::Key> key;
-    switch (sym) {
-        case SDLK_ESCAPE:
-            key = stage::Key::Escape;
-            break;
-        // While a box has the focus the space arrives as text.
-        case SDLK_SPACE:
-            if (!typing) key = stage::Key::Space;
-            break;
-        case SDLK_TAB:
-            key = stage::Key::Tab;
-            break;
-        case SDLK_LEFT:
-            key = stage::Key::Left;
-            break;
-        case SDLK_RIGHT:
-            key = stage::Key::Right;
-            break;
-        case SDLK_HOME:
-            key = stage::Key::Home;
-            break;
-        case SDLK_END:
-            key = stage::Key::End;
-            break;
-        case SDLK_DELETE:
-            key = stage::Key::Delete;
-            break;
-        case SDLK_BACKSPACE:
-            key = stage::Key::Backspace;
-            break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            key = stage::Key::Return;
-            break;
-        case SDLK_a:
-            if (ctrl) key = stage::Key::SelectAll;
-            break;
-        case SDLK_v:
-            if (ctrl) key = stage::Key::Paste;
-            break;
-        default:
-            break;
-    }
+    if (ctrl && sym == SDLK_a) key = stage::Key::SelectAll;
+    if (ctrl && sym == SDLK_v) key = stage::Key::Paste;
+    for (const auto& [code, mapped] : kKeys)
+        if (code == sym) key = mapped;
+    // While a box has the focus the space arrives as text.
+    if (key == stage::Key::Space && typing) return;
     // Held down, the caret keys and Delete repeat; Esc, Space and Tab act once per press.
     bool once = key == stage::Key::Escape || key == stage::Key::Space || key == stage::Key::Tab;
     if (key && !(e.repeat && once)) stage::Director::getInstance()->handleKey(stage::KeyEvent{*key, shift});
