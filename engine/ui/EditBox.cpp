@@ -103,6 +103,7 @@ void EditBox::openKeyboard() {
     editing_ = true;
     caret_ = utf8Length(getText());
     allSelected_ = false;
+    changed();  // the caret
     TextInput::getInstance()->focus(this);
     // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
     if (isRunning())
@@ -116,6 +117,7 @@ void EditBox::closeKeyboard() {
     if (!editing_) return;
     RefGuard<EditBox> keep(this);
     editing_ = false;
+    changed();
     stopWatching();
     if (TextInput::getInstance()->focused() == this) TextInput::getInstance()->blur(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
@@ -294,6 +296,7 @@ void EditBox::textEdited(const std::string& text) {
 // A text wider than the box slides left just enough to show the caret (at the end: the end of the
 // text, where typing goes on).
 void EditBox::layoutLabels() {
+    changed();  // the caret and the selection are drawn by the box itself
     const Size& size = getContentSize();
     bool empty = getText().empty();
     if (Label* label = text_.label()) {

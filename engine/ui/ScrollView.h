@@ -84,6 +84,8 @@ protected:
     // Under the pointer the wheel moves the content, stopping at its ends; it presses nothing.
     bool onWheel(Vec2 at, float notches) override;
     void fireScroll(EventType type);
+    // The content moved in the window or was resized.
+    virtual void contentMoved() {}
 
 private:
     enum class Motion { None, Glide, BounceBack };
