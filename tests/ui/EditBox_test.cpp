@@ -9,6 +9,7 @@
 #include "input/Touch.h"
 #include "platform/Clipboard.h"
 #include "render/Text.h"
+#include "scene/Director.h"
 #include "scene/Sprite.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -257,6 +258,14 @@ TEST_F(EditBoxTest, CaretKeysSelectAllAndPasteEditTheText) {
     stage::clipboard::setText("word");
     driver.key("ctrl+v");
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"change word"}));
+    // The caret and the selection are drawn by the box itself: moving them asks for a frame.
+    stage::Director* director = stage::Director::getInstance();
+    for (const char* key : {"home", "end", "ctrl+a"}) {
+        driver.frames(1);
+        ASSERT_FALSE(director->needsDraw());
+        driver.key(key);
+        EXPECT_TRUE(director->needsDraw()) << key;
+    }
     // Esc and Tab are not the box's: they are left to the screen.
     EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Escape}));
     EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Tab}));
