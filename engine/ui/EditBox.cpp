@@ -213,6 +213,10 @@ bool EditBox::keyPressed(const KeyEvent& event) {
             caret_ = length;
             break;
         case Key::Escape:
+            // Esc leaves the box as a touch elsewhere would, typed text kept; only a second Esc
+            // reaches the screen, whose Back would throw the typed answers away.
+            closeKeyboard();
+            return true;
         case Key::Tab:
             return false;
     }

@@ -156,6 +156,28 @@ TEST_F(DesktopKeysTest, TabWalksTheSectionCBoxesAndSpaceTypesInOne) {
     EXPECT_EQ(page->audioPlayer->btnMode(), 1) << "a space typed in a box leaves the player alone";
 }
 
+// Esc while typing only leaves the box, so a habit from other apps never throws the answers away.
+TEST_F(DesktopKeysTest, EscapeInABoxEndsTheEditingAndASecondGoesBack) {
+    go({kPractice, kSectionC});
+    auto* page = dynamic_cast<ModeC_page*>(shownPage());
+    ASSERT_NE(page, nullptr);
+    key("tab");
+    auto* box = dynamic_cast<stage::ui::EditBox*>(stage::automation::findFirst(
+        [](stage::Node* n) {
+            auto* b = dynamic_cast<stage::ui::EditBox*>(n);
+            return b != nullptr && b->isEditing();
+        },
+        page, true));
+    ASSERT_NE(box, nullptr);
+    driver.type("heard");
+    key("escape");
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(box->getText(), "heard");
+    EXPECT_EQ(screenName(), "ModeC_frame");
+    key("escape");
+    EXPECT_EQ(screenName(), "ListVek");
+}
+
 TEST_F(DesktopKeysTest, TheWheelScrollsTheListAndTheAnsweredPageButNotUnderACover) {
     go({kPractice});
     ListVek* list = runningList();
