@@ -2,22 +2,34 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all setup configure build run test tour bench monkey asan fuzz clean
+.PHONY: all setup setup-run configure build build-app run test tour bench monkey asan fuzz clean
 
 all: build
 
+# What the job at hand needs: `make run` only the app's build and assets, everything else the rest.
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh test
 
-$(BUILD)/build.ninja: CMakeLists.txt CMakePresets.json | setup
+setup-run:
+	@bash tools/setup.sh run
+
+$(BUILD)/build.ninja: CMakeLists.txt CMakePresets.json | setup-run
 	@cmake --preset default >/dev/null
 
-configure: setup $(BUILD)/build.ninja
+# Configured again after the full setup, so that frameworks installed since the last configure
+# (a `make run` first) bring their tests and benchmarks in.
+configure: setup
+	@cmake --preset default >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The app and its assets only: no tests, benchmarks or fuzz replay.
+build-app: setup-run $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvel assets
+
+# Flags for the app go through ARGS, e.g. make run ARGS="--size 720x1280".
+run: build-app
 	@bash tools/run.sh $(ARGS)
 
 test: build
@@ -46,7 +58,8 @@ monkey: asan
 # committed seeds in fuzz/corpus/NAME are read only. Assets come from $(BUILD)/assets.
 # Sessions and the files scripts write live in memory: the settings store syncs every write to disk.
 FUZZ_ENV = TMPDIR=/dev/shm SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
-FUZZ_FLAGS = -max_len=262144 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 -max_total_time=$(or $(SECONDS),60)
+# max_len: above the real english.sqlite (240 KB with its sentence cues), so whole databases mutate.
+FUZZ_FLAGS = -max_len=524288 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 -max_total_time=$(or $(SECONDS),60)
 
 fuzz: build
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,7 @@
 #include "pages/PageShell.h"
 
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/MusicManage.h"
@@ -20,6 +21,22 @@ const char kRectImage[] = "p100.png";
 constexpr float kPlayerBand = 200;  // the player and the top bar above the scroll view
 constexpr float kBottomBand = 100;
 }  // namespace
+
+bool PageShell::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Space || !audioPlayer) return false;
+    switch (audioPlayer->btnMode()) {
+        case 1:
+            audioPlayer->callback_play(nullptr);
+            break;
+        case 2:
+            audioPlayer->callback_pause(nullptr);
+            break;
+        default:
+            audioPlayer->callback_resume(nullptr);
+            break;
+    }
+    return true;
+}
 
 void PageShell::onExit() {
     MusicManage::stopBackMusic();
@@ -69,7 +86,7 @@ float PageShell::setContentHeight(ScrollView* scroll, float total) const {
 void PageShell::addPlayer(const std::string& audioName) {
     audioPlayer = AudioPlayer::createAudioPlayer(audioName);
     if (!audioPlayer) {
-        stage::log("page: no player for %s", audioName.c_str());
+        stage::logWarning("page: no player for %s", audioName.c_str());
         return;
     }
     audioPlayer->setPosition(originX, originY + visibleH - kPlayerBand);

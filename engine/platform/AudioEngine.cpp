@@ -97,7 +97,7 @@ private:
             if (started && Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 2048) == 0) {
                 state_ = State::Open;
             } else {
-                log("audio: no decoder without a device (%s); music files are only checked for reading",
+                logWarning("audio: no decoder without a device (%s); music files are only checked for reading",
                     started ? Mix_GetError() : SDL_GetError());
                 Mix_Quit();
                 if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -236,7 +236,7 @@ public:
     }
     void startMusic(bool loop) override {
         if (music_ && Mix_PlayMusic(music_, loop ? -1 : 0) != 0)
-            log("audio: cannot play music: %s", Mix_GetError());
+            logWarning("audio: cannot play music: %s", Mix_GetError());
     }
     void pauseMusic() override { Mix_PauseMusic(); }
     void resumeMusic() override { Mix_ResumeMusic(); }
@@ -306,8 +306,15 @@ void AudioEngine::init(bool forceNull) {
     }
     auto mixer = std::make_unique<MixerBackend>();
     std::string reason;
-    if (!mixer->open(reason)) {
-        log("audio: cannot open the audio device (%s), playing silently", reason.c_str());
+    bool opened;
+    {
+        // Sound libraries (ALSA above all) print a screenful of their own when there is no card;
+        // the one line below says what matters.
+        StderrCapture quiet;
+        opened = mixer->open(reason);
+    }
+    if (!opened) {
+        logWarning("audio: cannot open the audio device (%s), playing silently", reason.c_str());
         return;
     }
     backend_ = std::move(mixer);
@@ -330,7 +337,7 @@ bool AudioEngine::hasDevice() const {
 }
 
 void AudioEngine::reportOnce(const std::string& path, const std::string& reason) {
-    if (reported_.insert(path).second) log("audio: cannot load %s (%s)", path.c_str(), reason.c_str());
+    if (reported_.insert(path).second) logWarning("audio: cannot load %s (%s)", path.c_str(), reason.c_str());
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {

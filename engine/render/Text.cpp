@@ -44,7 +44,7 @@ std::string cappedText(const std::string& utf8) {
         std::string head = text.substr(0, cutPoint(text, 40));
         for (char& c : head)
             if (c == '\n' || c == '\r') c = ' ';
-        log("text: a label's text of %zu bytes is cut to its first %zu bytes (\"%s...\")", utf8.size(), cut,
+        logWarning("text: a label's text of %zu bytes is cut to its first %zu bytes (\"%s...\")", utf8.size(), cut,
             head.c_str());
     }
     return text;
@@ -281,7 +281,7 @@ Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, fl
     // part that fits is drawn instead, from the top left, as a scroll view would show it.
     int side = maxCanvasSide();
     if (width > side || height > side) {
-        log("text: a %dx%d text canvas is cut to %dx%d, the largest texture the renderer takes", width, height,
+        logWarning("text: a %dx%d text canvas is cut to %dx%d, the largest texture the renderer takes", width, height,
             std::min(width, side), std::min(height, side));
         width = std::min(width, side);
         height = std::min(height, side);
