@@ -64,16 +64,20 @@ bool fuzzing::drawEveryInput = false;
 
 namespace {
 fuzzing::Stage* runStage = nullptr;
-}
+std::string outDir;  // where shots and dumps go; removed at exit
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!runStage) runStage = new fuzzing::Stage(64, 96);
     fuzzing::tearDownAtExit(runStage);
-    static const std::string outDir = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / ("quorvel-script-fuzz-" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(dir);
-        return dir;
-    }();
+    if (outDir.empty()) {
+        outDir = (std::filesystem::temp_directory_path() / ("quorvel-script-fuzz-" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(outDir);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(outDir, ec);
+        });
+    }
     std::string source(reinterpret_cast<const char*>(data), size);
     std::vector<ScriptCommand> commands;
     ScriptError error;
