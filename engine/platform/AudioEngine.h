@@ -1,6 +1,8 @@
 // The audio engine: one background-music channel and short effects.
 // A real backend plays through SDL2_mixer; when no device can be opened a null backend keeps the
 // same state (what is playing, paused or stopped) without sound, so logic and tests behave the same.
+// The null backend still opens each music file with the real decoder, so a file a device could not
+// play is refused headless too.
 #pragma once
 #include <map>
 #include <memory>
@@ -31,6 +33,10 @@ public:
     MusicState musicState() const;
     // The file name of the current (or last) music, empty if none was played.
     const std::string& musicName() const;
+    // The music last asked for when it could not be played (unreadable, or not decodable), and why;
+    // both empty once a later music plays.
+    const std::string& unplayableMusic() const { return unplayableName_; }
+    const std::string& unplayableReason() const { return unplayableReason_; }
     // Seconds into the current music (0 when stopped, or when the decoder cannot tell).
     double musicPosition() const;
     // Once a frame: notices music and effects that ran out (the silent backend's never do).
@@ -66,6 +72,7 @@ private:
     std::map<int, unsigned> channelOwners_;
     float effectsVolume_ = 1.0f;
     std::set<std::string> reported_;
+    std::string unplayableName_, unplayableReason_;
 };
 
 }  // namespace stage
