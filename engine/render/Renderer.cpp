@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Log.h"
+#include "render/SoftwareBlend.h"
 #include "render/Texture.h"
 
 namespace stage {
@@ -52,7 +54,8 @@ void Renderer::logSdlError(const char* what) {
     logUnlessRepeated(std::string("render: ") + what + " failed: " + SDL_GetError());
 }
 
-void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale) {
+void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale,
+                      SDL_Surface* target) {
     if (!renderer) {
         log("render: attach without an SDL renderer; drawing is off");
         detach();
@@ -60,6 +63,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, f
     }
     if (sdl_ != renderer) releaseUploads();
     sdl_ = renderer;
+    target_ = target && target->w == pixelWidth && target->h == pixelHeight ? target : nullptr;
     pixelWidth_ = pixelWidth;
     pixelHeight_ = pixelHeight;
     if (!std::isfinite(pointScale) || pointScale <= 0) {
@@ -74,6 +78,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, f
 void Renderer::detach() {
     releaseUploads();
     sdl_ = nullptr;
+    target_ = nullptr;
 }
 
 void Renderer::clear(Color4B color) {
@@ -106,6 +111,11 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
     if (SDL_SetTextureAlphaMod(handle, tint.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
     // An opaque image drawn opaque needs no blending, which the software renderer pays dearly for.
     SDL_BlendMode blend = texture->isOpaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (blend == SDL_BLENDMODE_BLEND && !flipX && !flipY && blendInMemory(texture, px, tint)) {
+        if (recorder_) record(handle, px, tint, 0, false);
+        ++drawCalls_;
+        return;
+    }
     if (SDL_SetTextureBlendMode(handle, blend) != 0) logSdlError("SDL_SetTextureBlendMode");
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -224,6 +234,7 @@ bool Renderer::toPixels(const Rect& world, float out[4]) const {
 
 void Renderer::applyClip() {
     clipEmpty_ = false;
+    clipPx_[0] = clipPx_[1] = clipPx_[2] = clipPx_[3] = 0;
     if (!sdl_) return;
     if (clips_.empty()) {
         if (SDL_RenderSetClipRect(sdl_, nullptr) != 0) logSdlError("SDL_RenderSetClipRect");
@@ -238,7 +249,30 @@ void Renderer::applyClip() {
     clipEmpty_ = x1 <= x0 || y1 <= y0;
     if (clipEmpty_) return;
     SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    clipPx_[0] = rect.x, clipPx_[1] = rect.y, clipPx_[2] = rect.w, clipPx_[3] = rect.h;
     if (SDL_RenderSetClipRect(sdl_, &rect) != 0) logSdlError("SDL_RenderSetClipRect");
+}
+
+bool Renderer::blendInMemory(Texture* texture, const float px[4], Color4B tint) {
+    // Only where SDL would take its generic path, a colour-modulated blend, and copy the image
+    // unscaled and unclipped; an untinted blend has SDL's own fast blitter, whose rounding differs.
+    if (!target_ || (tint.r == 255 && tint.g == 255 && tint.b == 255) || px[2] != texture->pixelWidth() || px[3] != texture->pixelHeight()) return false;
+    int x0 = int(px[0]), y0 = int(px[1]), x1 = x0 + int(px[2]), y1 = y0 + int(px[3]);
+    int cx0 = 0, cy0 = 0, cx1 = target_->w, cy1 = target_->h;
+    if (clipPx_[2] > 0) {
+        cx0 = std::max(cx0, clipPx_[0]), cy0 = std::max(cy0, clipPx_[1]);
+        cx1 = std::min(cx1, clipPx_[0] + clipPx_[2]), cy1 = std::min(cy1, clipPx_[1] + clipPx_[3]);
+    }
+    if (x0 < cx0 || y0 < cy0 || x1 > cx1 || y1 > cy1) return false;
+    const blend::Prepared* image = texture->prepared(tint);
+    if (!image) return false;
+    // What SDL has queued lies below this image, so it is drawn first.
+    if (SDL_RenderFlush(sdl_) != 0) {
+        logSdlError("SDL_RenderFlush");
+        return false;
+    }
+    blend::draw(*image, target_, x0, y0);
+    return true;
 }
 
 void Renderer::releaseUploads() {

@@ -22,7 +22,10 @@ public:
     // Binds the SDL renderer and the size of its output in pixels; `pointScale` is pixels per point.
     // Textures uploaded to a previous renderer are released first, so detach (or attach another)
     // before destroying an SDL renderer.
-    void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale);
+    // `target`, when given, is the surface a software renderer draws on: blended images are then
+    // drawn into it directly, pixel for pixel as SDL would.
+    void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale,
+                SDL_Surface* target = nullptr);
     void detach();
     bool attached() const { return sdl_ != nullptr; }
     SDL_Renderer* sdl() const { return sdl_; }
@@ -68,6 +71,7 @@ private:
     void record(SDL_Texture* texture, const float dst[4], Color4B color, int flip, bool opaque);
     bool toPixels(const Rect& world, float out[4]) const;
     void applyClip();
+    bool blendInMemory(Texture* texture, const float px[4], Color4B tint);
     void releaseUploads();
 
     SDL_Renderer* sdl_ = nullptr;
@@ -75,6 +79,8 @@ private:
     float scale_ = 1;
     std::vector<Rect> clips_;
     bool clipEmpty_ = false;
+    int clipPx_[4] = {0, 0, 0, 0};  // the clip applied, in pixels; all 0: none
+    SDL_Surface* target_ = nullptr;
     std::unordered_set<Texture*> uploads_;
     int drawCalls_ = 0;
     std::vector<DrawCommand>* recorder_ = nullptr;
