@@ -254,9 +254,9 @@ void Renderer::applyClip() {
 }
 
 bool Renderer::blendInMemory(Texture* texture, const float px[4], Color4B tint) {
-    // Only where SDL would take its generic path, a colour-modulated blend, and copy the image
-    // unscaled and unclipped; an untinted blend has SDL's own fast blitter, whose rounding differs.
-    if (!target_ || (tint.r == 255 && tint.g == 255 && tint.b == 255) || px[2] != texture->pixelWidth() || px[3] != texture->pixelHeight()) return false;
+    // Only where SDL would take its generic path, a colour-modulated blend, and draw the image
+    // unclipped; an untinted blend has SDL's own fast blitter, whose rounding differs.
+    if (!target_ || (tint.r == 255 && tint.g == 255 && tint.b == 255)) return false;
     int x0 = int(px[0]), y0 = int(px[1]), x1 = x0 + int(px[2]), y1 = y0 + int(px[3]);
     int cx0 = 0, cy0 = 0, cx1 = target_->w, cy1 = target_->h;
     if (clipPx_[2] > 0) {
@@ -264,7 +264,7 @@ bool Renderer::blendInMemory(Texture* texture, const float px[4], Color4B tint) 
         cx1 = std::min(cx1, clipPx_[0] + clipPx_[2]), cy1 = std::min(cy1, clipPx_[1] + clipPx_[3]);
     }
     if (x0 < cx0 || y0 < cy0 || x1 > cx1 || y1 > cy1) return false;
-    const blend::Prepared* image = texture->prepared(tint);
+    const blend::Prepared* image = texture->prepared(tint, x1 - x0, y1 - y0);
     if (!image) return false;
     // What SDL has queued lies below this image, so it is drawn first.
     if (SDL_RenderFlush(sdl_) != 0) {

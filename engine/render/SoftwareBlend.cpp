@@ -6,8 +6,17 @@
 
 namespace stage::blend {
 
-bool prepare(SDL_Surface* image, Color4B tint, Prepared& out) {
-    if (!image || image->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+bool prepare(SDL_Surface* source, Color4B tint, int width, int height, Prepared& out) {
+    if (!source || source->format->format != SDL_PIXELFORMAT_RGBA32 || width <= 0 || height <= 0) return false;
+    SDL_Surface* image = source;
+    if (width != source->w || height != source->h) {
+        image = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!image) return false;
+        if (SDL_SoftStretchLinear(source, nullptr, image, nullptr) != 0) {
+            SDL_FreeSurface(image);
+            return false;
+        }
+    }
     out.width = image->w;
     out.height = image->h;
     out.tint = tint;
@@ -30,6 +39,7 @@ bool prepare(SDL_Surface* image, Color4B tint, Prepared& out) {
         }
     }
     if (locked) SDL_UnlockSurface(image);
+    if (image != source) SDL_FreeSurface(image);
     return true;
 }
 

@@ -19,8 +19,10 @@ struct Prepared {
     std::vector<uint32_t> pixels;
 };
 
-// Fills `out` from an RGBA32 surface and a tint; false when the surface is not RGBA32.
-bool prepare(SDL_Surface* image, Color4B tint, Prepared& out);
+// Fills `out` from an RGBA32 surface and a tint, at `width` × `height` pixels: a different size is
+// stretched first with SDL's linear filter, as SDL's renderer does before blending a scaled image.
+// False when the surface is not RGBA32 or cannot be stretched.
+bool prepare(SDL_Surface* image, Color4B tint, int width, int height, Prepared& out);
 // Blends `image` onto the RGBA32 surface `target` with its top-left pixel at (x, y); the image must lie
 // wholly inside the target.
 void draw(const Prepared& image, SDL_Surface* target, int x, int y);

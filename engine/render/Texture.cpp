@@ -82,10 +82,11 @@ Texture* Texture::createFromSurface(SDL_Surface* surface, float pixelsPerPoint) 
     return texture;
 }
 
-const blend::Prepared* Texture::prepared(Color4B tint) {
-    if (prepared_ && prepared_->tint == tint) return prepared_.get();
+const blend::Prepared* Texture::prepared(Color4B tint, int width, int height) {
+    if (prepared_ && prepared_->tint == tint && prepared_->width == width && prepared_->height == height)
+        return prepared_.get();
     auto fresh = std::make_unique<blend::Prepared>();
-    if (!blend::prepare(surface_, tint, *fresh)) return nullptr;
+    if (!blend::prepare(surface_, tint, width, height, *fresh)) return nullptr;
     prepared_ = std::move(fresh);
     return prepared_.get();
 }

@@ -38,9 +38,9 @@ public:
     // Every pixel is the same colour (p100.png): drawing it is a fill, however it is scaled.
     bool isUniform() const { return uniform_; }
     Color4B uniformColour() const { return uniformColour_; }
-    // The image tinted and premultiplied for blending in memory, kept for the last tint asked;
-    // null when its pixels are not in a form that can be blended so.
-    const blend::Prepared* prepared(Color4B tint);
+    // The image tinted, premultiplied and sized for blending in memory, kept for the last tint and
+    // size asked; null when its pixels are not in a form that can be blended so.
+    const blend::Prepared* prepared(Color4B tint, int width, int height);
 
 private:
     Texture() = default;

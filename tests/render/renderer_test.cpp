@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "base/Log.h"
 #include "render/Renderer.h"
@@ -234,4 +235,71 @@ TEST(Renderer, TextAlignsWithinTheLayoutWidth) {
         EXPECT_NEAR(firstInk(canvas, 1, l.lineHeight), (200 - 20) * k, 3);  // the CJK face's glyph
         t->release();
     }
+}
+
+namespace {
+
+// Every alpha and a spread of colours, so that each rounding step of a blend is reached.
+SDL_Surface* patternedSurface(int width, int height, unsigned seed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* p = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* q = p + y * s->pitch + x * 4;
+            unsigned v = (x * 7 + y * 13) * 2654435761u ^ seed;
+            q[0] = uint8_t(v >> 3), q[1] = uint8_t(v >> 11), q[2] = uint8_t(v >> 19);
+            q[3] = uint8_t((x + y * width) % 5 == 0 ? 0 : (x + y * width) % 7 == 0 ? 255 : v >> 24);
+        }
+    return s;
+}
+
+// The picture one draw leaves on a patterned background, on the offscreen surface drawn into
+// directly (`direct`) or through SDL's renderer alone.
+std::vector<uint8_t> drawnPicture(bool direct, SDL_Surface* image, const Rect& where, Color4B tint, const Rect* clip) {
+    SDL_Surface* target = patternedSurface(64, 48, 99);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    Renderer& r = *Renderer::getInstance();
+    r.attach(sdl, 64, 48, 1, direct ? target : nullptr);
+    Texture* t = Texture::createFromSurface(image, 1);
+    if (clip) r.pushClip(*clip);
+    r.drawTexture(t, where, tint);
+    if (clip) r.popClip();
+    SDL_Surface* shot = r.readPixels();
+    std::vector<uint8_t> pixels(static_cast<uint8_t*>(shot->pixels),
+                                static_cast<uint8_t*>(shot->pixels) + shot->h * shot->pitch);
+    SDL_FreeSurface(shot);
+    t->release();
+    r.detach();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    return pixels;
+}
+
+}  // namespace
+
+// Drawing straight into the offscreen surface must leave exactly the pixels SDL's renderer would:
+// the tour's screenshots are compared byte for byte.
+TEST(Renderer, DirectBlendsMatchSdlPixelForPixel) {
+    SDL_Surface* image = patternedSurface(20, 14, 7);
+    const Rect clip(5, 5, 30, 30);
+    struct Case {
+        const char* what;
+        Rect where;
+        Color4B tint;
+        const Rect* clip;
+    } cases[] = {
+        {"tinted, unscaled", Rect(3, 4, 20, 14), Color4B(246, 130, 31, 255), nullptr},
+        {"tinted and faded", Rect(3, 4, 20, 14), Color4B(10, 200, 90, 77), nullptr},
+        {"untinted, faded", Rect(3, 4, 20, 14), Color4B(255, 255, 255, 128), nullptr},
+        {"untinted", Rect(3, 4, 20, 14), Color4B(255, 255, 255, 255), nullptr},
+        {"tinted, shrunk", Rect(3, 4, 12, 9), Color4B(246, 130, 31, 255), nullptr},
+        {"tinted, enlarged and faded", Rect(3, 4, 37, 29), Color4B(0, 0, 0, 200), nullptr},
+        {"tinted, clipped", Rect(1, 1, 20, 14), Color4B(246, 130, 31, 255), &clip},
+        {"tinted, partly off the surface", Rect(55, 40, 20, 14), Color4B(246, 130, 31, 255), nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawnPicture(true, image, c.where, c.tint, c.clip), drawnPicture(false, image, c.where, c.tint, c.clip))
+            << c.what;
+    }
+    SDL_FreeSurface(image);
 }
