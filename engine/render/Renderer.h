@@ -10,6 +10,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace stage {
 
@@ -41,6 +42,8 @@ public:
     void pushClip(const Rect& world);
     void popClip();
     void present();
+    // Draws what waits for present(): call before drawing straight to SDL, so that it lands above.
+    void flush() { flushPending(); }
 
     // Statistics of the last frame, for benchmarks.
     int drawCalls() const { return drawCalls_; }
@@ -71,7 +74,24 @@ private:
     void record(SDL_Texture* texture, const float dst[4], Color4B color, int flip, bool opaque);
     bool toPixels(const Rect& world, float out[4]) const;
     void applyClip();
-    bool blendInMemory(Texture* texture, const float px[4], Color4B tint);
+    bool blendInMemory(Texture* texture, const float px[4], Color4B tint, const int* clip);
+    // Offscreen, a frame's draws wait for present() (or a read-back): what a later opaque fill wholly
+    // covers is then not drawn at all, and fills are cut to the parts that stay visible.
+    struct Pending {
+        Texture* texture;  // retained; null: a fill (or the clear)
+        int rect[4];       // x, y, w, h in pixels, within the clip
+        float dst[4];      // as toPixels gave it
+        Color4B color;     // tint, or the fill colour
+        int flip;          // SDL_RendererFlip bits
+        bool blend;        // blended (a fill or an image), else a plain copy or fill
+        bool clipped;      // clip[] applies
+        int clip[4];
+    };
+    bool deferring() const { return target_ != nullptr; }
+    void defer(Texture* texture, const float px[4], Color4B color, int flip, bool blend);
+    void flushPending();
+    void dropPending();
+    void drawPending(const Pending& p, const std::vector<SDL_Rect>& visible);
     void releaseUploads();
 
     SDL_Renderer* sdl_ = nullptr;
@@ -81,6 +101,7 @@ private:
     bool clipEmpty_ = false;
     int clipPx_[4] = {0, 0, 0, 0};  // the clip applied, in pixels; all 0: none
     SDL_Surface* target_ = nullptr;
+    std::vector<Pending> pending_;
     std::unordered_set<Texture*> uploads_;
     int drawCalls_ = 0;
     std::vector<DrawCommand>* recorder_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace stage::blend {
@@ -60,6 +61,15 @@ void draw(const Prepared& image, SDL_Surface* target, int x, int y) {
             unsigned k = 255 - a;
             for (int c = 0; c < 4; ++c) d[c] = uint8_t(q[c] + k * d[c] / 255);
         }
+    }
+    if (locked) SDL_UnlockSurface(target);
+}
+
+void fill(SDL_Surface* target, int x, int y, int width, int height, uint32_t pixel) {
+    bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    for (int row = 0; row < height; ++row) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y + row) * target->pitch) + x;
+        std::fill_n(d, width, pixel);
     }
     if (locked) SDL_UnlockSurface(target);
 }

@@ -27,4 +27,7 @@ bool prepare(SDL_Surface* image, Color4B tint, int width, int height, Prepared& 
 // wholly inside the target.
 void draw(const Prepared& image, SDL_Surface* target, int x, int y);
 
+// Sets every pixel of a rectangle wholly inside the 32-bit surface `target` to `pixel`.
+void fill(SDL_Surface* target, int x, int y, int width, int height, uint32_t pixel);
+
 }  // namespace stage::blend

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/Log.h"
+#include "render/RegionDraw.h"
 #include "render/Renderer.h"
 #include "render/Text.h"
 #include "render/Texture.h"
@@ -253,22 +255,19 @@ SDL_Surface* patternedSurface(int width, int height, unsigned seed) {
     return s;
 }
 
-// The picture one draw leaves on a patterned background, on the offscreen surface drawn into
+// The picture `draw` leaves on a patterned background, on the offscreen surface drawn into
 // directly (`direct`) or through SDL's renderer alone.
-std::vector<uint8_t> drawnPicture(bool direct, SDL_Surface* image, const Rect& where, Color4B tint, const Rect* clip) {
+template <typename Draw>
+std::vector<uint8_t> drawnPicture(bool direct, Draw draw) {
     SDL_Surface* target = patternedSurface(64, 48, 99);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
     Renderer& r = *Renderer::getInstance();
     r.attach(sdl, 64, 48, 1, direct ? target : nullptr);
-    Texture* t = Texture::createFromSurface(image, 1);
-    if (clip) r.pushClip(*clip);
-    r.drawTexture(t, where, tint);
-    if (clip) r.popClip();
+    draw(r);
     SDL_Surface* shot = r.readPixels();
     std::vector<uint8_t> pixels(static_cast<uint8_t*>(shot->pixels),
                                 static_cast<uint8_t*>(shot->pixels) + shot->h * shot->pitch);
     SDL_FreeSurface(shot);
-    t->release();
     r.detach();
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
@@ -297,9 +296,68 @@ TEST(Renderer, DirectBlendsMatchSdlPixelForPixel) {
         {"tinted, clipped", Rect(1, 1, 20, 14), Color4B(246, 130, 31, 255), &clip},
         {"tinted, partly off the surface", Rect(55, 40, 20, 14), Color4B(246, 130, 31, 255), nullptr},
     };
+    Texture* t = Texture::createFromSurface(image, 1);
     for (const Case& c : cases) {
-        EXPECT_EQ(drawnPicture(true, image, c.where, c.tint, c.clip), drawnPicture(false, image, c.where, c.tint, c.clip))
-            << c.what;
+        auto draw = [&](Renderer& r) {
+            if (c.clip) r.pushClip(*c.clip);
+            r.drawTexture(t, c.where, c.tint);
+            if (c.clip) r.popClip();
+        };
+        EXPECT_EQ(drawnPicture(true, draw), drawnPicture(false, draw)) << c.what;
     }
+    t->release();
+    SDL_FreeSurface(image);
+}
+
+// Offscreen, draws wait for the frame's end and what an opaque fill covers is skipped or cut; the
+// picture must be the one drawing each call at once gives, whatever overlaps what.
+TEST(Renderer, DrawsHiddenByLaterOpaqueFillsLeaveTheSamePicture) {
+    SDL_Surface* image = patternedSurface(20, 14, 3);
+    Texture* t = Texture::createFromSurface(image, 1);
+    const Color4B orange(246, 130, 31, 255), white(255, 255, 255, 255), glass(40, 90, 200, 120);
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> draw;
+    } cases[] = {
+        {"a frame of nested panels, as the main page draws",
+         [&](Renderer& r) {
+             r.clear(Color4B(0, 0, 0, 255));
+             r.fillRect(Rect(0, 0, 64, 48), orange);
+             r.fillRect(Rect(2, 2, 60, 40), white);
+             r.fillRect(Rect(4, 4, 30, 20), orange);
+             r.fillRect(Rect(5, 5, 28, 18), white);
+             r.drawTexture(t, Rect(8, 6, 20, 14), orange);
+         }},
+        {"an image and a translucent fill, then an opaque fill over part of them",
+         [&](Renderer& r) {
+             r.drawTexture(t, Rect(3, 4, 20, 14), Color4B(255, 255, 255, 255));
+             r.fillRect(Rect(10, 0, 40, 30), glass);
+             r.fillRect(Rect(0, 8, 30, 8), white);
+         }},
+        {"an image wholly covered, and a fill covered by a clipped one",
+         [&](Renderer& r) {
+             r.drawTexture(t, Rect(3, 4, 20, 14), orange);
+             r.fillRect(Rect(20, 20, 30, 20), glass);
+             r.pushClip(Rect(0, 0, 40, 30));
+             r.fillRect(Rect(0, 0, 64, 48), white);
+             r.popClip();
+         }},
+        {"fills and an image under a translucent fill show through it",
+         [&](Renderer& r) {
+             r.fillRect(Rect(0, 0, 30, 30), orange);
+             r.drawTexture(t, Rect(8, 6, 20, 14), orange);
+             r.fillRect(Rect(0, 0, 40, 40), glass);
+         }},
+        {"a clear, then nothing",
+         [&](Renderer& r) { r.clear(Color4B(10, 20, 30, 255)); }},
+        {"a region drawn straight to SDL lands above what waits",
+         [&](Renderer& r) {
+             r.fillRect(Rect(0, 0, 64, 48), orange);
+             drawTextureRegion(r, t, Rect(0, 0, 10, 10), Rect(5, 5, 10, 10), Color4B(255, 255, 255, 255));
+             r.fillRect(Rect(12, 0, 10, 48), white);
+         }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawnPicture(true, c.draw), drawnPicture(false, c.draw)) << c.what;
+    t->release();
     SDL_FreeSurface(image);
 }
