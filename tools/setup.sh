@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3
+  libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-wqy-zenhei
   flite sox libsox-fmt-mp3 lame

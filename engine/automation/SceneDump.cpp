@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "automation/Driver.h"
@@ -103,7 +104,11 @@ std::string Driver::dump() const {
     out += "\"visibleOrigin\": " + numbers({origin.x, origin.y}) + ",\n";
     const std::string& music = audio.musicName();
     out += "\"audio\": {\"music\": " + (music.empty() ? std::string("null") : jsonQuote(music)) +
-           ", \"state\": " + jsonQuote(stateName(audio.musicState())) + "},\n";
+           ", \"state\": " + jsonQuote(stateName(audio.musicState()));
+    char timing[64];
+    std::snprintf(timing, sizeof timing, ", \"position\": %.3f, \"speed\": %.2f},\n", audio.musicPosition(),
+                  static_cast<double>(audio.musicSpeed()));
+    out += timing;
 
     out += "\"settings\": {";
     bool first = true;

@@ -80,13 +80,21 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
     EXPECT_FALSE(d["settings"]["Effect"].boolean);
 }
 
-TEST_F(SceneDump, MusicShowsItsNameAndState) {
-    AudioEngine::instance().playBackgroundMusic(image_, false);
+TEST_F(SceneDump, MusicShowsItsNameStatePositionAndSpeed) {
+    AudioEngine& audio = AudioEngine::instance();
+    EXPECT_EQ(dump()["audio"]["speed"].number, 1);
+    audio.playBackgroundMusic(image_, false);
+    audio.setMusicSpeed(1.25f);
+    audio.seekMusic(2.5);
     Value d = dump();
     EXPECT_NE(d["audio"]["music"].text.find("white.png"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
-    AudioEngine::instance().pauseBackgroundMusic();
+    EXPECT_EQ(d["audio"]["position"].type, Value::Type::Number);
+    EXPECT_NEAR(d["audio"]["position"].number, 2.5, 0.001);
+    EXPECT_EQ(d["audio"]["speed"].number, 1.25);
+    audio.pauseBackgroundMusic();
     EXPECT_EQ(dump()["audio"]["state"].text, "paused");
+    audio.setMusicSpeed(1.0f);
 }
 
 TEST_F(SceneDump, NodesComeInDrawingOrderWithWhatDescribesThem) {
