@@ -1,6 +1,8 @@
 #include "pages/PageShell.h"
 
+#include "bank/CueLoader.h"
 #include "base/Log.h"
+#include "pages/IntensivePanel.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/MusicManage.h"
@@ -66,6 +68,7 @@ float PageShell::setContentHeight(ScrollView* scroll, float total) const {
 }
 
 void PageShell::addPlayer(const std::string& audioName) {
+    audioName_ = audioName;
     audioPlayer = AudioPlayer::createAudioPlayer(audioName);
     if (!audioPlayer) {
         stage::log("page: no player for %s", audioName.c_str());
@@ -187,6 +190,38 @@ void PageShell::revealTexts() {
           static_cast<stage::Node*>(transcriptText), static_cast<stage::Node*>(analysisBar),
           static_cast<stage::Node*>(analysisTitle), static_cast<stage::Node*>(analysisText)})
         if (node) node->setVisible(true);
+    addStudyButton();
+}
+
+// Right of the "听力原文" bar, at its height, where the block leaves the row empty; made only when
+// the answer is shown, after everything else, so nothing of the page before it moves or changes.
+void PageShell::addStudyButton() {
+    if (studyButton || !transcriptBar || audioName_.empty()) return;
+    stage::Node* inner = transcriptBar->getParent();
+    if (!inner) return;
+    studyCues = CueLoader::getCuesByAudio(audioName_);
+    if (studyCues.empty()) return;
+    float x = 250 + 20 + kStudyButtonW / 2, y = transcriptBar->getPositionY();
+    if (stage::Sprite* rim = makeRect(kStudyButtonW + 4, 64, kAccent)) {
+        rim->setPosition(x, y);
+        inner->addChild(rim, 7);
+    }
+    studyButton = makeRowButton(kStudyButtonW, 60);
+    if (!studyButton) return;
+    studyButton->setPosition(x, y);
+    studyButton->addClickEventListener([this](stage::Ref*) { openStudyPanel(); });
+    inner->addChild(studyButton, 8);
+    if (stage::Label* label = stage::Label::createWithSystemFont("逐句精听", "Arial", 30)) {
+        label->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
+        label->setPosition(x, y);
+        inner->addChild(label, 9);
+    }
+}
+
+void PageShell::openStudyPanel() {
+    if (studyCues.empty()) return;
+    IntensivePanel::open(getParent(), audioPlayer, audioName_ + ".mp3", studyCues,
+                         audioPlayer ? audioPlayer->getTotalSeconds() : 0);
 }
 
 void PageShell::count(ScoreCounters::Section section, bool right) const {

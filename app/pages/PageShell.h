@@ -3,7 +3,9 @@
 // block revealed after answering, the music stopped when the page leaves, and test-only counting.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "bank/CueLoader.h"
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/AudioPlayer.h"
@@ -73,8 +75,11 @@ protected:
     float analysisHeight() const { return analysisText ? analysisText->getContentSize().height : 0; }
     // Places the reveal block, its transcript bar at `y`, everything hidden.
     void placeReveal(stage::ui::ScrollView* scroll, float y, const RevealStyle& style);
-    // showAnswer's common part: bar, title and text of the transcript, then of the analysis.
+    // showAnswer's common part: bar, title and text of the transcript, then of the analysis; then
+    // the "逐句精听" button beside the transcript bar, when the listening file has cues.
     void revealTexts();
+    // Opens the intensive-listening panel over the page's frame.
+    void openStudyPanel();
 
     // Adds one answer to the section's counters, only on a test page.
     void count(ScoreCounters::Section section, bool right) const;
@@ -90,6 +95,8 @@ protected:
     stage::Sprite* transcriptBar = nullptr;
     stage::Sprite* analysisBar = nullptr;
     bool isTest = false;
+    stage::ui::Button* studyButton = nullptr;
+    std::vector<Cue> studyCues;
 
     // createPage's contract: create, fill from the record, then remember whether it is a test page.
     template <class Page, class Ques>
@@ -108,6 +115,9 @@ protected:
     }
 
 private:
+    static constexpr float kStudyButtonW = 180;
+    void addStudyButton();
+    std::string audioName_;
     void placeTitle(stage::ui::ScrollView* scroll, stage::Sprite*& bar, stage::Label*& title,
                     const char* text, float y, const RevealStyle& style);
 };
