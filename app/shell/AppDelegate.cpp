@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/Log.h"
+#include "pages/IntensivePanel.h"
 #include "practice/MainPage.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
@@ -67,6 +68,8 @@ void AppDelegate::applicationDidEnterBackground() {
     pausePracticeFrames(director);
     // A test page's listening audio pauses too; the test frame is never taken for a practice frame.
     pauseTestFrame(director);
+    // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
+    if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
