@@ -191,6 +191,7 @@ void PageShell::revealTexts() {
           static_cast<stage::Node*>(analysisTitle), static_cast<stage::Node*>(analysisText)})
         if (node) node->setVisible(true);
     addStudyButton();
+    reportMarked();
 }
 
 // Right of the "听力原文" bar, at its height, where the block leaves the row empty; made only when
@@ -224,8 +225,20 @@ void PageShell::openStudyPanel() {
                          audioPlayer ? audioPlayer->getTotalSeconds() : 0);
 }
 
-void PageShell::count(ScoreCounters::Section section, bool right) const {
+void PageShell::count(ScoreCounters::Section section, bool right) {
+    ++marked_;
+    if (right) ++markedRight_;
     if (isTest) ScoreCounters::addAnswer(section, right);
+}
+
+// The pages count every question before they show the answer, so the tally is complete here.
+void PageShell::reportMarked() {
+    if (reported_ || marked_ == 0) return;
+    reported_ = true;
+    if (onMarked) {
+        auto told = onMarked;
+        told(marked_, markedRight_);
+    }
 }
 
 void PageShell::logTouch(stage::Ref* sender, Widget::TouchEventType type) const {

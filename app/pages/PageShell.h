@@ -2,6 +2,7 @@
 // content scroll view between the bars, the listening player above it, the transcript and analysis
 // block revealed after answering, the music stopped when the page leaves, and test-only counting.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,17 @@ class PageShell : public stage::Layer {
 public:
     // The page's listening player; the frames pause it from outside. Null if it could not be built.
     AudioPlayer* audioPlayer = nullptr;
+
+    // Which item of which paper the page shows: the section's question (A), conversation (B), or 1 (C).
+    struct Item {
+        int paper = 0;
+        char section = 'A';
+        int number = 0;
+    };
+    const Item& item() const { return item_; }
+    // Told once, when the page has marked its answer: how many questions (or blanks) it marked and
+    // how many of them were right.
+    std::function<void(int marked, int right)> onMarked;
 
     // Leaving the stage: no listening audio outlives its page.
     void onExit() override;
@@ -81,8 +93,10 @@ protected:
     // Opens the intensive-listening panel over the page's frame.
     void openStudyPanel();
 
-    // Adds one answer to the section's counters, only on a test page.
-    void count(ScoreCounters::Section section, bool right) const;
+    // Adds one answer to the section's counters, only on a test page; every page tallies it for
+    // onMarked.
+    void count(ScoreCounters::Section section, bool right);
+    void setItem(int paper, char section, int number) { item_ = Item{paper, section, number}; }
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;
 
@@ -116,6 +130,10 @@ protected:
 
 private:
     static constexpr float kStudyButtonW = 180;
+    void reportMarked();
+    Item item_;
+    int marked_ = 0, markedRight_ = 0;
+    bool reported_ = false;
     void addStudyButton();
     std::string audioName_;
     void placeTitle(stage::ui::ScrollView* scroll, stage::Sprite*& bar, stage::Label*& title,

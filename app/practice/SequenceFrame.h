@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "pages/PageShell.h"
 #include "practice/FrameShell.h"
 #include "practice/ScreenParts.h"
 #include "scene/Sprite.h"
@@ -25,7 +26,12 @@ public:
 
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
-        showPage([this] { return Page::createPage(questions[index].get(), false); });
+        showPage([this] {
+            stage::Node* page = Page::createPage(questions[index].get(), false);
+            if (auto* shell = dynamic_cast<PageShell*>(page))
+                shell->onMarked = [this, item = index](int marked, int right) { noteResult(item, marked, right); };
+            return page;
+        });
         if (stage::MenuItem* next = nextItem()) {
             const bool last = index == static_cast<int32_t>(questions.size()) - 1;
             next->setEnabled(!last);
@@ -70,6 +76,13 @@ public:
     const std::vector<std::unique_ptr<Ques>>& getQuestions() const { return questions; }
     int32_t getIndex() const { return index; }
 
+    // This sitting's latest answer to each item: how many questions it marked, how many right.
+    struct Result {
+        int marked = 0;
+        int right = 0;
+    };
+    const std::vector<Result>& getResults() const { return results; }
+
 protected:
     explicit SequenceFrame(const Variant& variant) : FrameShell(variant) {}
 
@@ -102,12 +115,59 @@ protected:
             panel->addChild(positionMark, 3, kPositionMarkTag);
         }
         positionMark->setPosition(numberX(index) - 20, 270);
+        placeProgress(panel);
+    }
+
+    // Above each answered number, inside its square and clear of the position mark (which stands
+    // left of the number's centre at its height), a small right or wrong mark; right of "Back", the
+    // sitting's score. They lie on a layer of the frame just over the panel, redrawn at each opening
+    // and shown only while the panel is, so nothing of the panel itself changes.
+    void placeProgress(stage::Node* panel) {
+        stage::Node* progress = getChildByTag(kProgressTag);
+        if (!progress) {
+            progress = stage::Node::create();
+            addChild(progress, 22, kProgressTag);
+            progress->schedule([progress, panel](float) { progress->setVisible(panel->isVisible()); },
+                               "follow the menu panel");
+        }
+        progress->setVisible(true);
+        progress->removeAllChildren();
+        int marked = 0, right = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            const Result& r = results[i];
+            if (r.marked == 0) continue;
+            marked += r.marked;
+            right += r.right;
+            if (static_cast<int>(i) >= numberButtonCount()) continue;
+            const bool allRight = r.right == r.marked;
+            if (stage::Sprite* mark = stage::Sprite::create(allRight ? "mark_right.png" : "mark_wrong.png")) {
+                mark->setScale(0.4f);
+                mark->setPosition(numberX(static_cast<int>(i)), 298);
+                progress->addChild(mark, 0, static_cast<int>(i));
+            }
+        }
+        stage::Label* score = screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked),
+                                            "Arial", 30, stage::Vec2(visibleSize.width - 30, 150),
+                                            screen::opaque(screen::kOrange));
+        if (score) {
+            score->setAnchorPoint(stage::Vec2(1, 0.5f));
+            progress->addChild(score, 1);
+        }
     }
 
     std::vector<std::unique_ptr<Ques>> questions;
     int32_t index = 0;
+    std::vector<Result> results;
 
 private:
+    static constexpr int kProgressTag = 107;  // the marks and score over the menu panel
+
+    void noteResult(int item, int marked, int right) {
+        if (item < 0) return;
+        if (results.size() <= static_cast<size_t>(item)) results.resize(static_cast<size_t>(item) + 1);
+        results[static_cast<size_t>(item)] = Result{marked, right};
+    }
+
     // Five places across the panel; from the sixth number on they repeat.
     float numberX(int i) const { return visibleSize.width / 2 + 110 * ((i % 5) - 2); }
 };
