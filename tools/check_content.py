@@ -15,6 +15,13 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import papers  # noqa: E402
 
 GAP = "_____"
+# A student who always picks the longest (or the shortest) option must do no better than this,
+# out of the ten choice questions of a paper.
+MOST_KEYS_BY_LENGTH = 4
+# The same situation (a job interview, a lecture on waste) at most this often in the bank.
+MOST_PER_SITUATION = 2
+# The Section C edit box takes no more characters than this.
+MOST_ANSWER_CHARS = 50
 
 
 class Paper:
@@ -23,6 +30,8 @@ class Paper:
     def __init__(self, filename, errors):
         self.filename = filename
         self.errors = errors
+        self.choices = []          # (field, options, answer) of every well-formed choice question
+        self.situations = []       # (field, declared situation)
 
     def error(self, field, message):
         self.errors.append("%s: %s: %s" % (self.filename, field, message))
@@ -87,6 +96,15 @@ class Paper:
             self.error(field + ".answer", "must be an integer")
         elif not 1 <= value <= 4:
             self.error(field + ".answer", "%d is not in 1..4" % value)
+        else:
+            opts = item.get("options")
+            if isinstance(opts, list) and len(opts) == 4 and all(isinstance(o, str) for o in opts):
+                self.choices.append((field, opts, value))
+
+    def situation(self, item, field):
+        value = item.get("situation")
+        if self.text(value, field + ".situation", one_line=True):
+            self.situations.append((field, " ".join(value.lower().split())))
 
     def dialogue(self, item, field, low, high, alternate):
         lines = item.get("dialogue")
@@ -137,7 +155,8 @@ def check_a(p, items):
         p.text(item.get("question"), f + ".question", one_line=True)
         p.options(item, f)
         p.answer(item, f)
-        p.text(item.get("analysis"), f + ".analysis", one_line=True)
+        if p.text(item.get("analysis"), f + ".analysis", one_line=True):
+            states_key(p, item["analysis"], item.get("answer"), f + ".analysis")
 
 
 def check_b(p, convs):
@@ -146,8 +165,9 @@ def check_b(p, convs):
     most = 0
     for n, conv in enumerate(convs, 1):
         f = "b[%d]" % n
-        if not p.keys(conv, f, ("dialogue", "questions", "analysis")):
+        if not p.keys(conv, f, ("dialogue", "questions", "analysis"), ("situation",)):
             continue
+        p.situation(conv, f)
         p.dialogue(conv, f, 8, 14, alternate=False)
         p.text(conv.get("analysis"), f + ".analysis")
         questions = conv.get("questions")
@@ -161,13 +181,21 @@ def check_b(p, convs):
             p.text(q.get("question"), qf + ".question", one_line=True)
             p.options(q, qf)
             p.answer(q, qf)
+        if isinstance(conv.get("analysis"), str):
+            parts = numbered_parts(conv["analysis"], "题")
+            for i, q in enumerate(questions, 1):
+                if isinstance(q, dict):
+                    states_key(p, parts.pop(i, ""), q.get("answer"), "%s.analysis: 第%d题" % (f, i))
+            for i in sorted(parts):
+                p.error(f + ".analysis", "第%d题 has no question" % i)
     if 0 < most < 3:
         p.error("b", "no conversation has three questions")
 
 
 def check_c(p, c):
-    if not p.keys(c, "c", ("passage", "analysis", "blanks")):
+    if not p.keys(c, "c", ("passage", "analysis", "blanks"), ("situation",)):
         return
+    p.situation(c, "c")
     p.text(c.get("analysis"), "c.analysis")
     passage = c.get("passage")
     flat = None
@@ -192,14 +220,17 @@ def check_c(p, c):
                 p.error(f + ".text", 'must contain the gap "%s" exactly once' % GAP)
                 text_ok = False
         answer_ok = p.text(answer, f + ".answer", one_line=True)
+        typed(p, answer, f + ".answer")
         if answer_ok and not 1 <= len(answer.split()) <= 3:
             p.error(f + ".answer", '"%s" has %d words, expected 1..3' % (answer, len(answer.split())))
         if answer_ok and flat is not None and not re.search(
                 r"(?<!\w)%s(?!\w)" % re.escape(" ".join(answer.split())), flat):
             p.error(f + ".answer", '"%s" does not occur in the passage' % answer)
         alt = blank.get("alt")
-        if p.text(alt, f + ".alt", one_line=True) and alt == answer:
-            p.error(f + ".alt", 'repeats the answer; write "#" when there is no alternative')
+        if p.text(alt, f + ".alt", one_line=True):
+            typed(p, alt, f + ".alt")
+            if alt == answer:
+                p.error(f + ".alt", 'repeats the answer; write "#" when there is no alternative')
         if text_ok and answer_ok and flat is not None:
             filled = " ".join(text.replace(GAP, answer).split())
             at = flat.find(filled)
@@ -209,6 +240,79 @@ def check_c(p, c):
                 p.error(f, "is out of passage order")
             else:
                 last = at
+    blank_answers_hidden(p, blanks)
+    if isinstance(c.get("analysis"), str):
+        parts = numbered_parts(c["analysis"], "空")
+        for n, blank in enumerate(blanks, 1):
+            answer = blank.get("answer") if isinstance(blank, dict) else None
+            if isinstance(answer, str) and answer not in parts.get(n, ""):
+                p.error("c.analysis", '第%d空 does not name the answer "%s"' % (n, answer))
+
+
+KEY_STATED = re.compile(r"故选([A-D])")
+
+
+def numbered_parts(analysis, unit):
+    """{n: text} for the parts of an analysis headed "第n题" (UNIT 题) or "第n空" (UNIT 空)."""
+    pieces = re.split(r"第(\d+)%s" % unit, analysis)
+    return {int(pieces[k]): pieces[k + 1] for k in range(1, len(pieces), 2)}
+
+
+def states_key(p, analysis, key, field):
+    """An analysis names its key exactly once, as "故选X", and names the right one: an edited key
+    or a reordered option list must not leave the explanation arguing for another letter."""
+    if not isinstance(key, int) or isinstance(key, bool) or not 1 <= key <= 4:
+        return      # reported with the answer
+    letter = "ABCD"[key - 1]
+    stated = KEY_STATED.findall(analysis)
+    if stated == [letter]:
+        return
+    if not stated:
+        p.error(field, 'does not state the key as "故选%s"' % letter)
+    elif len(stated) > 1:
+        p.error(field, "states a key %d times (%s)" % (len(stated), " ".join(stated)))
+    else:
+        p.error(field, "states 故选%s, but the key is %s" % (stated[0], letter))
+
+
+def typed(p, value, field):
+    """An accepted text must fit the edit box, or nobody could ever be marked right."""
+    if isinstance(value, str) and len(value) > MOST_ANSWER_CHARS:
+        p.error(field, "has %d characters; the answer box takes at most %d"
+                % (len(value), MOST_ANSWER_CHARS))
+
+
+def blank_answers_hidden(p, blanks):
+    """No blank gives away another: an answer (or its alternative) printed in the shown text of
+    a different blank can be copied instead of heard. Case is ignored, since a sentence may
+    start with the word."""
+    for n, blank in enumerate(blanks, 1):
+        if not isinstance(blank, dict):
+            continue
+        accepted = [blank.get("answer"), blank.get("alt")]
+        accepted = [" ".join(a.split()) for a in accepted if isinstance(a, str) and a != "#"]
+        for m, other in enumerate(blanks, 1):
+            text = other.get("text") if isinstance(other, dict) else None
+            if m == n or not isinstance(text, str):
+                continue
+            shown = " ".join(text.split())
+            for a in accepted:
+                if a and re.search(r"(?<!\w)%s(?!\w)" % re.escape(a), shown, re.I):
+                    p.error("c.blanks[%d].text" % m,
+                            'shows "%s", the answer of blank %d' % (a, n))
+
+
+def check_key_lengths(p):
+    """Test-wise students pick the longest option, or the shortest; the keys must reward
+    neither. Ties count: a key as long as the longest option is the longest."""
+    if len(p.choices) < 10:
+        return      # a paper short of questions has its own errors already
+    for kind, pick in (("longest", max), ("shortest", min)):
+        hits = [f for f, opts, key in p.choices
+                if len(opts[key - 1].strip()) == pick(len(o.strip()) for o in opts)]
+        if len(hits) * 10 > MOST_KEYS_BY_LENGTH * len(p.choices):
+            p.error("keys", "the key is the %s option in %d of %d questions (%s), at most %d in 10"
+                    % (kind, len(hits), len(p.choices), " ".join(hits), MOST_KEYS_BY_LENGTH))
 
 
 def spoken_texts(doc):
@@ -238,16 +342,16 @@ def check_say(p, doc):
 
 
 def check_paper(path, errors):
-    """Returns the paper id when it could be read, else None."""
+    """(paper id or None, the file's Paper or None when it could not be read)."""
     p = Paper(path.name, errors)
     try:
         doc = papers.load(path)
     except OSError as e:
         p.error("file", "cannot be read: %s" % e.strerror)
-        return None
+        return None, None
     except (tomllib.TOMLDecodeError, UnicodeDecodeError) as e:
         p.error("file", "is not valid TOML: %s" % e)
-        return None
+        return None, None
     p.keys(doc, "", ("id", "name", "a", "b", "c"), ("say",))
     pid = check_header(p, doc, path.name)
     try:
@@ -256,9 +360,30 @@ def check_paper(path, errors):
         if "c" in doc:
             check_c(p, doc["c"])
         check_say(p, doc)
+        check_key_lengths(p)
     except (AttributeError, TypeError) as e:
         p.error("file", "has a value of the wrong type (%s)" % e)
-    return pid
+    return pid, p
+
+
+def check_situations(checked, complete, errors):
+    """Across the papers checked: no situation more than MOST_PER_SITUATION times. A complete
+    bank must declare the situation of every conversation and passage."""
+    where = {}
+    for p in checked:
+        for field, situation in p.situations:
+            where.setdefault(situation, []).append("%s %s" % (Path(p.filename).stem, field))
+    for situation, places in sorted(where.items()):
+        if len(places) > MOST_PER_SITUATION:
+            errors.append('bank: situation: "%s" is used %d times (%s), at most %d allowed'
+                          % (situation, len(places), ", ".join(places), MOST_PER_SITUATION))
+    if complete:
+        for p in checked:
+            declared = {field for field, _ in p.situations}
+            for field in ("b[1]", "b[2]", "c"):
+                if field not in declared:
+                    p.error(field + ".situation",
+                            "is missing; the whole bank declares every situation")
 
 
 def check(args, complete=False):
@@ -266,14 +391,18 @@ def check(args, complete=False):
     errors = []
     files = papers.paper_files(args)
     seen = {}
+    checked = []
     for path in files:
-        pid = check_paper(path, errors)
+        pid, p = check_paper(path, errors)
+        if p is not None:
+            checked.append(p)
         if pid is None:
             continue
         if pid in seen:
             errors.append("%s: id: %d is also the id of %s" % (path.name, pid, seen[pid]))
         else:
             seen[pid] = path.name
+    check_situations(checked, complete, errors)
     if complete:
         for pid in papers.PAPER_IDS:
             if pid not in seen:

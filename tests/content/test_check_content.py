@@ -20,7 +20,8 @@ def check(*args):
     return done.returncode, done.stdout
 
 
-# (what is planted, text replaced in the fixture, its replacement, expected error line start)
+# (what is planted, text replaced in the fixture, its replacement, expected error line start);
+# a fault that needs several edits gives tuples of texts and replacements.
 BREAKAGES = [
     ("answer out of range", 'answer = 2\nanalysis = "男士说还需要', 'answer = 5\nanalysis = "男士说还需要',
      "200912.toml: a[1].answer: 5 is not in 1..4"),
@@ -51,7 +52,44 @@ BREAKAGES = [
     ("repeated option", '"Coming back tomorrow.", "Calling the professor."',
      '"Coming back tomorrow.", "Coming back tomorrow."',
      "200912.toml: a[2].options: two options have the same text"),
+    # The fixture's keys are the longest option four times, the most allowed: one more fails.
+    ("a fifth longest key", '"Waiting for the professor."', '"Waiting here."',
+     "200912.toml: keys: the key is the longest option in 5 of 10 questions (a[2] "),
+    ("three more keys the shortest option",
+     ('"He will keep the books for now."', '"Asking at the front desk."',
+      '"She is fairly satisfied."'),
+     ('"He will keep them."', '"Asking at the desk."', '"She did well."'),
+     "200912.toml: keys: the key is the shortest option in 5 of 10 questions "
+     "(a[1] a[2] a[3] a[4] "),
+    ("key changed, analysis not",
+     'answer = 2\nanalysis = "男士说还需要', 'answer = 3\nanalysis = "男士说还需要',
+     "200912.toml: a[1].analysis: states 故选B, but the key is C"),
+    ("conversation key changed, analysis not", '"She had a chemistry exam."]\nanswer = 1',
+     '"She had a chemistry exam."]\nanswer = 2',
+     "200912.toml: b[1].analysis: 第1题: states 故选A, but the key is B"),
+    ("analysis missing a question", "\\n第3题：女士要和朋友去加拿大徒步，故选D。", "",
+     '200912.toml: b[1].analysis: 第3题: does not state the key as "故选D"'),
+    ("analysis arguing for two keys", "言外之意是暂时不还，故选B。", "言外之意是暂时不还，故选B。也可理解为故选D。",
+     "200912.toml: a[1].analysis: states a key 2 times (B D)"),
+    ("analysis of a blank without its answer", "第3空：dream 修饰 sleep。", "第3空：修饰 sleep。",
+     '200912.toml: c.analysis: 第3空 does not name the answer "dream"'),
+    ("answer shown in a later blank's text", 'text = "_____ sleep, when the eyes move quickly"',
+     'text = "Later we spend more time in _____ sleep, when the eyes move quickly"',
+     '200912.toml: c.blanks[3].text: shows "more", the answer of blank 4'),
+    ("alternative shown in an earlier blank's text", 'answer = "dream"\nalt = "#"',
+     'answer = "dream"\nalt = "Muscles"',
+     '200912.toml: c.blanks[2].text: shows "Muscles", the answer of blank 3'),
+    ("alternative longer than the answer box", 'answer = "stages"\nalt = "#"',
+     'answer = "stages"\nalt = "%s"' % ("s" * 51),
+     "200912.toml: c.blanks[1].alt: has 51 characters; the answer box takes at most 50"),
 ]
+
+
+def with_situation(source, pid, situation):
+    """The fixture as paper PID, its first conversation declaring SITUATION."""
+    name = "%d年%02d月" % (pid // 100, pid % 100)
+    source = source.replace("id = 200912", "id = %d" % pid).replace('"2009年12月"', '"%s"' % name)
+    return source.replace("[[b]]\n", '[[b]]\nsituation = "%s"\n' % situation, 1)
 
 
 class CheckContent(unittest.TestCase):
@@ -71,14 +109,46 @@ class CheckContent(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             for what, old, new, expected in BREAKAGES:
                 with self.subTest(what):
-                    self.assertEqual(source.count(old), 1, "fixture text to break: " + old)
+                    text = source
+                    pairs = zip(old, new) if isinstance(old, tuple) else [(old, new)]
+                    for o, n in pairs:
+                        self.assertEqual(source.count(o), 1, "fixture text to break: " + o)
+                        text = text.replace(o, n)
                     broken = Path(tmp) / "200912.toml"
-                    broken.write_text(source.replace(old, new), encoding="utf-8")
+                    broken.write_text(text, encoding="utf-8")
                     code, out = check(broken)
                     self.assertEqual(code, 1, out)
                     self.assertTrue(any(line.startswith(expected) for line in out.splitlines()),
                                     "expected a line starting %r in:\n%s" % (expected, out))
                     self.assertIn("error(s) in 1 paper(s)", out)
+
+    def test_situation_used_at_most_twice_in_the_bank(self):
+        source = FIXTURE.read_text(encoding="utf-8")
+        # Case and spacing do not make a situation a different one.
+        spellings = ["job interview", "Job Interview", "job  interview"]
+        for count, code_wanted in ((2, 0), (3, 1)):
+            with self.subTest(count=count), tempfile.TemporaryDirectory() as tmp:
+                for pid, situation in zip((200912, 201006, 201012), spellings[:count]):
+                    (Path(tmp) / ("%d.toml" % pid)).write_text(
+                        with_situation(source, pid, situation), encoding="utf-8")
+                code, out = check(tmp)
+                self.assertEqual(code, code_wanted, out)
+                if count == 3:
+                    self.assertIn('bank: situation: "job interview" is used 3 times (200912 b[1], '
+                                  "201006 b[1], 201012 b[1]), at most 2 allowed", out)
+
+    def test_complete_bank_declares_every_situation(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            shutil.copytree(SOURCE / "content" / "papers", tmp, dirs_exist_ok=True)
+            paper = Path(tmp) / "201406.toml"
+            text = paper.read_text(encoding="utf-8")
+            start = text.index("[c]\nsituation = ")
+            end = text.index("\n", start + 4)
+            paper.write_text(text[:start + 4] + text[end + 1:], encoding="utf-8")
+            self.assertEqual(check(tmp)[0], 0)
+            code, out = check("--all", tmp)
+        self.assertEqual(code, 1, out)
+        self.assertIn("201406.toml: c.situation: is missing", out)
 
     def test_second_file_with_the_same_id(self):
         with tempfile.TemporaryDirectory() as tmp:
