@@ -3,13 +3,11 @@
 // the sentences for dictation, pauses in the background, and closing it leaves the page as it was.
 #include "pages/IntensivePanel.h"
 
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "automation/JsonReader.h"
 #include "pages/AudioPlayer.h"
+#include "pages/CuedAssets.h"
 #include "pages/PageShell.h"
 #include "platform/AudioEngine.h"
 #include "practice/ModeB_frame.h"
@@ -28,42 +26,9 @@ constexpr int kPaper = 201312;
 const char kCued[] = "201312B1";    // the first conversation: its cues as built, or written here
 const char kUncued[] = "201312B2";  // the second one: no cues
 
-bool exec(sqlite3* db, const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// The build's assets, with a copy of the question database in which the first conversation of
-// 2013年12月 has cues (a set of eight written here when the build recorded none) and the second none.
-std::string makeCuedAssets() {
-    fs::path dir = fs::temp_directory_path() / ("quorvel-cued-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(QUORVEL_ASSETS_DIR))
-        if (entry.path().filename() != "english.sqlite")
-            fs::create_symlink(entry.path(), dir / entry.path().filename());
-    fs::copy_file(fs::path(QUORVEL_ASSETS_DIR) / "english.sqlite", dir / "english.sqlite");
-    sqlite3* db = nullptr;
-    sqlite3_open((dir / "english.sqlite").c_str(), &db);
-    exec(db,
-         "create table if not exists cues(audio text not null, seq integer not null, start_ms integer not null,"
-         " end_ms integer not null, speaker text not null, text text not null)");
-    exec(db, std::string("delete from cues where audio='") + kUncued + "'");
-    sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from cues where audio=?", -1, &count, nullptr);
-    sqlite3_bind_text(count, 1, kCued, -1, SQLITE_STATIC);
-    bool has = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) > 0;
-    sqlite3_finalize(count);
-    for (int k = 0; !has && k < 8; ++k)
-        exec(db, "insert into cues values('" + std::string(kCued) + "'," + std::to_string(k) + "," +
-                     std::to_string(400 + 9000 * k) + "," + std::to_string(8400 + 9000 * k) + ",'" +
-                     "MWMWMWNN"[k] + "','Sentence number " + std::to_string(k + 1) + " of the talk.')");
-    sqlite3_close(db);
-    return dir.string();
-}
-
 class IntensivePanelTest : public PracticeFixture {
 protected:
-    static void SetUpTestSuite() { assets_ = makeCuedAssets(); }
+    static void SetUpTestSuite() { assets_ = cued::makeAssets("practice", {kCued}, {kUncued}); }
     static void TearDownTestSuite() { fs::remove_all(assets_); }
     std::string assetsDir() const override { return assets_; }
 
