@@ -26,6 +26,7 @@
 #include "platform/AudioEngine.h"
 #include "platform/View.h"
 #include "scene/Director.h"
+#include "shell/Tags.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 
@@ -38,7 +39,6 @@ using namespace stage;
 
 namespace {
 
-constexpr int kPageTag = 104;
 // A page's own buttons are a handful; a record that makes hundreds gets the first ones tapped.
 constexpr size_t kMaxTapsPerPage = 24;
 // Smaller than the design size: the same layout code runs, the software renderer has less to fill.
@@ -98,7 +98,7 @@ public:
     void show(Ques* ques, bool isTest) {
         Page* page = Page::createPage(ques, isTest);
         if (!page) return;
-        scene_->addChild(page, 1, kPageTag);
+        scene_->addChild(page, 1, tagOf(Tag::Page));
         driver_.frames(1);
         std::vector<Node*> targets = automation::findAll(
             [](Node* n) { return dynamic_cast<ui::Button*>(n) || dynamic_cast<ui::EditBox*>(n); }, page);
@@ -111,7 +111,7 @@ public:
         for (Node* n : targets)
             taps.emplace_back(automation::centreOf(n), dynamic_cast<ui::EditBox*>(n) != nullptr);
         for (auto [at, typeInto] : taps) {
-            if (scene_->getChildByTag(kPageTag) != page) fail("a page went away while it was tapped");
+            if (scene_->getChildByTag(tagOf(Tag::Page)) != page) fail("a page went away while it was tapped");
             driver_.tap(at);
             if (typeInto) {
                 driver_.type("run");
@@ -120,8 +120,8 @@ public:
         }
         scene_->removeChild(page, true);
         driver_.frames(1);
-        if (scene_->getChildByTag(kPageTag)) fail("a page outlived its removal");
-        if (AudioEngine::instance().musicState() == MusicState::Playing)
+        if (scene_->getChildByTag(tagOf(Tag::Page))) fail("a page outlived its removal");
+        if (AudioEngine::getInstance()->musicState() == MusicState::Playing)
             fail("listening audio still plays after its page left");
     }
 

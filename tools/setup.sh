@@ -9,7 +9,7 @@ packages=(
   fonts-liberation fonts-wqy-zenhei
   flite sox libsox-fmt-mp3 lame
   openjdk-17-jdk-headless
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -57,7 +57,7 @@ HeaderVersion packagedVersion(const char* db, const std::string& packagedPath) {
     HeaderVersion h;
     if (readFileHeader(packagedPath, h)) return h;
     bool ok = false;
-    std::vector<uint8_t> data = stage::FileUtils::instance().getDataFromFile(db, &ok);
+    std::vector<uint8_t> data = stage::FileUtils::getInstance()->getDataFromFile(db, &ok);
     return ok ? parseHeader(data.data(), data.size()) : HeaderVersion{};
 }
 
@@ -92,7 +92,7 @@ int exec(const std::string& sql, int (*callback)(void*, int, char**, char**), vo
 bool copyPackagedDb(const char* db, const std::string& workPath) {
     stage::log("正在拷贝%s数据库", db);
     bool ok = false;
-    std::vector<uint8_t> data = stage::FileUtils::instance().getDataFromFile(db, &ok);
+    std::vector<uint8_t> data = stage::FileUtils::getInstance()->getDataFromFile(db, &ok);
     stage::log("%u", static_cast<unsigned>(data.size()));
     if (!ok || data.empty()) {
         stage::log("读取安装包中的%s数据库失败，不建立工作副本", db);
@@ -193,7 +193,7 @@ void DbClass::initDB(const char* db) {
     if (!db) db = "";
     // A connection left open by a caller would otherwise leak, and must not hold the file being replaced.
     closeDB();
-    stage::FileUtils& files = stage::FileUtils::instance();
+    stage::FileUtils& files = *stage::FileUtils::getInstance();
     std::string packagedPath = files.fullPathForFilename(db);
     std::string workPath = files.getWritablePath() + "/" + db;
     ensureCurrentWorkingCopy(db, packagedPath, workPath);
@@ -205,7 +205,7 @@ void DbClass::initDB(const char* db) {
 void DbClass::initDocumentDB(const char* db) {
     storeError(nullptr);
     closeDB();
-    openInto(stage::FileUtils::instance().getWritablePath() + (db ? db : ""),
+    openInto(stage::FileUtils::getInstance()->getWritablePath() + (db ? db : ""),
              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 

@@ -12,7 +12,7 @@ constexpr ScoreCounters::Section kSections[] = {ScoreCounters::Section::A, Score
 
 // Read, then write the read value plus one, so each key stands on its own in the store.
 void increment(const char* key) {
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     int value = store.getIntegerForKey(key, 0);
     // Saturates rather than overflowing the store's signed 32-bit integer.
     store.setIntegerForKey(key, value == INT_MAX ? value : value + 1);
@@ -33,7 +33,7 @@ void ScoreCounters::addAnswer(Section section, bool right) {
 }
 
 ScoreCounters::Counts ScoreCounters::read() {
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     Counts c;
     c.rightA = store.getIntegerForKey(rightKey(Section::A), 0);
     c.rightB = store.getIntegerForKey(rightKey(Section::B), 0);
@@ -45,7 +45,7 @@ ScoreCounters::Counts ScoreCounters::read() {
 }
 
 void ScoreCounters::clearAll() {
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     for (Section s : kSections) store.setIntegerForKey(rightKey(s), 0);
     for (Section s : kSections) store.setIntegerForKey(doKey(s), 0);
 }

@@ -10,6 +10,7 @@
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "shell/CoverLayer.h"
+#include "shell/Tags.h"
 
 using stage::AudioEngine;
 using stage::MusicState;
@@ -29,10 +30,10 @@ const char kTextFont[] = "TimesNewRomanPSMT";
 const char kUiFont[] = "Arial";
 const char kHidden[] = "……（点两下显示）";
 
-// Tags and z of their own, above every panel the screens already open.
-constexpr int kCoverTag = 201;
+// A z of their own, above every panel the screens already open.
+constexpr int kCoverTag = tagOf(Tag::StudyCover);
 constexpr int kCoverZ = 200;
-constexpr int kPanelTag = 202;
+constexpr int kPanelTag = tagOf(Tag::StudyPanel);
 constexpr int kPanelZ = 201;
 
 // The card's margins and bands, in points.
@@ -212,7 +213,7 @@ IntensivePanel* IntensivePanel::open(stage::Node* frame, AudioPlayer* player, co
     if (!frame || cues.empty() || gOpen) return nullptr;
     // The panel owns the one music channel from here on.
     if (player && player->btnMode() != 1) player->callback_stop(nullptr);
-    AudioEngine::instance().stopBackgroundMusic();
+    AudioEngine::getInstance()->stopBackgroundMusic();
 
     auto* panel = new IntensivePanel();
     if (!panel->init() || !panel->build(musicFile, std::move(cues), totalSeconds)) {
@@ -348,7 +349,7 @@ void IntensivePanel::onExit() {
 
 void IntensivePanel::close() {
     stage::RefGuard<IntensivePanel> keep(this);
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     audio.stopBackgroundMusic();
     audio.setMusicSpeed(1.0f);
     unschedule("intensive");
@@ -360,13 +361,13 @@ void IntensivePanel::close() {
 }
 
 void IntensivePanel::pause() {
-    AudioEngine::instance().pauseBackgroundMusic();
+    AudioEngine::getInstance()->pauseBackgroundMusic();
     showStates();
 }
 
 double IntensivePanel::duration() const {
-    double known = AudioEngine::instance().musicDuration();
-    if (known > 0 && AudioEngine::instance().musicName() == musicFile_) return known;
+    double known = AudioEngine::getInstance()->musicDuration();
+    if (known > 0 && AudioEngine::getInstance()->musicName() == musicFile_) return known;
     if (totalSeconds_ > 0) return totalSeconds_;
     return cues_.empty() ? 0.0 : cues_.back().endMs / 1000.0;
 }
@@ -379,7 +380,7 @@ long IntensivePanel::cueAt(double seconds) const {
 }
 
 void IntensivePanel::playFrom(double seconds, long cueIndex) {
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     if (loop_ && cueIndex >= 0) {
         const Cue& c = cue(cueIndex);
         audio.playMusicSpan(musicFile_, c.startMs / 1000.0, c.endMs / 1000.0, true);
@@ -405,7 +406,7 @@ void IntensivePanel::next() {
 }
 
 void IntensivePanel::togglePlay() {
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     switch (audio.musicName() == musicFile_ ? audio.musicState() : MusicState::Stopped) {
         case MusicState::Playing:
             audio.pauseBackgroundMusic();
@@ -422,7 +423,7 @@ void IntensivePanel::togglePlay() {
 
 void IntensivePanel::setLoop(bool on) {
     loop_ = on;
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     if (audio.musicName() == musicFile_ && audio.musicState() != MusicState::Stopped) {
         long index = highlighted_ >= 0 ? highlighted_ : cueAt(audio.musicPosition());
         if (on && index >= 0)
@@ -434,7 +435,7 @@ void IntensivePanel::setLoop(bool on) {
 }
 
 void IntensivePanel::setSpeed(float speed) {
-    AudioEngine::instance().setMusicSpeed(speed);
+    AudioEngine::getInstance()->setMusicSpeed(speed);
     showStates();
 }
 
@@ -449,7 +450,7 @@ void IntensivePanel::setDictation(bool on) {
 
 void IntensivePanel::seekTo(double seconds) {
     seconds = std::clamp(seconds, 0.0, std::max(0.0, duration()));
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     long index = cueAt(seconds);
     if (audio.musicName() != musicFile_ || audio.musicState() == MusicState::Stopped) {
         playFrom(seconds, index);
@@ -496,7 +497,7 @@ void IntensivePanel::keepInView(long index) {
 }
 
 void IntensivePanel::step(float) {
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     bool ours = audio.musicName() == musicFile_;
     MusicState state = ours ? audio.musicState() : MusicState::Stopped;
     double position = state == MusicState::Stopped ? 0.0 : audio.musicPosition();
@@ -509,7 +510,7 @@ void IntensivePanel::step(float) {
 
 // Switches show their state by their colour: orange when on, pale when off.
 void IntensivePanel::showStates() {
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     bool playing = audio.musicName() == musicFile_ && audio.musicState() == MusicState::Playing;
     if (playButton_) {
         auto it = titles_.find(playButton_);

@@ -90,7 +90,19 @@ void ModeA_page::initScrollView() {
     }
 
     y -= 40;
-    placeReveal(scroll, y, RevealStyle{150, false, 2, "Arial", 30, 3, originX + W / 2, 5, 0, 15});
+    placeReveal(scroll, y,
+                RevealStyle{
+                    .barX = 150,
+                    .barFromLeftEdge = false,
+                    .barZ = 2,
+                    .titleFont = "Arial",
+                    .titleSize = 30,
+                    .titleZ = 3,
+                    .textX = originX + W / 2,
+                    .transcriptZ = 5,
+                    .analysisZ = 0,
+                    .spacing = 15,
+                });
 }
 
 void ModeA_page::initTingBtns() {

@@ -103,7 +103,7 @@ void ModeB_page::initNewScrollView() {
     }
 
     y -= 40;
-    placeReveal(scroll, y, RevealStyle{50, true, 1, "TimesNewRomanPSMT", 40, 2, W / 2, 1, 1, 10});
+    placeReveal(scroll, y, passageReveal(W / 2));
     chosen.assign(n, -1);
 }
 

@@ -107,7 +107,7 @@ void ModeC_page::initNewScrollView() {
     }
 
     y -= 80;
-    placeReveal(scroll, y, RevealStyle{50, true, 1, "TimesNewRomanPSMT", 40, 2, W / 2, 1, 1, 10});
+    placeReveal(scroll, y, passageReveal(W / 2));
 }
 
 void ModeC_page::addBlank(stage::ui::ScrollView* scroll, size_t i, float& y) {

@@ -6,6 +6,7 @@
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/MusicManage.h"
+#include "shell/Tags.h"
 
 using stage::ui::ScrollView;
 using stage::ui::Widget;
@@ -43,7 +44,7 @@ bool PageShell::initShell(bool purgeTextures) {
     originY = origin.y;
     if (stage::LayerColor* white = stage::LayerColor::create(kWhite)) addChild(white, 0);
     // Stepping through many items would otherwise keep every earlier item's textures.
-    if (purgeTextures) stage::TextureCache::instance().removeUnusedTextures();
+    if (purgeTextures) stage::TextureCache::getInstance()->removeUnusedTextures();
     return true;
 }
 
@@ -75,7 +76,7 @@ void PageShell::addPlayer(const std::string& audioName) {
         return;
     }
     audioPlayer->setPosition(originX, originY + visibleH - kPlayerBand);
-    addChild(audioPlayer, 11, 101);
+    addChild(audioPlayer, 11, tagOf(Tag::AudioPlayer));
 }
 
 stage::Label* PageShell::makeText(const std::string& text, float wrapWidth, const stage::Color4B& color) {

@@ -51,6 +51,21 @@ protected:
         int analysisZ;
         float spacing;  // above and below each text
     };
+    // The block of the Section B and C pages: bars from the left edge, Times titles, text at `textX`.
+    static RevealStyle passageReveal(float textX) {
+        return {
+            .barX = 50,
+            .barFromLeftEdge = true,
+            .barZ = 1,
+            .titleFont = "TimesNewRomanPSMT",
+            .titleSize = 40,
+            .titleZ = 2,
+            .textX = textX,
+            .transcriptZ = 1,
+            .analysisZ = 1,
+            .spacing = 10,
+        };
+    }
 
     static const stage::Color3B kAccent;
     static const stage::Color4B kBlack;

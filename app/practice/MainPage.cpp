@@ -5,8 +5,7 @@
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
-#include "test/RecordFrame.h"
-#include "test/TestList.h"
+#include "shell/Navigation.h"
 
 using namespace stage;
 
@@ -22,7 +21,9 @@ Scene* MainPage::createScene() {
     return scene;
 }
 
-MainPage* MainPage::create() { return createAutoreleased(new MainPage()); }
+MainPage* MainPage::create() {
+    return createAutoreleased(new MainPage());
+}
 
 bool MainPage::init() {
     if (!Layer::init()) return false;
@@ -68,7 +69,8 @@ bool MainPage::init() {
         Sprite* selected = Sprite::create("p100.png");
         selected->setColor(kLightOrange);
         auto handler = entry.handler;
-        MenuItemImage* item = MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
+        MenuItemImage* item =
+            MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
         item->setScale((W - 60) / 100, (U - 40) / 100);
         item->setPosition(ox + W / 2, y);
         menu->addItem(item);
@@ -95,11 +97,17 @@ bool MainPage::init() {
     return true;
 }
 
-void MainPage::gotoListVek(Ref*) { Director::getInstance()->replaceScene(ListVek::createScene()); }
+void MainPage::gotoListVek(Ref*) {
+    Director::getInstance()->replaceScene(ListVek::createScene());
+}
 
-void MainPage::gotoTest(Ref*) { Director::getInstance()->replaceScene(TestList::createScene()); }
+void MainPage::gotoTest(Ref*) {
+    Director::getInstance()->replaceScene(navigation::testList());
+}
 
-void MainPage::gotoRecord(Ref*) { Director::getInstance()->replaceScene(RecordFrame::createScene()); }
+void MainPage::gotoRecord(Ref*) {
+    Director::getInstance()->replaceScene(navigation::records());
+}
 
 void MainPage::ios_pingjia(Ref*) {}
 void MainPage::ios_email(Ref*) {}

@@ -3,8 +3,8 @@
 #include "shell/TipManage.h"
 
 namespace {
-const FrameShell::Variant kSectionA = {"Section A", &TipManage::TipA, "-A", true, false};
-}
+const FrameShell::Variant kSectionA = sequenceVariant("Section A", &TipManage::TipA, "-A");
+}  // namespace
 
 stage::Scene* ModeA_frame::createScene(int testSet) {
     return makeScene<ModeA_frame>(testSet, kSceneTag);

@@ -7,7 +7,7 @@
 
 class ModeA_frame : public SequenceFrame<ModeA_ques, ModeA_page> {
 public:
-    static constexpr int kSceneTag = 10001;
+    static constexpr Tag kSceneTag = Tag::SceneA;
 
     static stage::Scene* createScene(int testSet);
     static ModeA_frame* create();

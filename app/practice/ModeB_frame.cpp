@@ -3,8 +3,8 @@
 #include "shell/TipManage.h"
 
 namespace {
-const FrameShell::Variant kSectionB = {"Section B", &TipManage::TipB, "-B", true, false};
-}
+const FrameShell::Variant kSectionB = sequenceVariant("Section B", &TipManage::TipB, "-B");
+}  // namespace
 
 stage::Scene* ModeB_frame::createScene(int testSet) {
     return makeScene<ModeB_frame>(testSet, kSceneTag);

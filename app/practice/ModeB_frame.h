@@ -7,7 +7,7 @@
 
 class ModeB_frame : public SequenceFrame<ModeB_ques, ModeB_page> {
 public:
-    static constexpr int kSceneTag = 20001;
+    static constexpr Tag kSceneTag = Tag::SceneB;
 
     static stage::Scene* createScene(int testSet);
     static ModeB_frame* create();

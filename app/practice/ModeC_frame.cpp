@@ -1,11 +1,26 @@
 #include "practice/ModeC_frame.h"
 
 #include "pages/ModeC_page.h"
+#include "practice/ListVek.h"
+#include "shell/ScreenParts.h"
 #include "shell/TipManage.h"
 
 namespace {
-const FrameShell::Variant kSectionC = {"Section C", &TipManage::TipC, "-C", false, true};
-}
+using screen::kOrange;
+using screen::kRed;
+
+const FrameShell::Variant kSectionC = {
+    .title = "Section C",
+    .tip = &TipManage::TipC,
+    .progressMark = "-C",
+    .hasNext = false,
+    .menuBandHeight = 100,
+    .menuFontSize = 40,
+    .menuEntries = {{"Cancel", kRed, 0.25f, 50, &FrameShell::closeMenuPlane},
+                    {"Back", kOrange, 0.75f, 50, &FrameShell::gotoBack}},
+    .back = &ListVek::createScene,
+};
+}  // namespace
 
 stage::Scene* ModeC_frame::createScene(int testSet) {
     return makeScene<ModeC_frame>(testSet, kSceneTag);

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "bank/ModeC_ques.h"
-#include "practice/FrameShell.h"
+#include "shell/FrameShell.h"
 
 class ModeC_frame : public FrameShell {
 public:
-    static constexpr int kSceneTag = 30001;
+    static constexpr Tag kSceneTag = Tag::SceneC;
 
     static stage::Scene* createScene(int testSet);
     static ModeC_frame* create();

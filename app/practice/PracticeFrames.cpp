@@ -9,7 +9,7 @@ namespace {
 // The test frame and the records screen share tag 20001: only a frame of the expected kind is paused.
 template <class Frame>
 void pauseFrame(stage::Director* director) {
-    if (auto* frame = dynamic_cast<Frame*>(director->getRunningChildByTag(Frame::kSceneTag)))
+    if (auto* frame = dynamic_cast<Frame*>(director->getRunningChildByTag(tagOf(Frame::kSceneTag))))
         frame->pauseTing();
 }
 }  // namespace

@@ -8,10 +8,28 @@
 
 #include "base/Log.h"
 #include "pages/PageShell.h"
-#include "practice/FrameShell.h"
-#include "practice/ScreenParts.h"
+#include "practice/ListVek.h"
 #include "scene/Sprite.h"
+#include "shell/FrameShell.h"
+#include "shell/ScreenParts.h"
 #include "ui/Button.h"
+
+// The frame of a section stepped through item by item: "Next", and the 320-point menu panel with
+// "Back" above "Cancel" and the item numbers above them.
+inline FrameShell::Variant sequenceVariant(const char* title, std::string (*tip)(),
+                                           const char* progressMark) {
+    return {
+        .title = title,
+        .tip = tip,
+        .progressMark = progressMark,
+        .hasNext = true,
+        .menuBandHeight = 320,
+        .menuFontSize = 50,
+        .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
+                        {"Back", screen::kOrange, 0.5f, 150, &FrameShell::gotoBack}},
+        .back = &ListVek::createScene,
+    };
+}
 
 template <class Ques, class Page>
 class SequenceFrame : public FrameShell {
@@ -109,10 +127,10 @@ protected:
     }
 
     void placePositionMark(stage::Node* panel) override {
-        stage::Node* positionMark = panel->getChildByTag(kPositionMarkTag);
+        stage::Node* positionMark = panel->getChildByTag(tagOf(Tag::PositionMark));
         if (!positionMark) {
             positionMark = stage::Sprite::create("mark_position.png");
-            panel->addChild(positionMark, 3, kPositionMarkTag);
+            panel->addChild(positionMark, 3, tagOf(Tag::PositionMark));
         }
         positionMark->setPosition(numberX(index) - 20, 270);
         placeProgress(panel);
@@ -123,10 +141,10 @@ protected:
     // sitting's score. They lie on a layer of the frame just over the panel, redrawn at each opening
     // and shown only while the panel is, so nothing of the panel itself changes.
     void placeProgress(stage::Node* panel) {
-        stage::Node* progress = getChildByTag(kProgressTag);
+        stage::Node* progress = getChildByTag(tagOf(Tag::SittingProgress));
         if (!progress) {
             progress = stage::Node::create();
-            addChild(progress, 22, kProgressTag);
+            addChild(progress, 22, tagOf(Tag::SittingProgress));
             progress->schedule([progress, panel](float) { progress->setVisible(panel->isVisible()); },
                                "follow the menu panel");
         }
@@ -160,7 +178,6 @@ protected:
     std::vector<Result> results;
 
 private:
-    static constexpr int kProgressTag = 107;  // the marks and score over the menu panel
 
     void noteResult(int item, int marked, int right) {
         if (item < 0) return;

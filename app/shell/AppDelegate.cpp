@@ -6,11 +6,11 @@
 
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
-#include "practice/MainPage.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/AndroidAdsManage.h"
+#include "shell/Navigation.h"
 #include "test/TestFrame.h"
 
 namespace {
@@ -55,9 +55,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
-    stage::TextureCache::instance().setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
+    stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
 
-    director->runWithScene(MainPage::createScene());
+    director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();
     return true;
 }

@@ -10,37 +10,37 @@ const char kEffectKey[] = "Effect";
 const char* const kPreloadList[] = {"menuselected.mp3", "touch.mp3", "zhan.wav"};
 
 stage::AudioEngine& audio() {
-    return stage::AudioEngine::instance();
+    return *stage::AudioEngine::getInstance();
 }
 
 bool exists(const char* name) {
-    return name && stage::FileUtils::instance().isFileExist(name);
+    return name && stage::FileUtils::getInstance()->isFileExist(name);
 }
 }  // namespace
 
 bool MusicManage::isEffectOpen() {
-    return stage::SettingsStore::instance().getBoolForKey(kEffectKey, true);
+    return stage::SettingsStore::getInstance()->getBoolForKey(kEffectKey, true);
 }
 
 void MusicManage::openEffect() {
     stage::log("音效可以播放");
-    stage::SettingsStore::instance().setBoolForKey(kEffectKey, true);
+    stage::SettingsStore::getInstance()->setBoolForKey(kEffectKey, true);
 }
 
 void MusicManage::closeEffect() {
     stage::log("音效不能播放");
-    stage::SettingsStore::instance().setBoolForKey(kEffectKey, false);
+    stage::SettingsStore::getInstance()->setBoolForKey(kEffectKey, false);
 }
 
 void MusicManage::effectAllPreload() {
     for (const char* name : kPreloadList)
-        audio().preloadEffect(stage::FileUtils::instance().fullPathForFilename(name));
+        audio().preloadEffect(stage::FileUtils::getInstance()->fullPathForFilename(name));
     audio().setEffectsVolume(1.0f);
 }
 
 unsigned int MusicManage::playEffectByName(const char* name) {
     if (!isEffectOpen() || !exists(name)) return 0;
-    return audio().playEffect(stage::FileUtils::instance().fullPathForFilename(name), false, 1.0f, 0.0f,
+    return audio().playEffect(stage::FileUtils::getInstance()->fullPathForFilename(name), false, 1.0f, 0.0f,
                               1.0f);
 }
 

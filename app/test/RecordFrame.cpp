@@ -3,20 +3,19 @@
 #include <cstdio>
 
 #include "bank/ScoreCounters.h"
-#include "practice/MainPage.h"
-#include "practice/ScreenParts.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
+#include "shell/Navigation.h"
+#include "shell/ScreenParts.h"
+#include "shell/Tags.h"
 
 using namespace stage;
 using screen::kOrange;
 
 namespace {
-constexpr int kFrameTag = 20001;
-constexpr int kConfirmTag = 102;
 const char* const kChartFont = "TimesNewRomanPSMT";
 
 // No answers yet gives 0 rather than a division by zero; more right than answered stays above 1.
@@ -46,7 +45,7 @@ std::string formatCount(const char* format, int value) {
 
 Scene* RecordFrame::createScene() {
     Scene* scene = Scene::create();
-    if (RecordFrame* frame = RecordFrame::create()) scene->addChild(frame, 1, kFrameTag);
+    if (RecordFrame* frame = RecordFrame::create()) scene->addChild(frame, 1, tagOf(Tag::SceneB));
     return scene;
 }
 
@@ -126,15 +125,15 @@ void RecordFrame::initRecord() {
 }
 
 void RecordFrame::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(MainPage::createScene());
+    Director::getInstance()->replaceScene(navigation::mainPage());
 }
 
 void RecordFrame::showMenuPlane(Ref*) {
-    Node* panel = getChildByTag(kConfirmTag);
+    Node* panel = getChildByTag(tagOf(Tag::ConfirmPanel));
     if (!panel) {
         const float W = visibleSize.width;
         panel = screen::addBottomPanel(
-            this, 31, kConfirmTag, W, 200, 40,
+            this, 31, tagOf(Tag::ConfirmPanel), W, 200, 40,
             {
                 {"NO", screen::kRed, Vec2(W / 4, 50), [this](Ref* s) { closeMenuPlane(s); }},
                 {"YES", Color3B(255, 0, 0), Vec2(W * 3 / 4, 50), [this](Ref* s) { clearData(s); }},
@@ -147,7 +146,7 @@ void RecordFrame::showMenuPlane(Ref*) {
 }
 
 void RecordFrame::closeMenuPlane(Ref*) {
-    screen::closePanel(this, kConfirmTag);
+    screen::closePanel(this, tagOf(Tag::ConfirmPanel));
 }
 
 void RecordFrame::clearData(Ref*) {

@@ -8,10 +8,9 @@
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/ModeC_page.h"
-#include "practice/DirectionPanel.h"
-#include "practice/ScreenParts.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "shell/ScreenParts.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 
@@ -19,11 +18,20 @@ using namespace stage;
 using screen::kOrange;
 
 namespace {
-constexpr int kFrameTag = 20001;
-constexpr int kButtonMenuTag = 100;
-constexpr int kLoadingTag = 103;
-constexpr int kPageTag = 104;
-constexpr int kMenuPanelTag = 105;
+// The frame's title sits in the bottom bar from the start, larger than a practice frame's progress
+// text and above it; the loading layer stays under the pages; the menu panel offers "Retry" where a
+// practice frame has its numbers.
+const FrameShell::Variant kTest = {
+    .titleSize = 48,
+    .titleZ = 7,
+    .keepsLoading = true,
+    .menuBandHeight = 300,
+    .menuFontSize = 40,
+    .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
+                    {"Back", kOrange, 0.5f, 150, &FrameShell::gotoBack},
+                    {"Retry", kOrange, 0.5f, 250, &FrameShell::retry}},
+    .back = &TestList::createScene,
+};
 
 // One generator value as a single-precision share of 2^31: the 64 largest values round to 1.0.
 float nextRandom() {
@@ -76,7 +84,7 @@ Scene* TestFrame::makeScene(void (TestFrame::*firstDraw)(), TestType type, const
     (frame->*firstDraw)();
     frame->testType = type;
     frame->titleLabel->setString(title);
-    scene->addChild(frame, 1, kFrameTag);
+    scene->addChild(frame, 1, tagOf(Tag::SceneB));
     return scene;
 }
 
@@ -84,41 +92,21 @@ TestFrame* TestFrame::create() {
     return createAutoreleased(new TestFrame());
 }
 
+TestFrame::TestFrame() : FrameShell(kTest) {}
+
 // The page borrows the drawn record: it goes first.
 TestFrame::~TestFrame() {
-    removeChildByTag(kPageTag);
+    removeChildByTag(tagOf(Tag::Page));
 }
 
 bool TestFrame::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
-    const float W = visibleSize.width, H = visibleSize.height;
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
-    const Vec2 menuAt(ox + 60, oy + 50), tipAt(ox + W - 50, oy + H - 150);
-    Menu* menu = Menu::create();
-    screen::addBarButton(this, menu, menuAt, [this](Ref* s) { showMenuPlane(s); });
-    menu->addItem(screen::orangeItem(tipAt, 0.8f, 0.8f, 1, 1, [this](Ref* s) { showDirection(s); }));
-    menu->setPosition(0, 0);
-    addChild(menu, 4, kButtonMenuTag);
-    // "Tip" before "Menu": the two labels share z 5, so their order is the drawing order.
-    screen::addButtonLabel(this, "Tip", tipAt);
-    screen::addButtonLabel(this, "Menu", menuAt);
-
-    Layer* loading = Layer::create();
-    loading->addChild(screen::label("Loading...", screen::kBoldFont, 48, Vec2(W / 2, H / 2), screen::kBlack));
-    addChild(loading, 1, kLoadingTag);
-
-    titleLabel = screen::label("Type", screen::kBoldFont, 48, Vec2(ox + W / 2, oy + 50));
-    addChild(titleLabel, 7);
+    if (!initFrame()) return false;
+    titleLabel = addTitle("Type");
     return true;
 }
 
 void TestFrame::beginDraw() {
-    removeChildByTag(kPageTag);
+    removeChildByTag(tagOf(Tag::Page));
     drawnA.reset();
     drawnB.reset();
     drawnC.reset();
@@ -137,11 +125,8 @@ void TestFrame::setSection(const char* name, std::string text) {
 }
 
 void TestFrame::addPage(Node* page) {
-    if (!page) {
-        log("TestFrame: the page for the drawn item could not be built");
-        return;
-    }
-    addChild(page, 1, kPageTag);
+    if (!page) log("TestFrame: the page for the drawn item could not be built");
+    showPage([page] { return page; });
 }
 
 void TestFrame::drawQuestionA(int paperId) {
@@ -201,34 +186,6 @@ void TestFrame::initRandom() {
     }
 }
 
-void TestFrame::showDirection(Ref*) {
-    screen::showDirectionPanel(this, visibleSize, sectionName, directionText,
-                               [this](Ref* s) { closeDirection(s); });
-}
-
-void TestFrame::closeDirection(Ref*) {
-    screen::closeDirectionPanel(this);
-}
-
-void TestFrame::showMenuPlane(Ref*) {
-    Node* panel = getChildByTag(kMenuPanelTag);
-    if (!panel) {
-        const float W = visibleSize.width;
-        panel = screen::addBottomPanel(
-            this, 21, kMenuPanelTag, W, 300, 40,
-            {
-                {"Cancel", screen::kRed, Vec2(W / 2, 50), [this](Ref* s) { closeMenuPlane(s); }},
-                {"Back", kOrange, Vec2(W / 2, 150), [this](Ref* s) { gotoBack(s); }},
-                {"Retry", kOrange, Vec2(W / 2, 250), [this](Ref* s) { retry(s); }},
-            });
-    }
-    screen::openPanel(this, panel, 20);
-}
-
-void TestFrame::closeMenuPlane(Ref*) {
-    screen::closePanel(this, kMenuPanelTag);
-}
-
 void TestFrame::retry(Ref* sender) {
     switch (testType) {
         case kTestA:
@@ -250,16 +207,8 @@ void TestFrame::retry(Ref* sender) {
     closeMenuPlane(sender);
 }
 
-void TestFrame::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(TestList::createScene());
-}
-
-void TestFrame::pauseTing() {
-    auto* page = dynamic_cast<PageShell*>(getChildByTag(kPageTag));
-    if (page && page->audioPlayer) page->audioPlayer->callback_pause();
-}
-
 void pauseTestFrame(Director* director) {
     if (!director) return;
-    if (auto* frame = dynamic_cast<TestFrame*>(director->getRunningChildByTag(kFrameTag))) frame->pauseTing();
+    if (auto* frame = dynamic_cast<TestFrame*>(director->getRunningChildByTag(tagOf(Tag::SceneB))))
+        frame->pauseTing();
 }

@@ -10,12 +10,13 @@
 #include "bank/ModeC_ques.h"
 #include "scene/Label.h"
 #include "scene/Node.h"
+#include "shell/FrameShell.h"
 
 namespace stage {
 class Director;
 }
 
-class TestFrame : public stage::Layer {
+class TestFrame : public FrameShell {
 public:
     enum TestType { kTestA = 0, kTestB = 1, kTestC = 2, kRandom = 3 };
 
@@ -31,15 +32,9 @@ public:
     void initTestC();
     void initRandom();
 
-    void showDirection(stage::Ref* sender);
-    void closeDirection(stage::Ref* sender);
-    void showMenuPlane(stage::Ref* sender);
-    void closeMenuPlane(stage::Ref* sender);
-    void retry(stage::Ref* sender);
-    void gotoBack(stage::Ref* sender);
-
-    // Pauses the listening audio of the page now shown, if any (the app leaving the foreground).
-    void pauseTing();
+    // showDirection, closeDirection, showMenuPlane, closeMenuPlane, gotoBack and pauseTing are the
+    // frame's (FrameShell).
+    void retry(stage::Ref* sender) override;
 
     int getTestType() const { return testType; }
     const std::string& getSectionName() const { return sectionName; }
@@ -49,8 +44,10 @@ public:
     const char* typeName() const override { return "TestFrame"; }
 
 protected:
-    TestFrame() = default;
+    TestFrame();
     bool init() override;
+    std::string directionTitle() const override { return sectionName; }
+    std::string directionBody() const override { return directionText; }
 
 private:
     static stage::Scene* makeScene(void (TestFrame::*firstDraw)(), TestType type, const char* title);
@@ -64,8 +61,6 @@ private:
     void setSection(const char* name, std::string text);
     void addPage(stage::Node* page);
 
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
     int testType = 0;
     std::string sectionName;
     std::string directionText;

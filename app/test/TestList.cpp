@@ -1,9 +1,9 @@
 #include "test/TestList.h"
 
 #include "base/Log.h"
-#include "practice/MainPage.h"
-#include "practice/ScreenParts.h"
 #include "scene/Director.h"
+#include "shell/Navigation.h"
+#include "shell/ScreenParts.h"
 #include "test/TestFrame.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -123,5 +123,5 @@ void TestList::selectedItemEventScrollView(Ref*, ui::ScrollView::EventType type)
 }
 
 void TestList::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(MainPage::createScene());
+    Director::getInstance()->replaceScene(navigation::mainPage());
 }

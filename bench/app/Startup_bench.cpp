@@ -20,7 +20,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
         stage::automation::Session session;
         session.launch();
         // Cold: nothing cached from the previous round.
-        stage::TextureCache::instance().removeAll();
+        stage::TextureCache::getInstance()->removeAll();
     }
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
@@ -45,7 +45,7 @@ void BM_MainPageFrame(benchmark::State& state) {
     stage::automation::Driver driver;
     driver.frames(2);
     for (auto _ : state) driver.frames(1);
-    state.counters["drawCalls"] = stage::Renderer::instance().drawCalls();
+    state.counters["drawCalls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_MainPageFrame)->Unit(benchmark::kMicrosecond);
 
@@ -56,7 +56,7 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
     session.launch();
     stage::automation::Driver driver;
     std::vector<stage::Renderer::DrawCommand> commands;
-    stage::Renderer& renderer = stage::Renderer::instance();
+    stage::Renderer& renderer = *stage::Renderer::getInstance();
     renderer.setRecorder(&commands);
     driver.frames(1);
     renderer.setRecorder(nullptr);
@@ -77,7 +77,8 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (c.flip)
-                SDL_RenderCopyExF(sdl, c.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+                SDL_RenderCopyExF(sdl, c.texture, nullptr, &dst, 0, nullptr,
+                                  static_cast<SDL_RendererFlip>(c.flip));
             else
                 SDL_RenderCopyF(sdl, c.texture, nullptr, &dst);
         }

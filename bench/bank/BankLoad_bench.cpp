@@ -130,8 +130,8 @@ void ensureDatabase() {
         fprintf(stderr, "cannot build the benchmark database: %s\n", error.c_str());
         abort();
     }
-    stage::FileUtils::instance().setAssetsDir(root + "/assets");
-    stage::FileUtils::instance().setWritablePath(root + "/data");
+    stage::FileUtils::getInstance()->setAssetsDir(root + "/assets");
+    stage::FileUtils::getInstance()->setWritablePath(root + "/data");
     DbClass::initDB(BankQuery::kDatabase);
     DbClass::closeDB();
     atexit([] {

@@ -33,7 +33,7 @@ void BM_LayoutParagraph(benchmark::State& state) {
     std::string text = paragraph();
     stage::TextStyle style = pageStyle();
     for (auto _ : state) {
-        stage::TextLayout layout = stage::TextEngine::instance().layout(text, style);
+        stage::TextLayout layout = stage::TextEngine::getInstance()->layout(text, style);
         benchmark::DoNotOptimize(layout.size);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(stage::utf8Length(text)));
@@ -43,9 +43,9 @@ BENCHMARK(BM_LayoutParagraph);
 void BM_RenderParagraph(benchmark::State& state) {
     stage::logsink::setQuiet(true);
     stage::TextStyle style = pageStyle();
-    stage::TextLayout layout = stage::TextEngine::instance().layout(paragraph(), style);
+    stage::TextLayout layout = stage::TextEngine::getInstance()->layout(paragraph(), style);
     for (auto _ : state) {
-        stage::Texture* texture = stage::TextEngine::instance().render(layout, style, 1);
+        stage::Texture* texture = stage::TextEngine::getInstance()->render(layout, style, 1);
         benchmark::DoNotOptimize(texture);
         if (texture) texture->release();
     }

@@ -96,7 +96,7 @@ void BM_ListFrameStill(benchmark::State& state) {
     Stage& s = shared();
     listOnStage(s);
     for (auto _ : state) s.driver.frames(1);
-    state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
+    state.counters["draw_calls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_ListFrameStill)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +116,7 @@ void BM_ListFrameScrolling(benchmark::State& state) {
     }
     s.driver.release(at);
     if (!list->isScrolling()) state.SkipWithError("the drag did not scroll the list");
-    state.counters["draw_calls"] = stage::Renderer::instance().drawCalls();
+    state.counters["draw_calls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_ListFrameScrolling)->Unit(benchmark::kMicrosecond);
 

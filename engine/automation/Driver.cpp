@@ -35,7 +35,7 @@ void ensureParentDir(const std::string& path) {
 
 // Typing with nothing focused is almost always a script that tapped beside the edit box.
 void noteUnfocused(const char* what) {
-    if (!TextInput::instance().focused()) log("driver: %s with no edit box focused", what);
+    if (!TextInput::getInstance()->focused()) log("driver: %s with no edit box focused", what);
 }
 
 }  // namespace
@@ -90,17 +90,17 @@ void Driver::drag(Vec2 from, Vec2 to, int steps) {
 
 void Driver::type(const std::string& utf8) {
     noteUnfocused("text typed");
-    TextInput::instance().insertText(utf8);
+    TextInput::getInstance()->insertText(utf8);
 }
 
 bool Driver::key(const std::string& name) {
     noteUnfocused("key pressed");
     if (name == "return") {
-        TextInput::instance().returnKey();
+        TextInput::getInstance()->returnKey();
         return true;
     }
     if (name == "backspace") {
-        TextInput::instance().deleteBackward();
+        TextInput::getInstance()->deleteBackward();
         return true;
     }
     log("driver: unknown key '%s'", name.c_str());
@@ -116,12 +116,12 @@ void Driver::foreground() {
 }
 
 void Driver::setting(const std::string& key, int value) {
-    SettingsStore::instance().setIntegerForKey(key, value);
+    SettingsStore::getInstance()->setIntegerForKey(key, value);
 }
 
 bool Driver::shot(const std::string& pngPath) {
     ensureParentDir(pngPath);
-    if (Renderer::instance().savePng(pngPath)) return true;
+    if (Renderer::getInstance()->savePng(pngPath)) return true;
     log("driver: cannot write the screenshot %s", pngPath.c_str());
     return false;
 }

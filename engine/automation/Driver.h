@@ -2,10 +2,12 @@
 // JSON dump of the scene. The headless script runner is a thin parser over it; tests use it directly.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Types.h"
+#include "runner/Runner.h"
 
 namespace stage {
 class Node;
@@ -24,9 +26,9 @@ struct SessionOptions {
     bool headless = true;
 };
 
-// Sets the engine up for a headless run: offscreen view of the frame size, virtual clock, silent
-// audio, asset and writable dirs. Destroying it tears the director, caches and audio down again,
-// so sessions can follow one another in one process.
+// The engine runner set up for a run driven from code: by default headless (offscreen view of the
+// frame size, virtual clock, silent audio) over a temporary data dir. Destroying it tears the
+// engine down again, so sessions can follow one another in one process.
 class Session {
 public:
     explicit Session(const SessionOptions& options = {});
@@ -39,11 +41,13 @@ public:
     bool launch();
     const std::string& dataDir() const { return dataDir_; }
     const SessionOptions& options() const { return options_; }
+    Runner& runner() { return *runner_; }
 
 private:
     SessionOptions options_;
     std::string dataDir_;
     bool ownsDataDir_ = false;
+    std::optional<Runner> runner_;
 };
 
 class Driver {

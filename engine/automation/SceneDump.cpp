@@ -97,7 +97,7 @@ std::string Driver::dump() const {
     Director* director = Director::getInstance();
     Size size = director->getVisibleSize();
     Vec2 origin = director->getVisibleOrigin();
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
 
     std::string out = "{\n";
     out += "\"visibleSize\": " + numbers({size.width, size.height}) + ",\n";
@@ -112,7 +112,7 @@ std::string Driver::dump() const {
 
     out += "\"settings\": {";
     bool first = true;
-    for (const auto& [key, raw] : SettingsStore::instance().entries()) {
+    for (const auto& [key, raw] : SettingsStore::getInstance()->entries()) {
         if (!first) out += ", ";
         first = false;
         out += jsonQuote(key) + ": " + settingValue(raw);

@@ -6,16 +6,7 @@
 #include <system_error>
 
 #include "automation/Driver.h"
-#include "base/Clock.h"
 #include "base/Log.h"
-#include "input/Touch.h"
-#include "platform/Application.h"
-#include "platform/AudioEngine.h"
-#include "platform/FileUtils.h"
-#include "platform/SettingsStore.h"
-#include "platform/View.h"
-#include "scene/Director.h"
-#include "scene/TextureCache.h"
 
 #ifndef QUORVEL_ASSETS_DIR
 #define QUORVEL_ASSETS_DIR "assets"
@@ -44,26 +35,17 @@ Session::Session(const SessionOptions& options) : options_(options) {
         dataDir_ = makeTempDir();
         ownsDataDir_ = !dataDir_.empty();
     }
-    FileUtils::instance().setAssetsDir(options_.assetsDir.empty() ? QUORVEL_ASSETS_DIR : options_.assetsDir);
-    FileUtils::instance().setWritablePath(dataDir_);
-    // The store follows the writable dir; forget any copy a previous session loaded.
-    SettingsStore::instance().setPath("");
-
-    View::setDefaultHeadless(options_.headless);
-    View::setDefaultFrameSize(options_.width, options_.height);
-    clock::useVirtual(options_.headless);
-    AudioEngine::instance().init(options_.headless);
+    runner_.emplace(RunnerOptions{
+        .width = options_.width,
+        .height = options_.height,
+        .assetsDir = options_.assetsDir.empty() ? QUORVEL_ASSETS_DIR : options_.assetsDir,
+        .dataDir = dataDir_,
+        .headless = options_.headless,
+    });
 }
 
 Session::~Session() {
-    TextInput& input = TextInput::instance();
-    if (input.focused()) input.blur(input.focused());
-    EventDispatcher::instance().resetClaims();
-    Director::getInstance()->reset();
-    TextureCache::instance().removeAll();
-    AudioEngine::instance().shutdown();
-    clock::useVirtual(false);
-    SettingsStore::instance().setPath("");
+    runner_.reset();
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
@@ -73,16 +55,8 @@ Session::~Session() {
 }
 
 bool Session::launch() {
-    Application* app = Application::getInstance();
-    if (!app) {
-        log("session: no application object to launch");
-        return false;
-    }
     srand48(options_.seed);
-    app->initGLContextAttrs();
-    app->applicationDidFinishLaunching();
-    Driver().frames(1);
-    return true;
+    return runner_->launch();
 }
 
 }  // namespace stage::automation

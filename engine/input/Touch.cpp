@@ -10,9 +10,9 @@ TouchListener* TouchListener::create() {
     return listener;
 }
 
-EventDispatcher& EventDispatcher::instance() {
+EventDispatcher* EventDispatcher::getInstance() {
     static EventDispatcher dispatcher;
-    return dispatcher;
+    return &dispatcher;
 }
 
 void EventDispatcher::addListener(TouchListener* listener, const void* owner) {
@@ -47,9 +47,12 @@ void EventDispatcher::removeListenersForOwner(const void* owner) {
     }
 }
 
-bool EventDispatcher::hasListeners(const void* owner) const { return byOwner_.count(owner) != 0; }
+bool EventDispatcher::hasListeners(const void* owner) const {
+    return byOwner_.count(owner) != 0;
+}
 
-void EventDispatcher::dispatch(TouchPhase phase, Touch& touch, const std::vector<const void*>& ownersTopmostFirst) {
+void EventDispatcher::dispatch(TouchPhase phase, Touch& touch,
+                               const std::vector<const void*>& ownersTopmostFirst) {
     if (phase == TouchPhase::Began) {
         // A began without an end of the previous touch: the old claims lapse.
         resetClaims();
@@ -65,7 +68,8 @@ void EventDispatcher::dispatch(TouchPhase phase, Touch& touch, const std::vector
             for (auto* l : list) l->retain();
             bool swallowed = false;
             for (auto* listener : list) {
-                if (swallowed || listener->removed_ || !listener->enabled_ || !listener->onTouchBegan) continue;
+                if (swallowed || listener->removed_ || !listener->enabled_ || !listener->onTouchBegan)
+                    continue;
                 if (listener->onTouchBegan(&touch)) {
                     listener->retain();
                     claimed_.push_back(listener);
@@ -82,7 +86,8 @@ void EventDispatcher::dispatch(TouchPhase phase, Touch& touch, const std::vector
     for (auto* listener : claimed) {
         if (listener->removed_) continue;
         // Skip a listener whose claim was cancelled by an earlier callback of this same phase.
-        if (phase == TouchPhase::Moved && std::find(claimed_.begin(), claimed_.end(), listener) == claimed_.end())
+        if (phase == TouchPhase::Moved &&
+            std::find(claimed_.begin(), claimed_.end(), listener) == claimed_.end())
             continue;
         switch (phase) {
             case TouchPhase::Moved:
@@ -123,11 +128,13 @@ int EventDispatcher::addBeganWatcher(std::function<void(const Touch&)> watcher) 
     return key;
 }
 
-void EventDispatcher::removeBeganWatcher(int key) { watchers_.erase(key); }
+void EventDispatcher::removeBeganWatcher(int key) {
+    watchers_.erase(key);
+}
 
-TextInput& TextInput::instance() {
+TextInput* TextInput::getInstance() {
     static TextInput input;
-    return input;
+    return &input;
 }
 
 void TextInput::focus(TextInputTarget* target) {

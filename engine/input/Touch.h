@@ -63,7 +63,7 @@ private:
 // Owners are scene nodes, seen here only as opaque keys; the scene supplies their drawing order.
 class EventDispatcher {
 public:
-    static EventDispatcher& instance();
+    static EventDispatcher* getInstance();
 
     void addListener(TouchListener* listener, const void* owner);
     void removeListener(TouchListener* listener);
@@ -102,7 +102,7 @@ public:
 
 class TextInput {
 public:
-    static TextInput& instance();
+    static TextInput* getInstance();
     void focus(TextInputTarget* target);
     void blur(TextInputTarget* target);
     TextInputTarget* focused() const { return focused_; }

@@ -441,14 +441,14 @@ private:
 };
 
 std::string resolve(const std::string& name) {
-    return FileUtils::instance().fullPathForFilename(name);
+    return FileUtils::getInstance()->fullPathForFilename(name);
 }
 
 }  // namespace
 
-AudioEngine& AudioEngine::instance() {
+AudioEngine* AudioEngine::getInstance() {
     static AudioEngine engine;
-    return engine;
+    return &engine;
 }
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<NullBackend>()) {}

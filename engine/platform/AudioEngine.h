@@ -17,7 +17,7 @@ class AudioBackend;
 
 class AudioEngine {
 public:
-    static AudioEngine& instance();
+    static AudioEngine* getInstance();
 
     // Opens the device (or falls back to silence, logging one line). `forceNull` skips the device.
     void init(bool forceNull = false);

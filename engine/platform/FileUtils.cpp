@@ -25,9 +25,9 @@ void makeDirs(const std::string& dir) {
 }
 }  // namespace
 
-FileUtils& FileUtils::instance() {
+FileUtils* FileUtils::getInstance() {
     static FileUtils utils;
-    return utils;
+    return &utils;
 }
 
 void FileUtils::setAssetsDir(const std::string& dir) {

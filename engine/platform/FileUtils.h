@@ -8,7 +8,7 @@ namespace stage {
 
 class FileUtils {
 public:
-    static FileUtils& instance();
+    static FileUtils* getInstance();
 
     void setAssetsDir(const std::string& dir);
     const std::string& assetsDir() const { return assetsDir_; }

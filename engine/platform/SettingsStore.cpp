@@ -48,9 +48,9 @@ bool writeAll(int fd, const std::string& text) {
 }
 }  // namespace
 
-SettingsStore& SettingsStore::instance() {
+SettingsStore* SettingsStore::getInstance() {
     static SettingsStore store;
-    return store;
+    return &store;
 }
 
 void SettingsStore::setPath(const std::string& path) {
@@ -61,7 +61,7 @@ void SettingsStore::setPath(const std::string& path) {
 }
 
 const std::string& SettingsStore::path() {
-    if (path_.empty()) path_ = FileUtils::instance().getWritablePath() + "settings.txt";
+    if (path_.empty()) path_ = FileUtils::getInstance()->getWritablePath() + "settings.txt";
     return path_;
 }
 

@@ -8,7 +8,7 @@ namespace stage {
 
 class SettingsStore {
 public:
-    static SettingsStore& instance();
+    static SettingsStore* getInstance();
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
     bool getBoolForKey(const std::string& key, bool defaultValue = false);

@@ -42,10 +42,10 @@ void logUnlessRepeated(const std::string& line) {
 
 }  // namespace
 
-Renderer& Renderer::instance() {
+Renderer* Renderer::getInstance() {
     // Never destroyed: textures released during static destruction still reach it.
     static Renderer* renderer = new Renderer();
-    return *renderer;
+    return renderer;
 }
 
 void Renderer::logSdlError(const char* what) {
@@ -102,8 +102,9 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // The plain copy where nothing is flipped: the software renderer's flipping path is far slower.
-    int failed = flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip))
-                      : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
+    int failed =
+        flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip))
+             : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
     if (failed != 0) {
         logSdlError("SDL_RenderCopyF");
         return;
@@ -199,7 +200,8 @@ bool Renderer::toPixels(const Rect& world, float out[4]) const {
     // Edges snap to whole pixels, and nothing drawn shrinks below one pixel: on a screen with fewer
     // pixels than points a one-point line would otherwise round away.
     float x0 = std::floor(world.minX() * scale_), x1 = std::floor(world.maxX() * scale_);
-    float y0 = std::floor(pixelHeight_ - world.maxY() * scale_), y1 = std::floor(pixelHeight_ - world.minY() * scale_);
+    float y0 = std::floor(pixelHeight_ - world.maxY() * scale_),
+          y1 = std::floor(pixelHeight_ - world.minY() * scale_);
     if (x1 <= x0) x1 = x0 + 1;
     if (y1 <= y0) y1 = y0 + 1;
     out[0] = x0;

@@ -17,7 +17,7 @@ class Texture;
 
 class Renderer {
 public:
-    static Renderer& instance();
+    static Renderer* getInstance();
 
     // Binds the SDL renderer and the size of its output in pixels; `pointScale` is pixels per point.
     // Textures uploaded to a previous renderer are released first, so detach (or attach another)

@@ -181,9 +181,9 @@ struct TextEngine::Impl {
     fonts::FontLibrary fonts;
 };
 
-TextEngine& TextEngine::instance() {
+TextEngine* TextEngine::getInstance() {
     static TextEngine engine;
-    return engine;
+    return &engine;
 }
 
 TextEngine::TextEngine() : impl_(new Impl) {

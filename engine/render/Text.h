@@ -28,7 +28,7 @@ struct TextLayout {
 
 class TextEngine {
 public:
-    static TextEngine& instance();
+    static TextEngine* getInstance();
 
     TextLayout layout(const std::string& utf8, const TextStyle& style);
     // Renders white glyphs on transparent at `pixelsPerPoint`; null for empty text.

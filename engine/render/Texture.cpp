@@ -84,7 +84,7 @@ Texture::~Texture() {
 
 SDL_Texture* Texture::handle() {
     if (texture_) return texture_;
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     SDL_Renderer* sdl = renderer.sdl();
     if (!sdl || !surface_) return nullptr;
     texture_ = SDL_CreateTextureFromSurface(sdl, surface_);
@@ -105,7 +105,7 @@ void Texture::releaseHandle() {
     if (!texture_) return;
     SDL_DestroyTexture(texture_);
     texture_ = nullptr;
-    Renderer::instance().forgetUpload(this);
+    Renderer::getInstance()->forgetUpload(this);
 }
 
 }  // namespace stage

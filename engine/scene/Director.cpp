@@ -20,7 +20,7 @@ void Director::setOpenGLView(View* view) {
     if (view == view_) return;
     if (view) view->retain();
     if (view_) {
-        Renderer::instance().detach();
+        Renderer::getInstance()->detach();
         view_->release();
     }
     view_ = view;
@@ -28,16 +28,20 @@ void Director::setOpenGLView(View* view) {
 }
 
 void Director::syncRenderer() {
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     if (!view_) return;
     if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
         renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale())
         renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale());
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(640, 960); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(640, 960);
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(0, 0); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2(0, 0);
+}
 
 void Director::startAnimation() {
     animating_ = true;
@@ -65,7 +69,9 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
-Node* Director::getRunningChildByTag(int tag) const { return running_ ? running_->getChildByTag(tag) : nullptr; }
+Node* Director::getRunningChildByTag(int tag) const {
+    return running_ ? running_->getChildByTag(tag) : nullptr;
+}
 
 void Director::applyPendingScene() {
     if (!next_) return;
@@ -73,7 +79,7 @@ void Director::applyPendingScene() {
     running_ = next_;
     next_ = nullptr;
     // Any touch in progress belonged to the old scene.
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     if (old) {
         old->onExit();
@@ -83,7 +89,9 @@ void Director::applyPendingScene() {
     running_->onEnter();
 }
 
-void Director::defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+void Director::defer(std::function<void()> work) {
+    deferred_.push_back(std::move(work));
+}
 
 void Director::mainLoop() {
     applyPendingScene();
@@ -95,8 +103,8 @@ void Director::mainLoop() {
         int64_t now = clock::nowMs();
         float dt = lastFrameMs_ < 0 ? float(interval_) : float(now - lastFrameMs_) / 1000.0f;
         lastFrameMs_ = now;
-        Scheduler::instance().update(dt);
-        AudioEngine::instance().update();
+        Scheduler::getInstance()->update(dt);
+        AudioEngine::getInstance()->update();
         drawScene();
         ++frames_;
     }
@@ -106,7 +114,7 @@ void Director::mainLoop() {
 void Director::drawScene() {
     if (!view_) return;
     syncRenderer();
-    Renderer& renderer = Renderer::instance();
+    Renderer& renderer = *Renderer::getInstance();
     if (!renderer.attached()) return;
     renderer.resetStats();
     renderer.clear(Color4B(0, 0, 0, 255));
@@ -119,14 +127,8 @@ static void collectOwners(Node* node, std::vector<Node*>& out) {
     std::vector<Node*> sorted = node->sortedChildren();
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectOwners(sorted[i], out);
-    if (EventDispatcher::instance().hasListeners(node)) out.push_back(node);
+    if (EventDispatcher::getInstance()->hasListeners(node)) out.push_back(node);
     for (; i < sorted.size(); ++i) collectOwners(sorted[i], out);
-}
-
-std::vector<const void*> Director::touchOwnersTopmostFirst() const {
-    std::vector<Node*> nodes;
-    if (running_) collectOwners(running_, nodes);
-    return std::vector<const void*>(nodes.rbegin(), nodes.rend());
 }
 
 void Director::handleTouch(TouchPhase phase, Vec2 at) {
@@ -146,12 +148,12 @@ void Director::handleTouch(TouchPhase phase, Vec2 at) {
     for (Node* n : owners) n->retain();
     RefGuard<Scene> holdScene(running_);
     std::vector<const void*> keys(owners.rbegin(), owners.rend());
-    EventDispatcher::instance().dispatch(phase, touch_, keys);
+    EventDispatcher::getInstance()->dispatch(phase, touch_, keys);
     for (Node* n : owners) n->release();
 }
 
 void Director::reset() {
-    EventDispatcher::instance().resetClaims();
+    EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     if (next_) {
         next_->release();

@@ -43,8 +43,6 @@ public:
 
     // Input from the host, in design points.
     void handleTouch(TouchPhase phase, Vec2 at);
-    // The owners of touch listeners on the running scene, topmost first.
-    std::vector<const void*> touchOwnersTopmostFirst() const;
 
     // Tears everything down (tests, host exit).
     void reset();

@@ -1,10 +1,10 @@
 #include "scene/Label.h"
 
-#include "render/Renderer.h"
-#include "render/Texture.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "render/Renderer.h"
+#include "render/Texture.h"
 
 namespace stage {
 
@@ -47,11 +47,13 @@ void Label::setDimensions(float width, float height) {
     relayout();
 }
 
-void Label::setTextColor(const Color4B& color) { textColor_ = color; }
+void Label::setTextColor(const Color4B& color) {
+    textColor_ = color;
+}
 
 void Label::relayout() {
     style_.wrapWidth = dims_.width;
-    layout_ = TextEngine::instance().layout(text_, style_);
+    layout_ = TextEngine::getInstance()->layout(text_, style_);
     Size size = layout_.size;
     if (dims_.width > 0) size.width = dims_.width;
     if (dims_.height > 0) size.height = dims_.height;
@@ -72,7 +74,7 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
     if (pixelScale <= 0) return;
     if (!texture_ || std::abs(texturePixelScale_ - pixelScale) > 0.01f) {
         dropTexture();
-        texture_ = TextEngine::instance().render(layout_, style_, pixelScale);
+        texture_ = TextEngine::getInstance()->render(layout_, style_, pixelScale);
         texturePixelScale_ = pixelScale;
         if (!texture_) return;
     }

@@ -16,20 +16,26 @@ unsigned Node::nextArrival_ = 0;
 Node::Node() = default;
 
 Node::~Node() {
-    if (hasListeners_) EventDispatcher::instance().removeListenersForOwner(this);
-    Scheduler::instance().unscheduleAll(this);
-    Scheduler::instance().removeAllActions(this);
+    if (hasListeners_) EventDispatcher::getInstance()->removeListenersForOwner(this);
+    Scheduler::getInstance()->unscheduleAll(this);
+    Scheduler::getInstance()->removeAllActions(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
     }
 }
 
-Node* Node::create() { return createAutoreleased(new Node()); }
+Node* Node::create() {
+    return createAutoreleased(new Node());
+}
 
-void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0, child ? child->tag_ : -1); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->z_ : 0, child ? child->tag_ : -1);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : -1); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->tag_ : -1);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child || child == this) return;
@@ -74,9 +80,15 @@ void Node::removeAllChildren() {
     while (!children_.empty()) removeChild(children_.back(), true);
 }
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setPosition(const Vec2& position) {
+    position_ = position;
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchor_ = anchor;
+}
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+}
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
@@ -105,8 +117,12 @@ Rect Node::worldBounds() const {
     return nodeToWorldTransform().applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return nodeToWorldTransform().inverse().apply(world); }
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return nodeToWorldTransform().inverse().apply(world);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
 void Node::setLocalZOrder(int z) {
     z_ = z;
@@ -119,8 +135,12 @@ bool Node::isVisibleOnStage() const {
     return true;
 }
 
-void Node::setColor(const Color3B& color) { color_ = color; }
-void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setColor(const Color3B& color) {
+    color_ = color;
+}
+void Node::setOpacity(uint8_t opacity) {
+    opacity_ = opacity;
+}
 
 void Node::onEnter() {
     running_ = true;
@@ -141,34 +161,44 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    Scheduler::instance().unscheduleAll(this);
-    Scheduler::instance().removeAllActions(this);
+    Scheduler::getInstance()->unscheduleAll(this);
+    Scheduler::getInstance()->removeAllActions(this);
     for (Node* child : children_) child->cleanup();
 }
 
 void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, "update");
 }
-void Node::unscheduleUpdate() { unschedule("update"); }
+void Node::unscheduleUpdate() {
+    unschedule("update");
+}
 void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> step, const std::string& key) {
-    Scheduler::instance().schedule(this, key, std::move(step));
+    Scheduler::getInstance()->schedule(this, key, std::move(step));
 }
-void Node::unschedule(const std::string& key) { Scheduler::instance().unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return Scheduler::instance().isScheduled(this, key); }
+void Node::unschedule(const std::string& key) {
+    Scheduler::getInstance()->unschedule(this, key);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Scheduler::getInstance()->isScheduled(this, key);
+}
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Scheduler::instance().addAction(action, this);
+    Scheduler::getInstance()->addAction(action, this);
     return action;
 }
-void Node::stopAllActions() { Scheduler::instance().removeAllActions(this); }
-size_t Node::getNumberOfRunningActions() const { return Scheduler::instance().actionCount(this); }
+void Node::stopAllActions() {
+    Scheduler::getInstance()->removeAllActions(this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return Scheduler::getInstance()->actionCount(this);
+}
 
 void Node::addTouchListener(TouchListener* listener) {
     if (!listener) return;
-    EventDispatcher::instance().addListener(listener, this);
+    EventDispatcher::getInstance()->addListener(listener, this);
     hasListeners_ = true;
 }
 
@@ -217,14 +247,18 @@ void Node::describe(NodeInfo&) const {}
 
 // Layer and Scene: full-screen containers positioned by their lower-left corner.
 
-Layer* Layer::create() { return createAutoreleased(new Layer()); }
+Layer* Layer::create() {
+    return createAutoreleased(new Layer());
+}
 
 bool Layer::init() {
     setContentSize(Director::getInstance()->getVisibleSize());
     return true;
 }
 
-Scene* Scene::create() { return createAutoreleased(new Scene()); }
+Scene* Scene::create() {
+    return createAutoreleased(new Scene());
+}
 
 bool Scene::init() {
     setContentSize(Director::getInstance()->getVisibleSize());
@@ -251,6 +285,8 @@ void LayerColor::draw(Renderer& renderer, const DrawState& state) {
     renderer.fillRect(world, Color4B(state.color.r, state.color.g, state.color.b, state.opacity));
 }
 
-void LayerColor::describe(NodeInfo& info) const { info.color = getColor(); }
+void LayerColor::describe(NodeInfo& info) const {
+    info.color = getColor();
+}
 
 }  // namespace stage

@@ -7,9 +7,9 @@
 
 namespace stage {
 
-Scheduler& Scheduler::instance() {
+Scheduler* Scheduler::getInstance() {
     static Scheduler scheduler;
-    return scheduler;
+    return &scheduler;
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> step) {

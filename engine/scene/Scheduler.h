@@ -11,7 +11,7 @@ class Action;
 
 class Scheduler {
 public:
-    static Scheduler& instance();
+    static Scheduler* getInstance();
 
     void schedule(Node* target, const std::string& key, std::function<void(float)> step);
     void unschedule(Node* target, const std::string& key);

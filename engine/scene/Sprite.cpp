@@ -9,7 +9,9 @@
 
 namespace stage {
 
-Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Sprite::~Sprite() {
     if (texture_) texture_->release();
@@ -19,7 +21,7 @@ Sprite* Sprite::create(const std::string& file) {
     auto* sprite = createAutoreleased(new Sprite());
     if (!sprite) return nullptr;
     sprite->file_ = file;
-    sprite->setTexture(TextureCache::instance().addImage(file));
+    sprite->setTexture(TextureCache::getInstance()->addImage(file));
     return sprite;
 }
 
@@ -40,10 +42,10 @@ void Sprite::draw(Renderer& renderer, const DrawState& state) {
     if (!texture_) return;
     const Size& size = getContentSize();
     Rect world = state.world.applyRect(Rect(0, 0, size.width, size.height));
-    bool flipX = flipX_ != (state.world.sx < 0);
+    bool flipX = state.world.sx < 0;
     bool flipY = state.world.sy < 0;
-    renderer.drawTexture(texture_, world, Color4B(state.color.r, state.color.g, state.color.b, state.opacity), flipX,
-                         flipY);
+    renderer.drawTexture(texture_, world, Color4B(state.color.r, state.color.g, state.color.b, state.opacity),
+                         flipX, flipY);
 }
 
 void Sprite::describe(NodeInfo& info) const {
@@ -51,7 +53,9 @@ void Sprite::describe(NodeInfo& info) const {
     info.color = getColor();
 }
 
-NineSliceSprite::NineSliceSprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+NineSliceSprite::NineSliceSprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 NineSliceSprite::~NineSliceSprite() {
     if (texture_) texture_->release();
@@ -62,7 +66,7 @@ NineSliceSprite* NineSliceSprite::create(const std::string& file, const Rect& ca
     if (!sprite) return nullptr;
     sprite->file_ = file;
     sprite->insets_ = capInsets;
-    sprite->texture_ = TextureCache::instance().addImage(file);
+    sprite->texture_ = TextureCache::getInstance()->addImage(file);
     if (sprite->texture_) {
         sprite->texture_->retain();
         sprite->setContentSize(sprite->texture_->contentSize());
@@ -87,7 +91,8 @@ void NineSliceSprite::draw(Renderer& renderer, const DrawState& state) {
         for (int c = 0; c < 3; ++c) {
             Rect src(ix[c] * px, iy[r] * py, (ix[c + 1] - ix[c]) * px, (iy[r + 1] - iy[r]) * py);
             Rect local(nx[c], ny[r + 1], nx[c + 1] - nx[c], ny[r] - ny[r + 1]);
-            if (src.size.width <= 0 || src.size.height <= 0 || local.size.width <= 0 || local.size.height <= 0)
+            if (src.size.width <= 0 || src.size.height <= 0 || local.size.width <= 0 ||
+                local.size.height <= 0)
                 continue;
             drawTextureRegion(renderer, texture_, src, state.world.applyRect(local), tint);
         }

@@ -17,7 +17,6 @@ public:
     void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_; }
     const std::string& getFile() const { return file_; }
-    void setFlippedX(bool flip) { flipX_ = flip; }
 
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* typeName() const override { return "Sprite"; }
@@ -27,7 +26,6 @@ protected:
     Sprite();
     Texture* texture_ = nullptr;
     std::string file_;
-    bool flipX_ = false;
 };
 
 // A sprite stretched in nine slices: corners keep their size, edges and centre stretch.

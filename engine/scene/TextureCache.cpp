@@ -6,9 +6,9 @@
 
 namespace stage {
 
-TextureCache& TextureCache::instance() {
+TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
-    return cache;
+    return &cache;
 }
 
 Texture* TextureCache::addImage(const std::string& file) {
@@ -16,7 +16,7 @@ Texture* TextureCache::addImage(const std::string& file) {
     auto found = textures_.find(file);
     if (found != textures_.end()) return found->second;
     if (failed_.count(file)) return standInFor(file);
-    FileUtils& files = FileUtils::instance();
+    FileUtils& files = *FileUtils::getInstance();
     Texture* texture = nullptr;
     if (files.isFileExist(file)) texture = Texture::createFromFile(files.fullPathForFilename(file));
     if (!texture) {

@@ -12,7 +12,7 @@ class Texture;
 
 class TextureCache {
 public:
-    static TextureCache& instance();
+    static TextureCache* getInstance();
     // The texture of an asset (name or path); null, logged once per name, when it cannot be loaded.
     Texture* addImage(const std::string& file);
     // What to draw for `file` should it be missing: a plain rectangle (for images that are no more

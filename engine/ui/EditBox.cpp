@@ -1,6 +1,5 @@
 #include "ui/EditBox.h"
 
-
 #include "base/Json.h"
 #include "base/Log.h"
 #include "render/Renderer.h"
@@ -34,7 +33,7 @@ EditBox* EditBox::create(const Size& size, NineSliceSprite* background) {
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundImage, TextureResType type) {
     checkTextureType(backgroundImage, type);
-    Texture* texture = TextureCache::instance().addImage(backgroundImage);
+    Texture* texture = TextureCache::getInstance()->addImage(backgroundImage);
     if (!texture) return create(size, nullptr);
     Size image = texture->contentSize();
     Rect centre(image.width / 3, image.height / 3, image.width / 3, image.height / 3);
@@ -45,7 +44,7 @@ EditBox::~EditBox() {
     delegate_ = nullptr;
     editing_ = false;
     stopWatching();
-    if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
+    if (TextInput::getInstance()->focused() == this) TextInput::getInstance()->blur(this);
 }
 
 bool EditBox::init() {
@@ -92,10 +91,10 @@ void EditBox::openKeyboard() {
     if (editing_ || !isEnabled() || !isVisibleOnStage()) return;
     RefGuard<EditBox> keep(this);
     editing_ = true;
-    TextInput::instance().focus(this);
+    TextInput::getInstance()->focus(this);
     // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
     if (isRunning())
-        watcher_ = EventDispatcher::instance().addBeganWatcher([this](const Touch& touch) {
+        watcher_ = EventDispatcher::getInstance()->addBeganWatcher([this](const Touch& touch) {
             if (!hitTest(touch.getLocation())) closeKeyboard();
         });
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
@@ -106,7 +105,7 @@ void EditBox::closeKeyboard() {
     RefGuard<EditBox> keep(this);
     editing_ = false;
     stopWatching();
-    if (TextInput::instance().focused() == this) TextInput::instance().blur(this);
+    if (TextInput::getInstance()->focused() == this) TextInput::getInstance()->blur(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }
 
@@ -216,7 +215,7 @@ void EditBox::layoutLabels() {
 
 void EditBox::stopWatching() {
     if (!watcher_) return;
-    EventDispatcher::instance().removeBeganWatcher(watcher_);
+    EventDispatcher::getInstance()->removeBeganWatcher(watcher_);
     watcher_ = 0;
 }
 

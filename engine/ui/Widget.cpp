@@ -67,7 +67,7 @@ bool Widget::hitTest(const Vec2& world) const {
 void Widget::cancelTouch(Touch* touch) {
     if (!claimed_ || !listener_) return;
     RefGuard<Widget> keep(this);
-    EventDispatcher::instance().cancelClaim(listener_, *touch);
+    EventDispatcher::getInstance()->cancelClaim(listener_, *touch);
     // The dispatcher may drop the claim without calling back; the widget still owes its CANCELED.
     if (claimed_) onTouchCancelled(touch);
 }

@@ -1,18 +1,15 @@
 // The Android host: SDL's Java glue loads libmain.so and runs SDL_main on SDL's thread once the
-// surface exists. It prepares the files, starts the app through the native start hook, makes the
-// view and runs the frame loop until the activity goes away.
+// surface exists. It finds the files and the screen, starts the app through the native start hook
+// and hands the rest to the engine runner, with the view made from the surface and SDL's events.
 #include <SDL.h>
 #include <jni.h>
 
 #include <string>
 
-#include "EventPump.h"
 #include "base/Log.h"
-#include "platform/Application.h"
-#include "platform/AudioEngine.h"
-#include "platform/FileUtils.h"
 #include "platform/JavaBridge.h"
-#include "scene/Director.h"
+#include "runner/EventPump.h"
+#include "runner/Runner.h"
 
 extern "C" void quorvel_native_start();
 
@@ -40,44 +37,14 @@ std::string preparedAssetsDir(const std::string& internal) {
     return path;
 }
 
-void applyGLContextAttrs() {
-    stage::GLContextAttrs attrs = stage::View::glContextAttrs();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blue);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alpha);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
-}
-
 // The device's frame size: the surface SDL was given, in pixels.
-void useScreenAsFrame() {
+void useScreenAsFrame(stage::RunnerOptions& options) {
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
-        stage::View::setDefaultFrameSize(mode.w, mode.h);
-    else
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        options.width = mode.w;
+        options.height = mode.h;
+    } else {
         stage::log("android: no display mode (%s); using the default frame", SDL_GetError());
-}
-
-// Frames at the director's animation interval; while the frame loop is stopped, events only.
-void runFrames() {
-    stage::Director* director = stage::Director::getInstance();
-    host::EventPump pump;
-    Uint64 next = SDL_GetTicks64();
-    while (pump.poll()) {
-        pump.syncTextInput();
-        director->mainLoop();
-        if (!director->isAnimating()) {
-            pump.waitForEvent(100);
-            next = SDL_GetTicks64();
-            continue;
-        }
-        next += Uint64(director->getAnimationInterval() * 1000.0);
-        Uint64 now = SDL_GetTicks64();
-        if (next > now)
-            SDL_Delay(Uint32(next - now));
-        else
-            next = now;
     }
 }
 
@@ -93,34 +60,31 @@ extern "C" DECLSPEC int SDL_main(int, char*[]) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+    // Left to the system, the back key would close the activity mid-test and lose typed answers;
+    // trapped, it reaches the event queue, where nothing gives it an effect.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         stage::log("android: SDL_Init failed (%s)", SDL_GetError());
         return 1;
     }
     const char* internal = SDL_AndroidGetInternalStoragePath();
     std::string filesDir = internal ? internal : ".";
-    stage::FileUtils::instance().setAssetsDir(preparedAssetsDir(filesDir));
-    stage::FileUtils::instance().setWritablePath(filesDir + "/data");
-    stage::AudioEngine::instance().init(false);
-
-    quorvel_native_start();
-    stage::Application* app = stage::Application::getInstance();
-    if (!app) {
-        stage::log("android: the start hook made no application object");
-        SDL_Quit();
-        return 1;
+    stage::RunnerOptions options{
+        .assetsDir = preparedAssetsDir(filesDir),
+        .dataDir = filesDir + "/data",
+        .hostView = true,
+    };
+    useScreenAsFrame(options);
+    int code = 1;
+    {
+        stage::Runner runner(options);
+        quorvel_native_start();
+        if (runner.launch()) {
+            stage::EventPump pump;
+            runner.run(pump);
+            code = 0;
+        }
     }
-    app->initGLContextAttrs();
-    applyGLContextAttrs();
-    useScreenAsFrame();
-    stage::Director* director = stage::Director::getInstance();
-    director->setOpenGLView(stage::View::create("My Game"));
-    app->applicationDidFinishLaunching();
-
-    runFrames();
-
-    director->reset();
-    stage::AudioEngine::instance().shutdown();
     SDL_Quit();
-    return 0;
+    return code;
 }

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "EventPump.h"
 #include "Options.h"
 #include "automation/Driver.h"
 #include "automation/ScriptRunner.h"
 #include "base/Log.h"
 #include "platform/JavaBridge.h"
+#include "runner/EventPump.h"
+#include "runner/Runner.h"
 #include "scene/Director.h"
 
 extern "C" {
@@ -42,33 +43,15 @@ void registerBannerMethods() {
                                      [] { showBanner(false); });
 }
 
-// Frames at the director's animation interval; while the frame loop is stopped, events only.
-int runWindow() {
-    stage::Director* director = stage::Director::getInstance();
-    stage::View* view = director->getOpenGLView();
+int runWindow(stage::Runner& runner) {
+    stage::View* view = stage::Director::getInstance()->getOpenGLView();
     if (!view || view->isOffscreen()) {
         stage::log(
             "quorvel: no window could be opened; for a run without a display use --headless --script FILE");
         return 1;
     }
-    host::EventPump pump;
-    const double frequency = double(SDL_GetPerformanceFrequency());
-    double next = double(SDL_GetPerformanceCounter());
-    while (pump.poll()) {
-        pump.syncTextInput();
-        director->mainLoop();
-        double now = double(SDL_GetPerformanceCounter());
-        if (!director->isAnimating()) {
-            pump.waitForEvent(100);
-            next = double(SDL_GetPerformanceCounter());
-            continue;
-        }
-        next += director->getAnimationInterval() * frequency;
-        if (next > now)
-            SDL_Delay(Uint32((next - now) * 1000.0 / frequency));
-        else if (now - next > frequency / 4)
-            next = now;  // after a long stall, do not race to catch up
-    }
+    stage::EventPump pump;
+    runner.run(pump);
     return 0;
 }
 
@@ -82,22 +65,19 @@ int run(const host::Options& options) {
     if (!options.assetsDir.empty() && !std::filesystem::is_directory(options.assetsDir))
         stage::log("quorvel: the assets dir %s does not exist; images and sounds will be missing",
                    options.assetsDir.c_str());
-    stage::automation::SessionOptions session;
-    session.width = options.width;
-    session.height = options.height;
-    session.assetsDir = options.assetsDir;
-    session.dataDir = options.dataDir;
-    session.seed = options.seed;
-    session.quiet = false;
-    session.headless = options.headless;
-
-    stage::automation::Session engine(session);
+    stage::Runner runner({
+        .width = options.width,
+        .height = options.height,
+        .assetsDir = options.assetsDir.empty() ? QUORVEL_ASSETS_DIR : options.assetsDir,
+        .dataDir = options.dataDir,
+        .headless = options.headless,
+    });
     registerBannerMethods();
     quorvel_native_start();
     // Headless runs are reproducible by default; a window only when asked.
     if (options.headless || options.seedGiven) quorvel_set_seed(options.seed);
-    if (!engine.launch()) return 1;
-    return options.headless ? runHeadless(options) : runWindow();
+    if (!runner.launch()) return 1;
+    return options.headless ? runHeadless(options) : runWindow(runner);
 }
 
 }  // namespace

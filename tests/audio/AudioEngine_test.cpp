@@ -25,7 +25,7 @@ protected:
         assets.write("a.mp3", "not decoded without a device");
         assets.write("b.mp3", "not decoded without a device");
         assets.write("fx.wav", "not decoded without a device");
-        stage::FileUtils::instance().setAssetsDir(assets.dir());
+        stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         stage::clock::useVirtual(true);
         audio.init(true);
     }
@@ -36,7 +36,7 @@ protected:
     }
 
     TestAssets assets;
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
 };
 
 TEST_F(SilentAudio, InitWithoutDeviceSaysSoOnce) {
@@ -209,7 +209,7 @@ protected:
         stage::logsink::setQuiet(true);
         assets.writeTone("tone.wav", 0.05);
         assets.write("garbage.mp3", std::string(4096, '\x5a'));
-        stage::FileUtils::instance().setAssetsDir(assets.dir());
+        stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         audio.init(false);
         if (!audio.hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
     }
@@ -219,7 +219,7 @@ protected:
     }
 
     TestAssets assets;
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
 };
 
 TEST_F(DeviceAudio, MusicThatRunsOutBecomesStopped) {

@@ -22,20 +22,20 @@ protected:
         stage::logsink::setQuiet(true);
         for (const char* name : {"menuselected.mp3", "touch.mp3", "zhan.wav", "listen.mp3", "other.mp3"})
             assets.write(name, "silent backend: contents unused");
-        stage::FileUtils::instance().setAssetsDir(assets.dir());
-        stage::SettingsStore::instance().setPath(assets.path("settings.txt"));
+        stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
+        stage::SettingsStore::getInstance()->setPath(assets.path("settings.txt"));
         stage::clock::useVirtual(true);
         audio.init(true);
     }
     void TearDown() override {
         audio.shutdown();
         stage::clock::useVirtual(false);
-        stage::SettingsStore::instance().setPath("");
+        stage::SettingsStore::getInstance()->setPath("");
         stage::logsink::setQuiet(false);
     }
 
     TestAssets assets;
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
 };
 
 TEST_F(MusicManageTest, EffectSwitchPersistsAcrossARestartAndGatesOnlyEffects) {
@@ -43,7 +43,7 @@ TEST_F(MusicManageTest, EffectSwitchPersistsAcrossARestartAndGatesOnlyEffects) {
     stage::LogCapture log;
     MusicManage::closeEffect();
     EXPECT_TRUE(log.contains("音效不能播放"));
-    stage::SettingsStore::instance().reload();
+    stage::SettingsStore::getInstance()->reload();
     EXPECT_FALSE(MusicManage::isEffectOpen());
 
     EXPECT_EQ(MusicManage::playEffectByName("touch.mp3"), 0u);
@@ -54,7 +54,7 @@ TEST_F(MusicManageTest, EffectSwitchPersistsAcrossARestartAndGatesOnlyEffects) {
 
     MusicManage::openEffect();
     EXPECT_TRUE(log.contains("音效可以播放"));
-    stage::SettingsStore::instance().reload();
+    stage::SettingsStore::getInstance()->reload();
     EXPECT_TRUE(MusicManage::isEffectOpen());
     unsigned id = MusicManage::playEffectByName("touch.mp3");
     EXPECT_NE(id, 0u);

@@ -64,8 +64,8 @@ protected:
 };
 
 TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
-    SettingsStore::instance().setIntegerForKey("DO_A", 12);
-    SettingsStore::instance().setBoolForKey("Effect", false);
+    SettingsStore::getInstance()->setIntegerForKey("DO_A", 12);
+    SettingsStore::getInstance()->setBoolForKey("Effect", false);
     Value d = dump();
     std::vector<std::string> keys;
     for (const auto& m : d.members) keys.push_back(m.first);
@@ -81,7 +81,7 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
 }
 
 TEST_F(SceneDump, MusicShowsItsNameStatePositionAndSpeed) {
-    AudioEngine& audio = AudioEngine::instance();
+    AudioEngine& audio = *AudioEngine::getInstance();
     EXPECT_EQ(dump()["audio"]["speed"].number, 1);
     audio.playBackgroundMusic(image_, false);
     audio.setMusicSpeed(1.25f);

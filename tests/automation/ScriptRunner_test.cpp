@@ -225,10 +225,10 @@ TEST_F(ScriptRun, WaitAndFramesMoveTheVirtualClockOneIntervalAFrame) {
 
 TEST_F(ScriptRun, TypedTextAndKeysReachTheFocusedTarget) {
     TypingTarget target;
-    TextInput::instance().focus(&target);
+    TextInput::getInstance()->focus(&target);
     ASSERT_EQ(run("type 你好 world \nkey backspace\nkey return\n"), 0) << error_;
     EXPECT_EQ(target.text, "你好 world <bs><ret>");
-    TextInput::instance().blur(&target);
+    TextInput::getInstance()->blur(&target);
 }
 
 TEST_F(ScriptRun, LifecycleAndSettingsGoThroughTheApplicationAndTheStore) {
@@ -239,9 +239,9 @@ TEST_F(ScriptRun, LifecycleAndSettingsGoThroughTheApplicationAndTheStore) {
     EXPECT_EQ(app_.foregrounds, 1);
     EXPECT_TRUE(Director::getInstance()->isAnimating());
 
-    SettingsStore::instance().reload();
-    EXPECT_EQ(SettingsStore::instance().getIntegerForKey("DO_A", 0), 7);
-    EXPECT_EQ(SettingsStore::instance().path().rfind(session_.dataDir(), 0), 0u);
+    SettingsStore::getInstance()->reload();
+    EXPECT_EQ(SettingsStore::getInstance()->getIntegerForKey("DO_A", 0), 7);
+    EXPECT_EQ(SettingsStore::getInstance()->path().rfind(session_.dataDir(), 0), 0u);
 }
 
 TEST_F(ScriptRun, ShotsAndDumpsLandInTheOutputDir) {

@@ -33,7 +33,7 @@ TEST(Session, SessionsFollowOneAnotherWithoutSharingState) {
         EXPECT_EQ(view->pixelWidth(), 640);
         EXPECT_EQ(Director::getInstance()->frameCount(), 1u);
         Driver().setting("DO_B", 4);
-        EXPECT_TRUE(fs::exists(SettingsStore::instance().path()));
+        EXPECT_TRUE(fs::exists(SettingsStore::getInstance()->path()));
     }
     EXPECT_FALSE(fs::exists(firstDir));
     EXPECT_FALSE(clock::isVirtual());
@@ -48,7 +48,7 @@ TEST(Session, SessionsFollowOneAnotherWithoutSharingState) {
     ASSERT_TRUE(second.launch());
     EXPECT_EQ(Director::getInstance()->getOpenGLView()->pixelHeight(), 1280);
     EXPECT_EQ(Director::getInstance()->frameCount(), 1u);
-    EXPECT_FALSE(SettingsStore::instance().hasKey("DO_B"));
+    EXPECT_FALSE(SettingsStore::getInstance()->hasKey("DO_B"));
 }
 
 TEST(Session, AGivenDataDirIsUsedAndKept) {
@@ -59,7 +59,7 @@ TEST(Session, AGivenDataDirIsUsedAndKept) {
         options.dataDir = dir.string();
         options.assetsDir = "/somewhere/assets";
         Session session(options);
-        EXPECT_EQ(FileUtils::instance().assetsDir().rfind("/somewhere/assets", 0), 0u);
+        EXPECT_EQ(FileUtils::getInstance()->assetsDir().rfind("/somewhere/assets", 0), 0u);
         Driver().setting("DO_C", 1);
     }
     EXPECT_TRUE(fs::exists(dir / "settings.txt"));
@@ -67,7 +67,7 @@ TEST(Session, AGivenDataDirIsUsedAndKept) {
         SessionOptions options;
         options.dataDir = dir.string();
         Session session(options);
-        EXPECT_EQ(SettingsStore::instance().getIntegerForKey("DO_C", 0), 1);
+        EXPECT_EQ(SettingsStore::getInstance()->getIntegerForKey("DO_C", 0), 1);
     }
     fs::remove_all(dir);
 }

@@ -16,9 +16,9 @@ void BankFixture::SetUp() {
     assets_ = root_ + "/assets/";
     data_ = root_ + "/data/";
     std::filesystem::create_directories(assets_);
-    stage::FileUtils::instance().setAssetsDir(assets_);
-    stage::FileUtils::instance().setWritablePath(data_);
-    stage::SettingsStore::instance().setPath(data_ + "settings.txt");
+    stage::FileUtils::getInstance()->setAssetsDir(assets_);
+    stage::FileUtils::getInstance()->setWritablePath(data_);
+    stage::SettingsStore::getInstance()->setPath(data_ + "settings.txt");
     stage::logsink::setQuiet(true);
 }
 

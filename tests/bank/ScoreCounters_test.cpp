@@ -14,12 +14,14 @@ protected:
         ScoreCounters::Counts c = ScoreCounters::read();
         return {c.rightA, c.rightB, c.rightC, c.doA, c.doB, c.doC};
     }
-    static int stored(const char* key) { return stage::SettingsStore::instance().getIntegerForKey(key, -1); }
+    static int stored(const char* key) {
+        return stage::SettingsStore::getInstance()->getIntegerForKey(key, -1);
+    }
 };
 
 TEST_F(ScoreCountersTest, FreshInstallReadsZerosAndWritesNothing) {
     EXPECT_EQ(readAll(), std::vector<int>(6, 0));
-    EXPECT_FALSE(stage::SettingsStore::instance().hasKey("DO_A"));
+    EXPECT_FALSE(stage::SettingsStore::getInstance()->hasKey("DO_A"));
 }
 
 TEST_F(ScoreCountersTest, AnswersAddUpUnderTheirKeysAndSurviveARestart) {
@@ -33,7 +35,7 @@ TEST_F(ScoreCountersTest, AnswersAddUpUnderTheirKeysAndSurviveARestart) {
     const char* keys[] = {"RIGHT_A", "RIGHT_B", "RIGHT_C", "DO_A", "DO_B", "DO_C"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(stored(keys[i]), expected[i]) << keys[i];
 
-    stage::SettingsStore::instance().reload();
+    stage::SettingsStore::getInstance()->reload();
     EXPECT_EQ(readAll(), expected);
     ScoreCounters::addAnswer(Section::B, true);
     EXPECT_EQ(stored("DO_B"), 4);
@@ -47,7 +49,7 @@ TEST_F(ScoreCountersTest, ClearWritesZerosThatPersistAndCountingRestartsFromThem
     for (const char* key : {"RIGHT_A", "RIGHT_B", "RIGHT_C", "DO_A", "DO_B", "DO_C"})
         EXPECT_EQ(stored(key), 0) << key;
 
-    stage::SettingsStore::instance().reload();
+    stage::SettingsStore::getInstance()->reload();
     EXPECT_EQ(readAll(), std::vector<int>(6, 0));
     ScoreCounters::addAnswer(Section::A, false);
     EXPECT_EQ(readAll(), (std::vector<int>{0, 0, 0, 1, 0, 0}));

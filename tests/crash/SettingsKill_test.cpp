@@ -32,7 +32,7 @@ struct Note {
 // it starts and after it returns. Never returns; the parent kills it.
 [[noreturn]] void writeForever(const std::string& path, int fd, int firstValue) {
     stage::logsink::setQuiet(true);
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     store.setPath(path);
     for (int value = firstValue;; ++value) {
         for (int k = 0; k < static_cast<int>(kKeys.size()); ++k) {
@@ -59,7 +59,7 @@ protected:
         path = (dir / "settings.txt").string();
     }
     void TearDown() override {
-        stage::SettingsStore::instance().setPath("");
+        stage::SettingsStore::getInstance()->setPath("");
         std::filesystem::remove_all(dir);
     }
 
@@ -117,7 +117,7 @@ protected:
 TEST_F(SettingsKill, EveryKillLeavesAReadableStoreHoldingWrittenValues) {
     std::mt19937 random(20140601);
     std::uniform_int_distribution<int> delayUs(0, 12000);
-    stage::SettingsStore& store = stage::SettingsStore::instance();
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     int nextValue = 1;
     int kills = 0, totalWrites = 0, killsMidWrite = 0, newValueKept = 0;
 

@@ -24,7 +24,7 @@ protected:
         SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
         IMG_SavePNG(white, (dir_ / "p100.png").c_str());
         SDL_FreeSurface(white);
-        stage::FileUtils::instance().setAssetsDir(dir_.string());
+        stage::FileUtils::getInstance()->setAssetsDir(dir_.string());
         stage::clock::useVirtual(true);
         stage::View* view = stage::View::createOffscreen(640, 960);
         view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         director()->reset();
-        stage::TextureCache::instance().removeAll();
+        stage::TextureCache::getInstance()->removeAll();
         std::filesystem::remove_all(dir_);
         stage::clock::useVirtual(false);
     }

@@ -30,6 +30,9 @@ void logAnimating(const char* when) {
 
 void playLifecycle() {
     stage::Director* director = stage::Director::getInstance();
+    stage::log("probe: back key %s", SDL_GetHintBoolean(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, SDL_FALSE)
+                                         ? "trapped"
+                                         : "left to the system");
     logAnimating("first frame");
     pushEvent(SDL_APP_WILLENTERBACKGROUND);
     director->defer([director] {

@@ -7,6 +7,7 @@
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "shell/Tags.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ListView.h"
@@ -18,11 +19,10 @@ using stage::Vec2;
 namespace {
 
 constexpr size_t kRecentEvents = 30;
-constexpr int kPageTag = 104;
 
 bool isPage(const stage::Node* node) {
     std::string type = node->typeName();
-    return node->getTag() == kPageTag &&
+    return node->getTag() == tagOf(Tag::Page) &&
            (type == "ModeA_page" || type == "ModeB_page" || type == "ModeC_page");
 }
 
@@ -227,7 +227,7 @@ bool Monkey::check() {
     std::vector<stage::Node*> pages = stage::automation::findAll(isPage, nullptr, true);
     if (pages.size() > 1) return fail(std::to_string(pages.size()) + " question pages on the running scene");
     if (!pages.empty()) pages_.insert(pages.front()->typeName());
-    if (pages.empty() && stage::AudioEngine::instance().musicState() == stage::MusicState::Playing)
+    if (pages.empty() && stage::AudioEngine::getInstance()->musicState() == stage::MusicState::Playing)
         return fail("music plays with no question page on the running scene");
 
     ScoreCounters::Counts now = ScoreCounters::read();

@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "pages/PageFixture.h"
+#include "shell/Tags.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ TEST_F(ModeAPageTest, OneLineOptionsStackFromTheTopOfTheContent) {
     EXPECT_TRUE(log.contains("100.000000"));
     EXPECT_TRUE(log.contains("400.000000"));
     // The player sits on top of the scroll window, not inside it.
-    ASSERT_NE(page_->getChildByTag(101), nullptr);
-    EXPECT_EQ(page_->getChildByTag(101), static_cast<ModeA_page*>(page_)->audioPlayer);
-    EXPECT_EQ(page_->getChildByTag(101)->getPosition(), stage::Vec2(0, 760));
+    ASSERT_NE(page_->getChildByTag(tagOf(Tag::AudioPlayer)), nullptr);
+    EXPECT_EQ(page_->getChildByTag(tagOf(Tag::AudioPlayer)), static_cast<ModeA_page*>(page_)->audioPlayer);
+    EXPECT_EQ(page_->getChildByTag(tagOf(Tag::AudioPlayer))->getPosition(), stage::Vec2(0, 760));
     EXPECT_EQ(static_cast<ModeA_page*>(page_)->audioPlayer->getFileName(), "200912a1.mp3");
 }
 

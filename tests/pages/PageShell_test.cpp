@@ -19,7 +19,7 @@ using stage::MusicState;
 
 class PageShellTest : public PageFixture {
 protected:
-    stage::AudioEngine& audio = stage::AudioEngine::instance();
+    stage::AudioEngine& audio = *stage::AudioEngine::getInstance();
 
     // Plays the page's audio through its player, removes the page, and reports the music afterwards.
     MusicState removeWhilePlaying(PageShell* page, const std::string& file) {

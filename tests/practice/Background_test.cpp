@@ -7,6 +7,7 @@
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
 #include "practice/PracticeFixture.h"
+#include "shell/Tags.h"
 
 namespace {
 
@@ -14,16 +15,16 @@ using stage::MusicState;
 
 class BackgroundTest : public PracticeFixture {
 protected:
-    static MusicState music() { return stage::AudioEngine::instance().musicState(); }
+    static MusicState music() { return stage::AudioEngine::getInstance()->musicState(); }
     static AudioPlayer* playerOf(stage::Node* holder) {
-        auto* page = dynamic_cast<PageShell*>(holder->getChildByTag(kPageTag));
+        auto* page = dynamic_cast<PageShell*>(holder->getChildByTag(tagOf(Tag::Page)));
         return page ? page->audioPlayer : nullptr;
     }
 };
 
 TEST_F(BackgroundTest, APlayingSectionBPageIsPausedAndStaysPausedOnReturn) {
     show(ModeB_frame::createScene(201312));
-    auto* frame = running<ModeB_frame>(ModeB_frame::kSceneTag);
+    auto* frame = running<ModeB_frame>(tagOf(Tag::SceneB));
     ASSERT_NE(frame, nullptr);
     AudioPlayer* player = playerOf(frame);
     ASSERT_NE(player, nullptr);
@@ -77,8 +78,8 @@ TEST_F(BackgroundTest, AnotherKindOfScreenUnderTheSectionBTagIsNotTouched) {
     ASSERT_FALSE(records.empty());
     stage::Scene* scene = stage::Scene::create();
     stage::Layer* other = stage::Layer::create();
-    other->addChild(ModeB_page::createPage(records.front().get(), true), 1, kPageTag);
-    scene->addChild(other, 1, ModeB_frame::kSceneTag);
+    other->addChild(ModeB_page::createPage(records.front().get(), true), 1, tagOf(Tag::Page));
+    scene->addChild(other, 1, tagOf(Tag::SceneB));
     show(scene);
     AudioPlayer* player = playerOf(other);
     ASSERT_NE(player, nullptr);

@@ -32,10 +32,10 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(assets_); }
     std::string assetsDir() const override { return assets_; }
 
-    stage::Node* frame() const { return director()->getRunningChildByTag(ModeB_frame::kSceneTag); }
+    stage::Node* frame() const { return director()->getRunningChildByTag(tagOf(Tag::SceneB)); }
     PageShell* page() const {
         stage::Node* f = frame();
-        return f ? dynamic_cast<PageShell*>(f->getChildByTag(kPageTag)) : nullptr;
+        return f ? dynamic_cast<PageShell*>(f->getChildByTag(tagOf(Tag::Page))) : nullptr;
     }
     // Picks option A of every question; the last pick reveals the transcript block.
     void answerAll() {
@@ -96,12 +96,14 @@ TEST_F(IntensivePanelTest, OpensOverThePageWithThePlayerIdle) {
     IntensivePanel* panel = IntensivePanel::current();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(player->btnMode(), 1) << "the page's player is idle under the panel";
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
-    stage::Node* cover = frame()->getChildByTag(201);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
+    stage::Node* cover = frame()->getChildByTag(tagOf(Tag::StudyCover));
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->getLocalZOrder(), 200);
     EXPECT_EQ(panel->getParent(), frame());
-    EXPECT_EQ(panel->getTag(), 202);
+    EXPECT_EQ(panel->getTag(), tagOf(Tag::StudyPanel));
+    EXPECT_EQ(tagOf(Tag::StudyCover), 201);
+    EXPECT_EQ(tagOf(Tag::StudyPanel), 202);
     EXPECT_EQ(panel->getLocalZOrder(), 201);
     EXPECT_NE(page(), nullptr) << "the page stays on the stage";
     EXPECT_EQ(panel->getList()->getItems().size(), panel->cueCount());
@@ -187,8 +189,8 @@ TEST_F(IntensivePanelTest, ClosingLeavesThePageExactlyAsItWas) {
     tapControl(panel, "关闭");
     driver.frames(1);
     EXPECT_EQ(IntensivePanel::current(), nullptr);
-    EXPECT_EQ(frame()->getChildByTag(201), nullptr);
-    EXPECT_EQ(frame()->getChildByTag(202), nullptr);
+    EXPECT_EQ(frame()->getChildByTag(tagOf(Tag::StudyCover)), nullptr);
+    EXPECT_EQ(frame()->getChildByTag(tagOf(Tag::StudyPanel)), nullptr);
     testjson::Value audio = dump()["audio"];
     EXPECT_EQ(audio["state"].text, "stopped");
     EXPECT_EQ(audio["speed"].number, 1);
@@ -222,12 +224,12 @@ TEST_F(IntensivePanelTest, TheBackgroundPausesItsAudio) {
     tap(panel->getList()->getItem(0));
     ASSERT_EQ(dump()["audio"]["state"].text, "playing");
     driver.background();
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Paused);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Paused);
     driver.foreground();
     driver.frames(1);
     EXPECT_EQ(IntensivePanel::current(), panel) << "the panel is still open, its audio paused";
     tapControl(panel, "播放");
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
 }
 
 TEST_F(IntensivePanelTest, AnItemWithoutCuesOffersNoDrill) {

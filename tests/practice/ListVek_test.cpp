@@ -9,6 +9,7 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
+#include "shell/Tags.h"
 #include "ui/Text.h"
 
 namespace {
@@ -72,10 +73,10 @@ struct RowCase {
 };
 
 TEST_F(ListVekTest, ARowOpensItsSectionOfItsPaperAfterTheStartAndEndLines) {
-    const RowCase cases[] = {{3, ModeC_frame::kSceneTag, 201406},
-                             {6, ModeB_frame::kSceneTag, 201312},
-                             {39, ModeC_frame::kSceneTag, 200912},
-                             {1, ModeA_frame::kSceneTag, 201406}};
+    const RowCase cases[] = {{3, tagOf(Tag::SceneC), 201406},
+                             {6, tagOf(Tag::SceneB), 201312},
+                             {39, tagOf(Tag::SceneC), 200912},
+                             {1, tagOf(Tag::SceneA), 201406}};
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.index);
         ListVek* list = openList();

@@ -6,6 +6,7 @@
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
 #include "scene/Sprite.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 
 namespace {
@@ -32,46 +33,47 @@ protected:
 
 TEST_F(MenuPanelTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     show(ModeA_frame::createScene(201406));
-    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), nullptr) << "built at the first opening only";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), nullptr) << "built at the first opening only";
 
     tap(menuAt());
-    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), 21);
-    ASSERT_NE(frame->getChildByTag(kCoverTag), nullptr);
-    EXPECT_EQ(frame->getChildByTag(kCoverTag)->getLocalZOrder(), 20);
+    ASSERT_NE(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover))->getLocalZOrder(), 20);
     tap(tipAt());
-    EXPECT_EQ(frame->getChildByTag(kDirectionTag), nullptr) << "the cover keeps \"Tip\" from reacting";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
+        << "the cover keeps \"Tip\" from reacting";
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         tap(Vec2(W() / 2, 50));  // "Cancel"
         EXPECT_FALSE(panel->isVisible());
-        EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr);
-        EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), panel) << "hidden, not removed";
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), panel) << "hidden, not removed";
         tap(menuAt());
-        EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), panel);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), panel);
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(countTag(frame, kCoverTag), 1u);
-        EXPECT_EQ(countTag(frame, kMenuPanelTag), 1u);
+        EXPECT_EQ(countTag(frame, tagOf(Tag::Cover)), 1u);
+        EXPECT_EQ(countTag(frame, tagOf(Tag::MenuPanel)), 1u);
     }
     tap(Vec2(W() / 2, 50));
     tap(tipAt());
-    EXPECT_NE(frame->getChildByTag(kDirectionTag), nullptr)
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
         << "after Cancel the frame's buttons respond again";
 }
 
 TEST_F(MenuPanelTest, ThePositionMarkStandsLeftOfTheNumberShown) {
     show(ModeA_frame::createScene(201406));
-    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
     tap(nextAt());
     tap(nextAt());
     tap(menuAt());
-    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
-    auto* mark = dynamic_cast<stage::Sprite*>(panel->getChildByTag(kPositionMarkTag));
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
+    auto* mark = dynamic_cast<stage::Sprite*>(panel->getChildByTag(tagOf(Tag::PositionMark)));
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getFile(), "mark_position.png");
     EXPECT_EQ(mark->getLocalZOrder(), 3);
@@ -81,24 +83,25 @@ TEST_F(MenuPanelTest, ThePositionMarkStandsLeftOfTheNumberShown) {
     tap(numberAt(4));
     EXPECT_EQ(frame->getIndex(), 4);
     tap(menuAt());
-    EXPECT_EQ(panel->getChildByTag(kPositionMarkTag), mark);
+    EXPECT_EQ(panel->getChildByTag(tagOf(Tag::PositionMark)), mark);
     EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 + 200, 270));
 
     // A sixth item is marked beside the first number: on a paper without items "Next" still counts.
     show(ModeA_frame::createScene(123));
-    frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
     for (int i = 0; i < 5; ++i) tap(nextAt());
     ASSERT_EQ(frame->getIndex(), 5);
     tap(menuAt());
-    mark = dynamic_cast<stage::Sprite*>(frame->getChildByTag(kMenuPanelTag)->getChildByTag(kPositionMarkTag));
+    mark = dynamic_cast<stage::Sprite*>(
+        frame->getChildByTag(tagOf(Tag::MenuPanel))->getChildByTag(tagOf(Tag::PositionMark)));
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getPosition(), Vec2(W() / 2 - 240, 270));
 }
 
 TEST_F(MenuPanelTest, NumberButtonsLogTheirTouchesAndASlideOffOnlyCancels) {
     show(ModeA_frame::createScene(201406));
-    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
     tap(menuAt());
     stage::LogCapture log;
@@ -112,7 +115,7 @@ TEST_F(MenuPanelTest, NumberButtonsLogTheirTouchesAndASlideOffOnlyCancels) {
     EXPECT_TRUE(log.contains("3  Touch Move"));
     EXPECT_TRUE(log.contains("3  Touch Cancelled"));
     EXPECT_FALSE(log.contains("3  Touch Ended"));
-    EXPECT_TRUE(frame->getChildByTag(kMenuPanelTag)->isVisible());
+    EXPECT_TRUE(frame->getChildByTag(tagOf(Tag::MenuPanel))->isVisible());
     EXPECT_EQ(frame->getIndex(), 0);
 
     tap(numberAt(3));
@@ -123,37 +126,38 @@ TEST_F(MenuPanelTest, NumberButtonsLogTheirTouchesAndASlideOffOnlyCancels) {
 
 TEST_F(MenuPanelTest, TheDirectionPanelIsRebuiltAtEveryOpening) {
     show(ModeA_frame::createScene(201406));
-    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
     for (int round = 0; round < 2; ++round) {
         tap(tipAt());
-        stage::Node* panel = frame->getChildByTag(kDirectionTag);
+        stage::Node* panel = frame->getChildByTag(tagOf(Tag::DirectionPanel));
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->getLocalZOrder(), 101);
-        EXPECT_EQ(frame->getChildByTag(kCoverTag)->getLocalZOrder(), 100);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover))->getLocalZOrder(), 100);
         EXPECT_NE(findText("Section A", panel), nullptr);
         EXPECT_NE(findText(TipManage::TipA(), panel), nullptr);
         tap(menuAt());
-        EXPECT_EQ(frame->getChildByTag(kMenuPanelTag), nullptr) << "the cover keeps \"Menu\" from reacting";
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), nullptr)
+            << "the cover keeps \"Menu\" from reacting";
         tap(Vec2(W() / 2 - 40, 230));  // inside "I see."'s box, left of its centre
-        EXPECT_EQ(frame->getChildByTag(kDirectionTag), nullptr);
-        EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     }
 }
 
 TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
     show(ModeC_frame::createScene(201312));
-    auto* frame = running<ModeC_frame>(ModeC_frame::kSceneTag);
+    auto* frame = running<ModeC_frame>(tagOf(Tag::SceneC));
     ASSERT_NE(frame, nullptr);
     tap(tipAt());
-    stage::Node* direction = frame->getChildByTag(kDirectionTag);
+    stage::Node* direction = frame->getChildByTag(tagOf(Tag::DirectionPanel));
     ASSERT_NE(direction, nullptr);
     EXPECT_NE(findText("Section C", direction), nullptr);
     EXPECT_NE(findText(TipManage::TipC(), direction), nullptr);
     tap(Vec2(W() / 2, 250));
 
     tap(menuAt());
-    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
     ASSERT_NE(panel, nullptr);
     stage::Rect band = panel->getChildren().front()->worldBounds();
     EXPECT_EQ(band.origin, Vec2(0, 0));
@@ -164,12 +168,12 @@ TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(cancel->getPosition(), Vec2(W() / 4, 50));
     EXPECT_EQ(back->getPosition(), Vec2(3 * W() / 4, 50));
-    EXPECT_EQ(panel->getChildByTag(kPositionMarkTag), nullptr);
+    EXPECT_EQ(panel->getChildByTag(tagOf(Tag::PositionMark)), nullptr);
     EXPECT_EQ(panel->getChildrenCount(), 2u) << "the band and the entries: no numbers";
 
     tap(Vec2(W() / 4, 50));
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     tap(menuAt());
     tap(Vec2(3 * W() / 4, 50));
     driver.frames(1);
@@ -184,18 +188,18 @@ TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
 // The sitting's marks over the numbers and its score, beside what the panel places unchanged.
 TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
     show(ModeA_frame::createScene(201406));
-    auto* frame = running<ModeA_frame>(ModeA_frame::kSceneTag);
+    auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
     // Item 1 answered wrong, item 2 right, item 3 seen but not answered.
     const int answers[] = {frame->getQuestions()[0]->answer, frame->getQuestions()[1]->answer};
-    tap(option(frame->getChildByTag(kPageTag), answers[0] % 4));
+    tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[0] % 4));
     tap(nextAt());
-    tap(option(frame->getChildByTag(kPageTag), answers[1] - 1));
+    tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[1] - 1));
     tap(nextAt());
     tap(menuAt());
 
-    stage::Node* panel = frame->getChildByTag(kMenuPanelTag);
-    stage::Node* progress = frame->getChildByTag(107);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
+    stage::Node* progress = frame->getChildByTag(tagOf(Tag::SittingProgress));
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_GT(progress->getLocalZOrder(), panel->getLocalZOrder()) << "drawn over the panel";
@@ -217,13 +221,13 @@ TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
     // The Part's numbers and mark stand where they did.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(panel->getChildByTag(i)->getPosition(), numberAt(i)) << i;
-    EXPECT_EQ(panel->getChildByTag(kPositionMarkTag)->getPosition(), Vec2(W() / 2 - 20, 270));
+    EXPECT_EQ(panel->getChildByTag(tagOf(Tag::PositionMark))->getPosition(), Vec2(W() / 2 - 20, 270));
 
     // Pressing number 1 still rebuilds that item unanswered; its mark stays for the sitting.
     tap(numberAt(0));
     EXPECT_FALSE(progress->isVisible()) << "hidden with the panel";
-    ASSERT_TRUE(option(frame->getChildByTag(kPageTag), 0)->isEnabled());
-    tap(option(frame->getChildByTag(kPageTag), answers[0] - 1));
+    ASSERT_TRUE(option(frame->getChildByTag(tagOf(Tag::Page)), 0)->isEnabled());
+    tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[0] - 1));
     tap(menuAt());
     auto* first = dynamic_cast<stage::Sprite*>(progress->getChildByTag(0));
     ASSERT_NE(first, nullptr);
@@ -233,9 +237,9 @@ TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
 
 TEST_F(MenuPanelTest, ASectionBScoreCountsQuestions) {
     show(ModeB_frame::createScene(201312));
-    auto* frame = running<ModeB_frame>(ModeB_frame::kSceneTag);
+    auto* frame = running<ModeB_frame>(tagOf(Tag::SceneB));
     ASSERT_NE(frame, nullptr);
-    stage::Node* page = frame->getChildByTag(kPageTag);
+    stage::Node* page = frame->getChildByTag(tagOf(Tag::Page));
     const ModeB_ques& conversation = *frame->getQuestions()[0];
     int questions = 0, right = 0;
     for (int tag = 0; stage::ui::Button* b = option(page, tag); tag += 4, ++questions) {
@@ -245,7 +249,7 @@ TEST_F(MenuPanelTest, ASectionBScoreCountsQuestions) {
     }
     ASSERT_GE(questions, 2);
     tap(menuAt());
-    stage::Node* progress = frame->getChildByTag(107);
+    stage::Node* progress = frame->getChildByTag(tagOf(Tag::SittingProgress));
     ASSERT_NE(progress, nullptr);
     EXPECT_NE(findText("本次 " + std::to_string(right) + " / " + std::to_string(questions), progress), nullptr);
     auto* mark = dynamic_cast<stage::Sprite*>(progress->getChildByTag(0));

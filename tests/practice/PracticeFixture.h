@@ -8,11 +8,11 @@
 #include <string>
 
 #include "automation/Driver.h"
-#include "practice/FrameShell.h"
 #include "practice/ListVek.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
 #include "shell/AppDelegate.h"
+#include "shell/FrameShell.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 
@@ -100,7 +100,7 @@ protected:
             page));
     }
     static stage::MenuItem* nextItem(FrameShell* frame) {
-        auto* menu = dynamic_cast<stage::Menu*>(frame->getChildByTag(kButtonMenuTag));
+        auto* menu = dynamic_cast<stage::Menu*>(frame->getChildByTag(tagOf(Tag::ButtonMenu)));
         return menu ? menu->items().front() : nullptr;
     }
 

@@ -9,9 +9,10 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
-#include "practice/ScreenParts.h"
 #include "practice/SequenceFrame.h"
 #include "scene/Sprite.h"
+#include "shell/ScreenParts.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 #include "ui/Button.h"
 
@@ -26,7 +27,7 @@ struct ProbePage {
     static inline FrameShell* frame = nullptr;
     static inline std::vector<bool> previousStillShown;
     static stage::Node* createPage(ModeA_ques*, bool) {
-        previousStillShown.push_back(frame->getChildByTag(kPageTag) != nullptr);
+        previousStillShown.push_back(frame->getChildByTag(tagOf(Tag::Page)) != nullptr);
         return stage::Layer::create();
     }
 };
@@ -41,7 +42,13 @@ protected:
     int numberButtonCount() const override { return 5; }
 
 private:
-    static inline const Variant kVariant = {"Section A", &TipManage::TipA, "-A", true, false};
+    static inline const Variant kVariant = {
+        .title = "Section A",
+        .tip = &TipManage::TipA,
+        .progressMark = "-A",
+        .hasNext = true,
+        .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane}},
+    };
 };
 
 class PracticeFrameTest : public PracticeFixture {
@@ -49,9 +56,9 @@ protected:
     template <class Frame>
     Frame* open(int paper) {
         show(Frame::createScene(paper));
-        return running<Frame>(Frame::kSceneTag);
+        return running<Frame>(tagOf(Frame::kSceneTag));
     }
-    static stage::Node* page(FrameShell* frame) { return frame->getChildByTag(kPageTag); }
+    static stage::Node* page(FrameShell* frame) { return frame->getChildByTag(tagOf(Tag::Page)); }
     // The right and wrong marks a page shows once it is answered.
     static size_t shownMarks(stage::Node* root) {
         return findAll(
@@ -73,7 +80,7 @@ TEST_F(PracticeFrameTest, ShowsTheFirstItemWithItsProgressTextAndNoLoadingLayer)
     ASSERT_EQ(name, "2013年06月");
     ModeA_frame* a = open<ModeA_frame>(201306);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->getChildByTag(kLoadingTag), nullptr);
+    EXPECT_EQ(a->getChildByTag(tagOf(Tag::Loading)), nullptr);
     EXPECT_NE(dynamic_cast<ModeA_page*>(page(a)), nullptr);
     EXPECT_EQ(a->getInfoLab()->getString(), name + "-A1");
     EXPECT_EQ(a->getInfoLab()->getPosition(), Vec2(W() / 2, 50));
@@ -83,7 +90,7 @@ TEST_F(PracticeFrameTest, ShowsTheFirstItemWithItsProgressTextAndNoLoadingLayer)
     EXPECT_NE(dynamic_cast<ModeC_page*>(page(c)), nullptr);
     EXPECT_EQ(c->getInfoLab()->getString(), name + "-C");
     EXPECT_EQ(findText("Next"), nullptr) << "Section C has no \"Next\"";
-    auto* menu = dynamic_cast<stage::Menu*>(c->getChildByTag(kButtonMenuTag));
+    auto* menu = dynamic_cast<stage::Menu*>(c->getChildByTag(tagOf(Tag::ButtonMenu)));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->items().size(), 2u) << "only \"Menu\" and \"Tip\"";
 }
@@ -125,7 +132,7 @@ TEST_F(PracticeFrameTest, ChoosingTheItemShownRebuildsItUnansweredAndStopsItsAud
     ASSERT_NE(before->audioPlayer, nullptr);
     tap(before->audioPlayer->getPlayItem());
     driver.wait(1);
-    ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    ASSERT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     tap(option(before, 0));
     ASSERT_GT(shownMarks(before), 0u) << "the pick marked the rows";
 
@@ -139,7 +146,7 @@ TEST_F(PracticeFrameTest, ChoosingTheItemShownRebuildsItUnansweredAndStopsItsAud
     EXPECT_EQ(shownMarks(after), 0u);
     EXPECT_TRUE(option(after, 0)->isEnabled());
     EXPECT_EQ(after->audioPlayer->btnMode(), 1);
-    EXPECT_NE(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_NE(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-A1");
 }
 
@@ -147,7 +154,7 @@ TEST_F(PracticeFrameTest, ThePageShownLeavesBeforeTheNextIsMade) {
     ProbeFrame* frame = ProbeFrame::create();
     ASSERT_NE(frame, nullptr);
     stage::Scene* scene = stage::Scene::create();
-    scene->addChild(frame, 1, ModeA_frame::kSceneTag);
+    scene->addChild(frame, 1, tagOf(Tag::SceneA));
     show(scene);
     ProbePage::frame = frame;
     ProbePage::previousStillShown.clear();
@@ -155,7 +162,7 @@ TEST_F(PracticeFrameTest, ThePageShownLeavesBeforeTheNextIsMade) {
     frame->gotoNext(nullptr);
     frame->initWithQuesLayer();  // the item already shown
     EXPECT_EQ(ProbePage::previousStillShown, (std::vector<bool>{false, false, false}));
-    EXPECT_NE(frame->getChildByTag(kPageTag), nullptr);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
     ProbePage::frame = nullptr;
 }
 
@@ -167,7 +174,7 @@ TEST_F(PracticeFrameTest, ASectionBPaperOffersOneNumberPerConversation) {
     tap(menuAt());
     std::vector<stage::Node*> numbers =
         findAll([](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) != nullptr; },
-                frame->getChildByTag(kMenuPanelTag));
+                frame->getChildByTag(tagOf(Tag::MenuPanel)));
     ASSERT_EQ(numbers.size(), 2u);
     EXPECT_EQ(numbers[0]->getPosition(), Vec2(W() / 2 - 220, 270));
     EXPECT_EQ(numbers[1]->getPosition(), Vec2(W() / 2 - 110, 270));
@@ -182,7 +189,7 @@ TEST_F(PracticeFrameTest, APaperWithoutSectionARowsStaysLoadingWithWorkingBars) 
     ModeA_frame* frame = open<ModeA_frame>(123);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->getQuestions().empty());
-    EXPECT_NE(frame->getChildByTag(kLoadingTag), nullptr);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Loading)), nullptr);
     EXPECT_NE(findText("Loading..."), nullptr);
     EXPECT_EQ(frame->getInfoLab(), nullptr);
     EXPECT_EQ(page(frame), nullptr);
@@ -192,17 +199,17 @@ TEST_F(PracticeFrameTest, APaperWithoutSectionARowsStaysLoadingWithWorkingBars) 
     EXPECT_EQ(page(frame), nullptr);
 
     tap(menuAt());
-    ASSERT_NE(frame->getChildByTag(kCoverTag), nullptr);
+    ASSERT_NE(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     tap(numberAt(2));
-    EXPECT_EQ(frame->getChildByTag(kCoverTag), nullptr) << "a number closes the panel";
-    EXPECT_FALSE(frame->getChildByTag(kMenuPanelTag)->isVisible());
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr) << "a number closes the panel";
+    EXPECT_FALSE(frame->getChildByTag(tagOf(Tag::MenuPanel))->isVisible());
     EXPECT_EQ(page(frame), nullptr);
     EXPECT_NE(findText("Loading..."), nullptr);
 
     tap(tipAt());
-    EXPECT_NE(frame->getChildByTag(kDirectionTag), nullptr);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
     tap(Vec2(W() / 2, 250));
-    EXPECT_EQ(frame->getChildByTag(kDirectionTag), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
 
     frame->pauseTing();
     tap(menuAt());

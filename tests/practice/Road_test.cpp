@@ -13,6 +13,7 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
+#include "shell/Tags.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
     shot("02-list");
 
     tap(list->getListView()->getItem(6));
-    auto* frame = running<ModeB_frame>(ModeB_frame::kSceneTag);
+    auto* frame = running<ModeB_frame>(tagOf(Tag::SceneB));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B1");
     shot("03-frame");
 
-    auto* page = dynamic_cast<ModeB_page*>(frame->getChildByTag(kPageTag));
+    auto* page = dynamic_cast<ModeB_page*>(frame->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     tap(page->audioPlayer->getPlayItem());
     driver.wait(3);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     shot("04-playing");
 
     const ModeB_ques& record = *frame->getQuestions().front();
@@ -65,10 +66,10 @@ TEST_F(RoadTest, PractisingSectionBOfDecember2013) {
 
     page->retain();  // kept alive, so the next page cannot take its address
     tap(nextAt());
-    EXPECT_NE(frame->getChildByTag(kPageTag), page);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Page)), page);
     EXPECT_EQ(page->getParent(), nullptr);
     page->release();
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B2");
     shot("07-next");
 
@@ -93,7 +94,7 @@ TEST_F(RoadTest, TheRoadScriptEndsOnTheListWithNothingPlaying) {
         << runner.lastError();
     EXPECT_TRUE(log.contains("select child end index = 6"));
     EXPECT_NE(runningList(), nullptr);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     std::stringstream answered;
     answered << std::ifstream(out + "/05-answered.json").rdbuf();
     EXPECT_NE(answered.str().find("2013年12月-B1"), std::string::npos);

@@ -20,6 +20,7 @@
 #include "practice/ModeC_frame.h"
 #include "robust/RunningApp.h"
 #include "scene/Director.h"
+#include "shell/Tags.h"
 #include "test/RecordFrame.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
@@ -120,7 +121,7 @@ protected:
     // Plays the listening audio of the page on the running frame, if there is one to play.
     void playPage() {
         stage::Node* layer = RunningApp::screenLayer();
-        auto* page = layer ? dynamic_cast<PageShell*>(layer->getChildByTag(104)) : nullptr;
+        auto* page = layer ? dynamic_cast<PageShell*>(layer->getChildByTag(tagOf(Tag::Page))) : nullptr;
         if (!page || !page->audioPlayer || !page->audioPlayer->getPlayItem()) return;
         app->tap(stage::automation::centreOf(page->audioPlayer->getPlayItem()));
         app->driver().wait(0.5);
@@ -197,7 +198,7 @@ TEST_P(MissingAssets, EveryScreenOpensAndEachProblemIsLoggedOnce) {
     stage::LogCapture capture;
     app = std::make_unique<RunningApp>(options);
     walkEveryScreen();
-    EXPECT_NE(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+    EXPECT_NE(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     app.reset();
 
     std::map<std::string, int> counts;

@@ -57,7 +57,7 @@ protected:
     }
     static std::string elapsed(AudioPlayer* p) { return p->getElapsedLabel()->getString(); }
 
-    stage::AudioEngine& audio = stage::AudioEngine::instance();
+    stage::AudioEngine& audio = *stage::AudioEngine::getInstance();
 };
 
 TEST(FormatTime, MinutesAndZeroPaddedSeconds) {

@@ -4,6 +4,7 @@
 
 #include "bank/ScoreCounters.h"
 #include "scene/Sprite.h"
+#include "shell/Tags.h"
 #include "test/TestFrame.h"
 #include "testmode/TestModeFixture.h"
 
@@ -85,7 +86,7 @@ TEST_F(RecordFrameTest, NoKeepsTheCountersAndYesZeroesAllSixAndRebuilds) {
     open({{"RIGHT_A", 1}, {"DO_A", 2}, {"RIGHT_B", 2}, {"DO_B", 3}, {"RIGHT_C", 3}, {"DO_C", 5}});
     RecordFrame* first = screenAs<RecordFrame>();
     tapText("Clear");
-    stage::Node* panel = first->getChildByTag(102);
+    stage::Node* panel = first->getChildByTag(tagOf(Tag::ConfirmPanel));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_NE(findText("你确定要清除成绩记录吗？"), nullptr);
@@ -95,13 +96,13 @@ TEST_F(RecordFrameTest, NoKeepsTheCountersAndYesZeroesAllSixAndRebuilds) {
     EXPECT_EQ(screenAs<RecordFrame>(), first) << "the cover keeps \"Back\" from reacting";
     tapText("NO");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(first->getChildByTag(101), nullptr);
+    EXPECT_EQ(first->getChildByTag(tagOf(Tag::Cover)), nullptr);
     ScoreCounters::Counts kept = ScoreCounters::read();
     EXPECT_EQ(kept.rightA, 1);
     EXPECT_EQ(kept.doC, 5);
 
     tapText("Clear");
-    EXPECT_EQ(first->getChildByTag(102), panel) << "the panel is built once";
+    EXPECT_EQ(first->getChildByTag(tagOf(Tag::ConfirmPanel)), panel) << "the panel is built once";
     tapText("YES");
     ScoreCounters::Counts cleared = ScoreCounters::read();
     for (int v : {cleared.rightA, cleared.rightB, cleared.rightC, cleared.doA, cleared.doB, cleared.doC})
@@ -109,7 +110,7 @@ TEST_F(RecordFrameTest, NoKeepsTheCountersAndYesZeroesAllSixAndRebuilds) {
     RecordFrame* rebuilt = screenAs<RecordFrame>();
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(countText("0 /"), 3);
-    EXPECT_EQ(rebuilt->getChildByTag(102), nullptr);
+    EXPECT_EQ(rebuilt->getChildByTag(tagOf(Tag::ConfirmPanel)), nullptr);
 }
 
 TEST_F(RecordFrameTest, LeavingTheForegroundChangesNothingOnTheRecords) {

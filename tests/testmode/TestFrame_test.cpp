@@ -12,6 +12,7 @@
 #include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
 #include "platform/AudioEngine.h"
+#include "shell/Tags.h"
 #include "shell/TipManage.h"
 #include "test/TestList.h"
 #include "testmode/TestModeFixture.h"
@@ -42,7 +43,7 @@ protected:
     std::pair<std::string, std::string> readTip() {
         tapText("Tip");
         TestFrame* frame = screenAs<TestFrame>();
-        stage::Node* panel = frame ? frame->getChildByTag(102) : nullptr;
+        stage::Node* panel = frame ? frame->getChildByTag(tagOf(Tag::DirectionPanel)) : nullptr;
         EXPECT_NE(panel, nullptr);
         std::pair<std::string, std::string> shown;
         if (!panel) return shown;
@@ -53,8 +54,8 @@ protected:
             shown = {static_cast<stage::Label*>(labels[0])->getString(),
                      static_cast<stage::Label*>(labels[1])->getString()};
         tapText("I see.");
-        EXPECT_EQ(frame->getChildByTag(102), nullptr);
-        EXPECT_EQ(frame->getChildByTag(101), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr);
+        EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
         return shown;
     }
 };
@@ -149,7 +150,7 @@ TEST_F(TestFrameTest, ASectionIndexOfThreeShowsNothingUntilTheNextDraw) {
     openTest(Mode::Random);
     EXPECT_EQ(log.count("RANDOM ERROR"), 1);
     TestFrame* frame = screenAs<TestFrame>();
-    EXPECT_EQ(frame->getChildByTag(104), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
     EXPECT_NE(findText("Loading..."), nullptr);
     EXPECT_EQ(frame->getTitleLabel()->getString(), "Random Test");
     EXPECT_EQ(readTip(), std::make_pair(std::string(), std::string()));
@@ -167,23 +168,24 @@ TEST_F(TestFrameTest, TheMenuPanelIsBuiltOnceAndEachOpeningHasAFreshCover) {
     openTest(Mode::C);
     TestFrame* frame = screenAs<TestFrame>();
     tapText("Menu");
-    stage::Node* panel = frame->getChildByTag(105);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_NE(frame->getChildByTag(101), nullptr);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
     tapText("Cancel");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(frame->getChildByTag(101), nullptr);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Cover)), nullptr);
 
     tapText("Menu");
-    EXPECT_EQ(frame->getChildByTag(105), panel);
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::MenuPanel)), panel);
     EXPECT_TRUE(panel->isVisible());
     tapText("Tip");
-    EXPECT_EQ(frame->getChildByTag(102), nullptr) << "the cover keeps the frame's buttons from reacting";
+    EXPECT_EQ(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr)
+        << "the cover keeps the frame's buttons from reacting";
     tapText("Cancel");
 
     tapText("Tip");
-    EXPECT_NE(frame->getChildByTag(102), nullptr) << "the buttons respond again";
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::DirectionPanel)), nullptr) << "the buttons respond again";
     tapText("I see.");
 
     tapText("Menu");
@@ -201,13 +203,13 @@ TEST_F(TestFrameTest, RetryAndBackStopTheListeningAudioOfThePageTheyRemove) {
         SCOPED_TRACE(entry);
         TestFrame* frame = screenAs<TestFrame>();
         ASSERT_NE(frame, nullptr);
-        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(104));
+        auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page)));
         ASSERT_NE(page, nullptr);
         page->audioPlayer->callback_play(nullptr);
-        ASSERT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Playing);
+        ASSERT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
         tapText("Menu");
         tapText(entry);
-        EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Stopped);
+        EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     }
 }
 
@@ -228,7 +230,7 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
     openTest(Mode::A);
     auto question = drawnQuestion(replicateDraw(replica, Mode::A));
     ASSERT_NE(question, nullptr);
-    auto* page = dynamic_cast<ModeA_page*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* page = dynamic_cast<ModeA_page*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     std::vector<stage::ui::Button*> options = optionButtons(page);
     ASSERT_EQ(options.size(), 4u);
@@ -242,7 +244,7 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
     tapText("Section B");
     auto conversation = drawnConversation(replicateDraw(replica, Mode::B));
     ASSERT_NE(conversation, nullptr);
-    auto* pageB = dynamic_cast<ModeB_page*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* pageB = dynamic_cast<ModeB_page*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(pageB, nullptr);
     std::vector<stage::ui::Button*> buttonsB = optionButtons(pageB);
     ASSERT_EQ(buttonsB.size(), 4 * conversation->answers.size());
@@ -262,14 +264,14 @@ TEST_F(TestFrameTest, AnswersOnTestPagesReachTheCounters) {
 TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     launch(7);
     openTest(Mode::B);
-    auto* page = dynamic_cast<PageShell*>(screenAs<TestFrame>()->getChildByTag(104));
+    auto* page = dynamic_cast<PageShell*>(screenAs<TestFrame>()->getChildByTag(tagOf(Tag::Page)));
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->audioPlayer, nullptr);
     page->audioPlayer->callback_play(nullptr);
     ASSERT_EQ(page->audioPlayer->btnMode(), 2);
     driver.background();
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
-    EXPECT_EQ(stage::AudioEngine::instance().musicState(), stage::MusicState::Paused);
+    EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Paused);
     driver.foreground();
     driver.frames(1);
     EXPECT_EQ(page->audioPlayer->btnMode(), 3) << "coming back leaves it paused";
@@ -326,7 +328,7 @@ TEST_F(TestFrameTest, ShortListsAreHeldAndAnEmptyOneKeepsTheLoadingLayer) {
         openTest(c.mode);
         TestFrame* frame = screenAs<TestFrame>();
         if (c.audio.empty()) {
-            EXPECT_EQ(frame->getChildByTag(104), nullptr);
+            EXPECT_EQ(frame->getChildByTag(tagOf(Tag::Page)), nullptr);
             EXPECT_NE(findText("Loading..."), nullptr);
         } else {
             const std::string shown = shownAudio();

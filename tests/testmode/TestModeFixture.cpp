@@ -9,6 +9,7 @@
 #include "bank/TestSet.h"
 #include "pages/PageShell.h"
 #include "shell/AppDelegate.h"
+#include "shell/Tags.h"
 #include "test/TestFrame.h"
 
 using stage::automation::centreOf;
@@ -94,7 +95,7 @@ void TestModeFixture::retry() {
 
 std::string TestModeFixture::shownAudio() {
     TestFrame* frame = screenAs<TestFrame>();
-    auto* page = frame ? dynamic_cast<PageShell*>(frame->getChildByTag(104)) : nullptr;
+    auto* page = frame ? dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page))) : nullptr;
     return page && page->audioPlayer ? page->audioPlayer->getFileName() : "";
 }
 

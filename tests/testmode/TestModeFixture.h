@@ -12,6 +12,7 @@
 #include "bank/ModeB_ques.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
+#include "shell/Tags.h"
 
 // The values lrand48 gives after srand48(seed), as the draws turn them into shares and indices. It
 // keeps a state of its own, so it never moves the app's generator.
@@ -62,7 +63,7 @@ protected:
     // The running scene's child under tag 20001, as T (null when absent or of another kind).
     template <class T>
     static T* screenAs() {
-        return dynamic_cast<T*>(director()->getRunningChildByTag(20001));
+        return dynamic_cast<T*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
     }
     // The audio name of the page now on the test frame, or empty without one.
     static std::string shownAudio();

@@ -109,7 +109,7 @@ TEST_F(EditBoxTest, TheDelegateSeesBeganChangeReturnEndInOrder) {
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin", "change  hello ", "return  hello ", "end"}));
     EXPECT_EQ(box->getText(), "hello");
     EXPECT_FALSE(box->isEditing());
-    EXPECT_EQ(stage::TextInput::instance().focused(), nullptr);
+    EXPECT_EQ(stage::TextInput::getInstance()->focused(), nullptr);
 }
 
 TEST_F(EditBoxTest, BackspaceDeletesOneWholeCharacter) {
@@ -190,7 +190,7 @@ TEST_F(EditBoxTest, LeavingTheStageEndsTheEditing) {
     driver.tap(Vec2(320, 480));
     box->removeFromParent();
     EXPECT_EQ(delegate.calls.back(), "end");
-    EXPECT_EQ(stage::TextInput::instance().focused(), nullptr);
+    EXPECT_EQ(stage::TextInput::getInstance()->focused(), nullptr);
     driver.frames(2);
     driver.type("x");
 }

@@ -10,8 +10,8 @@ import java.util.stream.Stream;
 
 /**
  * Runs the Android host's native entry (SDL_main) on a desktop JVM, as SDL's Java glue would on a
- * device: start line, assets from the host activity, launch with the banner, then background,
- * foreground and quit, one frame each.
+ * device: start line, assets from the host activity, the back key trapped, launch with the banner,
+ * then background, foreground and quit, one frame each.
  */
 public final class HostProbe {
     static {
@@ -52,6 +52,7 @@ public final class HostProbe {
         String[] inOrder = {
             "D/main: quorvel_native_start",
             "jni:showBannerStatic true",
+            "probe: back key trapped",
             "probe: first frame, frame loop running",
             "probe: in the background, frame loop stopped",
             "probe: back in the foreground, frame loop running",
@@ -63,7 +64,8 @@ public final class HostProbe {
             expect(found >= 0, "missing, or out of order: \"" + line + "\"");
             if (found >= 0) at += 1 + found;
         }
-        for (String line : log) expect(!line.startsWith("android:"), "host complained: " + line);
+        for (String line : log)
+            expect(!line.startsWith("android:") && !line.startsWith("runner:"), "host complained: " + line);
         expect(counter("prepareCalls") == 1, "prepareAssets called " + counter("prepareCalls") + " times");
         expect(counter("showCalls") == 1, "showBannerStatic called " + counter("showCalls") + " times");
         expect(counter("hideCalls") == 0, "hideBannerStatic called");

@@ -21,7 +21,7 @@ std::filesystem::path freshDir(const char* name) {
 
 TEST(SettingsStore, ValuesSurviveARestart) {
     auto dir = freshDir("quorvel-settings");
-    SettingsStore& store = SettingsStore::instance();
+    SettingsStore& store = *SettingsStore::getInstance();
     store.setPath((dir / "settings.txt").string());
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 0);
     EXPECT_TRUE(store.getBoolForKey("Effect", true));
@@ -42,7 +42,7 @@ TEST(SettingsStore, ACorruptFileIsSetAsideAndReadsAsDefaults) {
         std::ofstream out(file, std::ios::binary);
         out << "\x01\x02garbage without a header\nDO_A=";
     }
-    SettingsStore& store = SettingsStore::instance();
+    SettingsStore& store = *SettingsStore::getInstance();
     LogCapture capture;
     store.setPath(file.string());
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 0);
@@ -65,7 +65,7 @@ TEST(SettingsStore, AStoreThatCannotBeWrittenSaysSoOncePerOutage) {
     auto dir = freshDir("quorvel-settings-unwritable");
     auto blocker = dir / "plain-file";
     { std::ofstream(blocker) << "not a directory\n"; }
-    SettingsStore& store = SettingsStore::instance();
+    SettingsStore& store = *SettingsStore::getInstance();
     LogCapture capture;
     store.setPath((blocker / "settings.txt").string());
     for (const char* key : {"RIGHT_A", "RIGHT_B", "RIGHT_C", "DO_A", "DO_B", "DO_C"})

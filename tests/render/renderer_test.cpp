@@ -30,11 +30,11 @@ public:
     Canvas(int width, int height, float scale) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         sdl_ = SDL_CreateSoftwareRenderer(surface_);
-        Renderer::instance().attach(sdl_, width, height, scale);
-        Renderer::instance().clear(Color4B(0, 0, 0, 255));
+        Renderer::getInstance()->attach(sdl_, width, height, scale);
+        Renderer::getInstance()->clear(Color4B(0, 0, 0, 255));
     }
     ~Canvas() {
-        Renderer::instance().detach();
+        Renderer::getInstance()->detach();
         SDL_DestroyRenderer(sdl_);
         SDL_FreeSurface(surface_);
     }
@@ -42,7 +42,7 @@ public:
 
     // Reads back through the renderer, as screenshots do; x, y in pixels from the top left.
     Pixel at(int x, int y) const {
-        SDL_Surface* shot = Renderer::instance().readPixels();
+        SDL_Surface* shot = Renderer::getInstance()->readPixels();
         if (!shot) return {-1, -1, -1, -1};
         const uint8_t* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
         Pixel pixel{p[0], p[1], p[2], p[3]};
@@ -83,7 +83,7 @@ TEST(Renderer, FillRectLandsOnFlippedPixelsAtEveryScale) {
         Canvas canvas(200, 100, scale);
         ASSERT_TRUE(canvas.ok());
         // Points (10, 5)–(30, 25), y up; in pixels x 10s–30s, rows from the bottom.
-        Renderer::instance().fillRect(Rect(10, 5, 20, 20), Color4B(255, 255, 255, 255));
+        Renderer::getInstance()->fillRect(Rect(10, 5, 20, 20), Color4B(255, 255, 255, 255));
         int s = static_cast<int>(scale);
         int top = 100 - 25 * s, bottom = 100 - 5 * s;  // first row below the rect
         EXPECT_EQ(canvas.at(10 * s, top), kWhite) << scale;
@@ -97,8 +97,8 @@ TEST(Renderer, FillRectLandsOnFlippedPixelsAtEveryScale) {
 
 TEST(Renderer, NegativeSizesAreNormalised) {
     Canvas canvas(100, 100, 1);
-    Renderer::instance().fillRect(Rect(50, 50, -20, -10),
-                                  Color4B(255, 0, 0, 255));  // covers (30..50, 40..50)
+    Renderer::getInstance()->fillRect(Rect(50, 50, -20, -10),
+                                      Color4B(255, 0, 0, 255));  // covers (30..50, 40..50)
     EXPECT_EQ(canvas.at(30, 50), kRed);
     EXPECT_EQ(canvas.at(49, 59), kRed);
     EXPECT_EQ(canvas.at(50, 55), kBlack);
@@ -107,7 +107,7 @@ TEST(Renderer, NegativeSizesAreNormalised) {
 
 TEST(Renderer, NestedClipsIntersectAndPopRestoresTheOuterOne) {
     Canvas canvas(100, 100, 1);
-    Renderer& r = Renderer::instance();
+    Renderer& r = *Renderer::getInstance();
     const Rect everything(0, 0, 100, 100);
     r.pushClip(Rect(0, 0, 60, 60));
     r.pushClip(Rect(40, 40, 60, 60));  // together: (40, 40)–(60, 60)
@@ -139,7 +139,7 @@ TEST(Renderer, TextureTintMultipliesColourAndAlphaIsOpacity) {
     Texture* t = whiteTexture();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->contentSize(), Size(4, 4));
-    Renderer& r = Renderer::instance();
+    Renderer& r = *Renderer::getInstance();
     r.resetStats();
     r.drawTexture(t, Rect(0, 90, 10, 10), Color4B(246, 130, 31, 255));
     r.drawTexture(t, Rect(20, 90, 10, 10), Color4B(255, 255, 255, 128));
@@ -167,7 +167,7 @@ TEST(Renderer, FlipsMirrorTheTexture) {
     for (const Case& c : cases) {
         Canvas canvas(40, 20, 1);
         Texture* t = twoColourTexture();
-        Renderer::instance().drawTexture(t, c.rect, Color4B(255, 255, 255, 255), c.flipX);
+        Renderer::getInstance()->drawTexture(t, c.rect, Color4B(255, 255, 255, 255), c.flipX);
         EXPECT_EQ(canvas.at(5, 10), c.left);
         EXPECT_EQ(canvas.at(35, 10), c.right);
         t->release();
@@ -181,7 +181,7 @@ TEST(Renderer, TexturesUploadAgainAfterTheRendererChanges) {
     for (int round = 0; round < 2; ++round) {
         Canvas canvas(40, 20, 1);
         ASSERT_NE(t->handle(), nullptr);
-        Renderer::instance().drawTexture(t, Rect(0, 0, 40, 20), Color4B(255, 255, 255, 255));
+        Renderer::getInstance()->drawTexture(t, Rect(0, 0, 40, 20), Color4B(255, 255, 255, 255));
         EXPECT_EQ(canvas.at(5, 10), kRed) << round;
         EXPECT_EQ(canvas.at(35, 10), kBlue) << round;
     }
@@ -192,8 +192,8 @@ TEST(Renderer, SavesAndLoadsPng) {
     std::string path = "/tmp/render_tests_" + std::to_string(getpid()) + ".png";
     {
         Canvas canvas(30, 20, 1);
-        Renderer::instance().fillRect(Rect(0, 0, 10, 20), Color4B(255, 0, 0, 255));
-        ASSERT_TRUE(Renderer::instance().savePng(path));
+        Renderer::getInstance()->fillRect(Rect(0, 0, 10, 20), Color4B(255, 0, 0, 255));
+        ASSERT_TRUE(Renderer::getInstance()->savePng(path));
     }
     Texture* t = Texture::createFromFile(path);
     ASSERT_NE(t, nullptr);
@@ -223,12 +223,12 @@ TEST(Renderer, TextAlignsWithinTheLayoutWidth) {
     s.wrapWidth = 200;
     for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
         s.align = align;
-        TextLayout l = TextEngine::instance().layout("IIII\n听", s);
+        TextLayout l = TextEngine::getInstance()->layout("IIII\n听", s);
         Canvas canvas(200, int(l.size.height), 1);
-        Texture* t = TextEngine::instance().render(l, s, 1);
+        Texture* t = TextEngine::getInstance()->render(l, s, 1);
         ASSERT_NE(t, nullptr);
-        Renderer::instance().drawTexture(t, Rect(0, 0, l.size.width, l.size.height),
-                                         Color4B(255, 255, 255, 255));
+        Renderer::getInstance()->drawTexture(t, Rect(0, 0, l.size.width, l.size.height),
+                                             Color4B(255, 255, 255, 255));
         float k = align == TextAlign::Left ? 0 : align == TextAlign::Center ? 0.5f : 1;
         EXPECT_NEAR(firstInk(canvas, 0, l.lineHeight), (200 - l.lineWidths[0]) * k, 3);
         EXPECT_NEAR(firstInk(canvas, 1, l.lineHeight), (200 - 20) * k, 3);  // the CJK face's glyph

@@ -1,4 +1,4 @@
-#include "EventPump.h"
+#include "runner/EventPump.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include "platform/Application.h"
 #include "scene/Director.h"
 
-namespace host {
+namespace stage {
 namespace {
 
 stage::Vec2 toPoint(int x, int y) {
@@ -42,12 +42,12 @@ bool EventPump::poll() {
                 director->handleTouch(stage::TouchPhase::Ended, toPoint(e.button.x, e.button.y));
                 break;
             case SDL_TEXTINPUT:
-                stage::TextInput::instance().insertText(e.text.text);
+                stage::TextInput::getInstance()->insertText(e.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE) stage::TextInput::instance().deleteBackward();
+                if (e.key.keysym.sym == SDLK_BACKSPACE) stage::TextInput::getInstance()->deleteBackward();
                 if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                    stage::TextInput::instance().returnKey();
+                    stage::TextInput::getInstance()->returnKey();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) toBackground();
@@ -74,7 +74,7 @@ void EventPump::waitForEvent(int ms) {
 }
 
 void EventPump::syncTextInput() {
-    bool wanted = stage::TextInput::instance().focused() != nullptr;
+    bool wanted = stage::TextInput::getInstance()->focused() != nullptr;
     if (wanted != bool(SDL_IsTextInputActive())) {
         if (wanted)
             SDL_StartTextInput();
@@ -101,4 +101,4 @@ void EventPump::toForeground() {
     if (stage::Application* app = stage::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
-}  // namespace host
+}  // namespace stage

@@ -1,6 +1,7 @@
-#include "practice/ScreenParts.h"
+#include "shell/ScreenParts.h"
 
 #include "shell/CoverLayer.h"
+#include "shell/Tags.h"
 
 using namespace stage;
 
@@ -72,7 +73,7 @@ MenuItemImage* addBarButton(Node* screen, Menu* menu, Vec2 at, MenuItem::Callbac
 }
 
 Node* addBottomPanel(Node* screen, int z, int tag, float width, float bandHeight, float fontSize,
-                     std::initializer_list<PanelEntry> entries) {
+                     const std::vector<PanelEntry>& entries) {
     Node* panel = Node::create();
     panel->setPosition(0, 0);
     screen->addChild(panel, z, tag);
@@ -96,12 +97,12 @@ Node* addBottomPanel(Node* screen, int z, int tag, float width, float bandHeight
 
 void openPanel(Node* screen, Node* panel, int coverZ) {
     panel->setVisible(true);
-    if (CoverLayer* cover = CoverLayer::create()) screen->addChild(cover, coverZ, kCoverTag);
+    if (CoverLayer* cover = CoverLayer::create()) screen->addChild(cover, coverZ, tagOf(Tag::Cover));
 }
 
 void closePanel(Node* screen, int panelTag) {
     if (Node* panel = screen->getChildByTag(panelTag)) panel->setVisible(false);
-    if (Node* cover = screen->getChildByTag(kCoverTag)) screen->removeChild(cover);
+    if (Node* cover = screen->getChildByTag(tagOf(Tag::Cover))) screen->removeChild(cover);
 }
 
 }  // namespace screen

@@ -35,7 +35,8 @@ private:
 // A full-screen node that records the touch phases it sees.
 class TouchRecorder : public Node {
 public:
-    static TouchRecorder* create(std::vector<std::string>* log, std::string name, bool swallow, bool claim = true) {
+    static TouchRecorder* create(std::vector<std::string>* log, std::string name, bool swallow,
+                                 bool claim = true) {
         auto* n = new TouchRecorder();
         n->autorelease();
         n->setContentSize(Size(640, 960));
@@ -52,7 +53,7 @@ public:
 };
 
 Color4B pixelAt(int x, int y) {
-    SDL_Surface* s = Renderer::instance().readPixels();
+    SDL_Surface* s = Renderer::getInstance()->readPixels();
     EXPECT_NE(s, nullptr);
     if (!s) return {};
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
@@ -268,12 +269,13 @@ TEST_F(SceneTest, LabelsMeasureAtDesignSizeAndWrapToTheirWidth) {
     EXPECT_GT(one->getContentSize().width, 50);
     EXPECT_EQ(one->getLineCount(), 1);
     Label* wrapped = Label::createWithSystemFont(
-        "本题为有1题单选题，共4个选项。The man will keep the books for now because his essay is due on Friday.",
+        "本题为有1题单选题，共4个选项。The man will keep the books for now because his essay is due on "
+        "Friday.",
         "TimesNewRomanPSMT", 30, Size(300, 0));
     EXPECT_FLOAT_EQ(wrapped->getContentSize().width, 300);
     EXPECT_GE(wrapped->getLineCount(), 3);
-    EXPECT_NEAR(wrapped->getContentSize().height / wrapped->getLineCount(),
-                one->getContentSize().height, 1.0f);
+    EXPECT_NEAR(wrapped->getContentSize().height / wrapped->getLineCount(), one->getContentSize().height,
+                1.0f);
 }
 
 TEST_F(SceneTest, MissingImagesGiveEmptySpritesThatDrawNothing) {

@@ -2,8 +2,8 @@
 // screen between its two orange bars, the orange bottom-bar buttons with their white outline and
 // white label, and the bottom panels that open over a modal cover.
 #pragma once
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "scene/Label.h"
 #include "scene/Menu.h"
@@ -36,9 +36,6 @@ stage::MenuItemImage* orangeItem(stage::Vec2 at, float nx, float ny, float sx, f
 // A white bottom-bar label ("TimesNewRomanPS-BoldMT" 30) at z 5.
 stage::Label* addButtonLabel(stage::Node* parent, const std::string& text, stage::Vec2 at);
 
-// The modal cover of whichever panel is open, among a screen's children.
-constexpr int kCoverTag = 101;
-
 // The opaque white background (z 0) and the orange bars along the top and bottom (z `barZ`).
 void addScreenFrame(stage::Node* screen, stage::Size size, stage::Vec2 origin, int barZ);
 
@@ -60,7 +57,7 @@ struct PanelEntry {
 // and `bandHeight` high along the bottom of the screen (z 0) and a menu of the entries in the order
 // given (z 1). Laid out from (0, 0), not offset by the visible origin.
 stage::Node* addBottomPanel(stage::Node* screen, int z, int tag, float width, float bandHeight,
-                            float fontSize, std::initializer_list<PanelEntry> entries);
+                            float fontSize, const std::vector<PanelEntry>& entries);
 // Shows the panel and lays a fresh modal cover under it at `coverZ`.
 void openPanel(stage::Node* screen, stage::Node* panel, int coverZ);
 // Hides the child `panelTag` and removes the cover; each step acts only on a child that exists.

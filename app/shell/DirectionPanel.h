@@ -8,9 +8,6 @@
 
 namespace screen {
 
-// The panel layer among the frame's children; its cover takes kCoverTag (ScreenParts.h).
-constexpr int kDirectionPanelTag = 102;
-
 // Laid out from (0, 0) with the frame's visible width and height, not offset by the origin.
 void showDirectionPanel(stage::Node* frame, stage::Size visible, const std::string& title,
                         const std::string& text, stage::MenuItem::Callback onClose);

@@ -1,17 +1,18 @@
 // The one place that turns SDL events into the engine's touches, text input and lifecycle moves.
 #pragma once
 #include "base/Types.h"
+#include "runner/Runner.h"
 
-namespace host {
+namespace stage {
 
-class EventPump {
+class EventPump : public EventSource {
 public:
     // Handles every pending event; false once the user asked to quit.
-    bool poll();
+    bool poll() override;
     // Blocks until an event arrives or `ms` pass (used while the frame loop is stopped).
-    void waitForEvent(int ms);
+    void waitForEvent(int ms) override;
     // Keeps the platform's text input (and IME) on exactly while an edit box has the focus.
-    void syncTextInput();
+    void syncTextInput() override;
 
 private:
     void toBackground();
@@ -22,4 +23,4 @@ private:
     bool inBackground_ = false;
 };
 
-}  // namespace host
+}  // namespace stage

@@ -24,7 +24,7 @@ TextStyle style(const std::string& font, float size, float wrap = 0, TextAlign a
 
 TextLayout layoutOf(const std::string& text, float wrap = 0, float size = 30,
                     const std::string& font = "TimesNewRomanPSMT") {
-    return TextEngine::instance().layout(text, style(font, size, wrap));
+    return TextEngine::getInstance()->layout(text, style(font, size, wrap));
 }
 
 float widthOf(const std::string& text, float size = 30) {
@@ -55,13 +55,13 @@ TEST(TextFonts, SystemNamesResolveToMetricCompatibleFaces) {
         {"Arial", "/LiberationSans-Regular.ttf"},
     };
     for (const Case& c : cases) {
-        EXPECT_PRED2(endsWith, TextEngine::instance().fontFileFor(c.name), c.file) << c.name;
+        EXPECT_PRED2(endsWith, TextEngine::getInstance()->fontFileFor(c.name), c.file) << c.name;
     }
 }
 
 TEST(TextFonts, UnknownNameFallsBackToDefaultSansWithALogLine) {
     LogCapture capture;
-    std::string file = TextEngine::instance().fontFileFor("NoSuchFontPSMT");
+    std::string file = TextEngine::getInstance()->fontFileFor("NoSuchFontPSMT");
     EXPECT_FALSE(file.empty());
     EXPECT_EQ(file.find("LiberationSerif"), std::string::npos);
     ASSERT_EQ(capture.lines().size(), 1u);
@@ -71,7 +71,7 @@ TEST(TextFonts, UnknownNameFallsBackToDefaultSansWithALogLine) {
 }
 
 TEST(TextFonts, ChineseComesFromTheCjkFace) {
-    EXPECT_NE(TextEngine::instance().fallbackFontFile().find("wqy"), std::string::npos);
+    EXPECT_NE(TextEngine::getInstance()->fallbackFontFile().find("wqy"), std::string::npos);
     // The CJK face draws ideographs one em wide; the serif face has none and would show boxes.
     EXPECT_FLOAT_EQ(widthOf("听力练习"), 4 * 30);
 }
@@ -172,22 +172,22 @@ TEST(TextLayout, EmptyTextMeasuresNothingAndRendersNothing) {
         EXPECT_TRUE(l.lines.empty());
         EXPECT_EQ(l.size, Size(0, 0));
         EXPECT_GT(l.lineHeight, 0);
-        EXPECT_EQ(TextEngine::instance().render(l, style("TimesNewRomanPSMT", 30, wrap), 2), nullptr);
+        EXPECT_EQ(TextEngine::getInstance()->render(l, style("TimesNewRomanPSMT", 30, wrap), 2), nullptr);
     }
 }
 
 TEST(TextLayout, SizeDoesNotDependOnTheRasterDensity) {
     const std::string text = "Section A 短对话 Conversation\n第二行 second line";
     TextStyle s = style("TimesNewRomanPS-BoldMT", 30, 400, TextAlign::Center);
-    TextLayout before = TextEngine::instance().layout(text, s);
+    TextLayout before = TextEngine::getInstance()->layout(text, s);
     for (float ppp : {1.0f, 1.5f, 2.0f, 3.0f}) {
-        Texture* t = TextEngine::instance().render(before, s, ppp);
+        Texture* t = TextEngine::getInstance()->render(before, s, ppp);
         ASSERT_NE(t, nullptr);
         EXPECT_NEAR(t->contentSize().width, before.size.width, 1.0f / ppp);
         EXPECT_NEAR(t->contentSize().height, before.size.height, 1.0f / ppp);
         EXPECT_NEAR(t->pixelWidth(), before.size.width * ppp, 1);
         t->release();
-        TextLayout after = TextEngine::instance().layout(text, s);
+        TextLayout after = TextEngine::getInstance()->layout(text, s);
         EXPECT_EQ(after.lines, before.lines);
         EXPECT_EQ(after.lineWidths, before.lineWidths);
         EXPECT_EQ(after.size, before.size);
@@ -239,15 +239,15 @@ TEST(Utf8, InvalidBytesCountOneCharacterEachAndBecomeReplacementCharacters) {
 TEST(Utf8, InvalidTextIsLaidOutAndRenderedWithoutCrashing) {
     const std::string text = std::string("bad \xff\xfe bytes \xe4\xb8 and a nul ") + '\0' + " here \xc3";
     TextStyle s = style("Arial", 24, 120);
-    TextLayout l = TextEngine::instance().layout(text, s);
+    TextLayout l = TextEngine::getInstance()->layout(text, s);
     ASSERT_FALSE(l.lines.empty());
     for (const std::string& line : l.lines) EXPECT_EQ(utf8Sanitize(line), line);
-    Texture* t = TextEngine::instance().render(l, s, 2);
+    Texture* t = TextEngine::getInstance()->render(l, s, 2);
     ASSERT_NE(t, nullptr);
     t->release();
     // Lines handed back by a caller after editing are sanitised again before rasterising.
     l.lines[0] += "\xff";
-    t = TextEngine::instance().render(l, s, 1);
+    t = TextEngine::getInstance()->render(l, s, 1);
     ASSERT_NE(t, nullptr);
     t->release();
 }

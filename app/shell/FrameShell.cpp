@@ -1,11 +1,10 @@
-#include "practice/FrameShell.h"
+#include "shell/FrameShell.h"
 
 #include "bank/TestSet.h"
 #include "pages/PageShell.h"
-#include "practice/DirectionPanel.h"
-#include "practice/ListVek.h"
-#include "practice/ScreenParts.h"
 #include "scene/Director.h"
+#include "shell/DirectionPanel.h"
+#include "shell/ScreenParts.h"
 
 using namespace stage;
 
@@ -24,7 +23,7 @@ bool FrameShell::initFrame() {
     screen::addBarButton(this, buttons, menuAt, [this](Ref* s) { showMenuPlane(s); });
     buttons->addItem(screen::orangeItem(tipAt, 0.8f, 0.8f, 1, 1, [this](Ref* s) { showDirection(s); }));
     buttons->setPosition(0, 0);
-    addChild(buttons, 4, kButtonMenuTag);
+    addChild(buttons, 4, tagOf(Tag::ButtonMenu));
 
     screen::addButtonLabel(this, "Tip", tipAt);
     if (variant.hasNext) screen::addButtonLabel(this, "Next", nextAt);
@@ -32,27 +31,31 @@ bool FrameShell::initFrame() {
 
     Layer* loading = Layer::create();
     loading->addChild(screen::label("Loading...", screen::kBoldFont, 48, Vec2(W / 2, H / 2), screen::kBlack));
-    addChild(loading, 1, kLoadingTag);
+    addChild(loading, 1, tagOf(Tag::Loading));
     return true;
 }
 
+Label* FrameShell::addTitle(const std::string& text) {
+    Label* title = screen::label(text, screen::kBoldFont, variant.titleSize,
+                                 Vec2(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50));
+    addChild(title, variant.titleZ);
+    return title;
+}
+
 void FrameShell::leaveLoading(int testSet, const std::string& number) {
-    removeChildByTag(kLoadingTag);
     testName = TestSet::getTestNameById(testSet).name;
-    infoLab = screen::label(testName + variant.progressMark + number, screen::kBoldFont, 30,
-                            Vec2(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50));
-    addChild(infoLab, 6);
+    infoLab = addTitle(testName + variant.progressMark + number);
 }
 
 MenuItem* FrameShell::nextItem() const {
-    auto* buttons = dynamic_cast<Menu*>(getChildByTag(kButtonMenuTag));
+    auto* buttons = dynamic_cast<Menu*>(getChildByTag(tagOf(Tag::ButtonMenu)));
     if (!variant.hasNext || !buttons) return nullptr;
     std::vector<MenuItem*> items = buttons->items();
     return items.empty() ? nullptr : items.front();
 }
 
 void FrameShell::showDirection(Ref*) {
-    screen::showDirectionPanel(this, visibleSize, variant.title, variant.tip(),
+    screen::showDirectionPanel(this, visibleSize, directionTitle(), directionBody(),
                                [this](Ref* s) { closeDirection(s); });
 }
 
@@ -61,33 +64,34 @@ void FrameShell::closeDirection(Ref*) {
 }
 
 void FrameShell::showMenuPlane(Ref*) {
-    if (!getChildByTag(kMenuPanelTag)) buildMenuPlane();
-    Node* panel = getChildByTag(kMenuPanelTag);
+    if (!getChildByTag(tagOf(Tag::MenuPanel))) buildMenuPlane();
+    Node* panel = getChildByTag(tagOf(Tag::MenuPanel));
     screen::openPanel(this, panel, 20);
     placePositionMark(panel);
 }
 
 void FrameShell::buildMenuPlane() {
     const float W = visibleSize.width;
-    const bool low = variant.lowMenuBand;
-    Node* panel =
-        screen::addBottomPanel(this, 21, kMenuPanelTag, W, low ? 100 : 320, low ? 40 : 50,
-                               {{"Cancel", screen::kRed, low ? Vec2(W / 4, 50) : Vec2(W / 2, 50),
-                                 [this](Ref* s) { closeMenuPlane(s); }},
-                                {"Back", screen::kOrange, low ? Vec2(3 * W / 4, 50) : Vec2(W / 2, 150),
-                                 [this](Ref* s) { gotoBack(s); }}});
+    std::vector<screen::PanelEntry> entries;
+    for (const MenuEntry& entry : variant.menuEntries) {
+        auto handler = entry.handler;
+        entries.push_back({entry.text, entry.color, Vec2(entry.xShare * W, entry.y),
+                           [this, handler](Ref* s) { (this->*handler)(s); }});
+    }
+    Node* panel = screen::addBottomPanel(this, 21, tagOf(Tag::MenuPanel), W, variant.menuBandHeight,
+                                         variant.menuFontSize, entries);
     addNumberButtons(panel);
 }
 
 void FrameShell::closeMenuPlane(Ref*) {
-    screen::closePanel(this, kMenuPanelTag);
+    screen::closePanel(this, tagOf(Tag::MenuPanel));
 }
 
 void FrameShell::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(ListVek::createScene());
+    if (variant.back) Director::getInstance()->replaceScene(variant.back());
 }
 
 void FrameShell::pauseTing() {
-    auto* page = dynamic_cast<PageShell*>(getChildByTag(kPageTag));
+    auto* page = dynamic_cast<PageShell*>(getChildByTag(tagOf(Tag::Page)));
     if (page && page->audioPlayer) page->audioPlayer->callback_pause(nullptr);
 }

@@ -1,9 +1,10 @@
-#include "practice/DirectionPanel.h"
+#include "shell/DirectionPanel.h"
 
-#include "practice/ScreenParts.h"
 #include "scene/Label.h"
 #include "scene/Sprite.h"
 #include "shell/CoverLayer.h"
+#include "shell/ScreenParts.h"
+#include "shell/Tags.h"
 
 using namespace stage;
 
@@ -13,10 +14,10 @@ void showDirectionPanel(Node* frame, Size visible, const std::string& title, con
                         MenuItem::Callback onClose) {
     const float W = visible.width, H = visible.height;
     const Color4B orange = opaque(kOrange);
-    if (CoverLayer* cover = CoverLayer::create()) frame->addChild(cover, 100, kCoverTag);
+    if (CoverLayer* cover = CoverLayer::create()) frame->addChild(cover, 100, tagOf(Tag::Cover));
     Layer* panel = Layer::create();
     panel->setPosition(0, 0);
-    frame->addChild(panel, 101, kDirectionPanelTag);
+    frame->addChild(panel, 101, tagOf(Tag::DirectionPanel));
 
     Label* heading = label(title, kBoldFont, 40, Vec2(W / 2, H - 250), orange);
     heading->setHorizontalAlignment(TextAlign::Center);
@@ -48,8 +49,8 @@ void showDirectionPanel(Node* frame, Size visible, const std::string& title, con
 }
 
 void closeDirectionPanel(Node* frame) {
-    if (Node* cover = frame->getChildByTag(kCoverTag)) frame->removeChild(cover);
-    if (Node* panel = frame->getChildByTag(kDirectionPanelTag)) frame->removeChild(panel);
+    if (Node* cover = frame->getChildByTag(tagOf(Tag::Cover))) frame->removeChild(cover);
+    if (Node* panel = frame->getChildByTag(tagOf(Tag::DirectionPanel))) frame->removeChild(panel);
 }
 
 }  // namespace screen

@@ -1,0 +1,100 @@
+// What the practice frames and the test frame share: the white screen between orange bars with
+// "Menu", "Tip" and (practice Sections A and B) "Next", the loading layer, the label in the bottom
+// bar, the direction and menu panels, the way back to the list and the pause of the page's listening
+// audio. Each frame's Variant says how it differs from the others.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "scene/Label.h"
+#include "scene/Menu.h"
+#include "scene/Node.h"
+#include "shell/Tags.h"
+
+class FrameShell : public stage::Layer {
+public:
+    // One entry of the menu panel, at (xShare × W, y).
+    struct MenuEntry {
+        const char* text;
+        stage::Color3B color;
+        float xShare;
+        float y;
+        void (FrameShell::*handler)(stage::Ref*);
+    };
+
+    struct Variant {
+        // The direction panel's title and text (the test frame's follow the item drawn instead).
+        const char* title = nullptr;
+        std::string (*tip)() = nullptr;
+        const char* progressMark = "";  // after the paper's name in the progress text
+        bool hasNext = false;           // a "Next" button in the bottom bar, first in the tag-100 menu
+        float titleSize = 30;           // the label in the middle of the bottom bar
+        int titleZ = 6;
+        bool keepsLoading = false;   // the loading layer stays under the pages
+        float menuBandHeight = 320;  // the white band of the menu panel, and its entries
+        float menuFontSize = 50;
+        std::vector<MenuEntry> menuEntries;  // in the menu's order
+        stage::Scene* (*back)() = nullptr;   // the list that "Back" returns to
+    };
+
+    void showDirection(stage::Ref* sender);
+    void closeDirection(stage::Ref* sender);
+    void showMenuPlane(stage::Ref* sender);
+    void closeMenuPlane(stage::Ref* sender);
+    void gotoBack(stage::Ref* sender);
+    // The test frame's "Retry"; a practice frame offers none.
+    virtual void retry(stage::Ref* sender) { (void)sender; }
+    // Pauses the listening audio of the page now shown (the app leaving the foreground).
+    void pauseTing();
+
+    const std::string& getTestName() const { return testName; }
+    stage::Label* getInfoLab() const { return infoLab; }
+
+protected:
+    explicit FrameShell(const Variant& variant) : variant(variant) {}
+
+    // The creation step: the layer, the visible geometry and the fixed children up to the loading layer.
+    bool initFrame();
+    // The label in the middle of the bottom bar, in the variant's size and z.
+    stage::Label* addTitle(const std::string& text);
+    // A finished load: the paper's name is taken and the progress label shows it, the section's mark
+    // and `number`.
+    void leaveLoading(int testSet, const std::string& number);
+    // The page now shown leaves first (its audio stops as it goes), and the loading layer unless the
+    // variant keeps it; then `makePage` builds the next one, so two pages never live side by side.
+    template <class MakePage>
+    void showPage(MakePage makePage) {
+        removeChildByTag(tagOf(Tag::Page));
+        if (!variant.keepsLoading) removeChildByTag(tagOf(Tag::Loading));
+        if (stage::Node* page = makePage()) addChild(page, 1, tagOf(Tag::Page));
+    }
+    // The bottom bar's "Next" button; null on a frame without one.
+    stage::MenuItem* nextItem() const;
+
+    // What only the frames that step through items have: "Next" and the menu panel's numbers.
+    virtual void gotoNext(stage::Ref* sender) { (void)sender; }
+    virtual void addNumberButtons(stage::Node* panel) { (void)panel; }
+    virtual void placePositionMark(stage::Node* panel) { (void)panel; }
+    // The test frame's directions follow the item drawn.
+    virtual std::string directionTitle() const { return variant.title ? variant.title : ""; }
+    virtual std::string directionBody() const { return variant.tip ? variant.tip() : std::string(); }
+
+    template <class Frame>
+    static stage::Scene* makeScene(int testSet, Tag tag) {
+        stage::Scene* scene = stage::Scene::create();
+        if (Frame* frame = Frame::create()) {
+            frame->initDataWithSet(testSet);
+            scene->addChild(frame, 1, tagOf(tag));
+        }
+        return scene;
+    }
+
+    stage::Size visibleSize;
+    stage::Vec2 visibleOrigin;
+    std::string testName;
+    stage::Label* infoLab = nullptr;
+    const Variant& variant;
+
+private:
+    void buildMenuPlane();
+};

@@ -1,0 +1,17 @@
+// The ways between the main page, the lists and the records screen. The practice and the test
+// screens lead to each other only through these, each of which builds the screen's scene with its
+// `createScene`; they are defined beside the application object, above both.
+#pragma once
+
+namespace stage {
+class Scene;
+}
+
+namespace navigation {
+
+stage::Scene* mainPage();
+stage::Scene* practiceList();
+stage::Scene* testList();
+stage::Scene* records();
+
+}  // namespace navigation

@@ -1,0 +1,94 @@
+#include "runner/Runner.h"
+
+#include <SDL.h>
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "input/Touch.h"
+#include "platform/Application.h"
+#include "platform/AudioEngine.h"
+#include "platform/FileUtils.h"
+#include "platform/SettingsStore.h"
+#include "platform/View.h"
+#include "scene/Director.h"
+#include "scene/TextureCache.h"
+
+namespace stage {
+namespace {
+
+// The attributes only bind a GL surface made after them, which exists only where the platform's
+// video is up before the view is made (the Android glue).
+void applyGLContextAttrs() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    GLContextAttrs attrs = View::glContextAttrs();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
+}
+
+}  // namespace
+
+Runner::Runner(const RunnerOptions& options) : options_(options) {
+    FileUtils::getInstance()->setAssetsDir(options_.assetsDir);
+    FileUtils::getInstance()->setWritablePath(options_.dataDir);
+    // The store follows the writable dir; forget any copy a previous run loaded.
+    SettingsStore::getInstance()->setPath("");
+
+    View::setDefaultHeadless(options_.headless);
+    View::setDefaultFrameSize(options_.width, options_.height);
+    clock::useVirtual(options_.headless);
+    AudioEngine::getInstance()->init(options_.headless);
+}
+
+Runner::~Runner() {
+    TextInput& input = *TextInput::getInstance();
+    if (input.focused()) input.blur(input.focused());
+    EventDispatcher::getInstance()->resetClaims();
+    Director::getInstance()->reset();
+    TextureCache::getInstance()->removeAll();
+    AudioEngine::getInstance()->shutdown();
+    clock::useVirtual(false);
+    SettingsStore::getInstance()->setPath("");
+}
+
+bool Runner::launch() {
+    Application* app = Application::getInstance();
+    if (!app) {
+        log("runner: no application object to launch");
+        return false;
+    }
+    app->initGLContextAttrs();
+    applyGLContextAttrs();
+    Director* director = Director::getInstance();
+    if (options_.hostView) director->setOpenGLView(View::create("My Game"));
+    app->applicationDidFinishLaunching();
+    if (clock::isVirtual()) clock::advance(director->getAnimationInterval());
+    director->mainLoop();
+    return true;
+}
+
+void Runner::run(EventSource& events) {
+    Director* director = Director::getInstance();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    double next = double(SDL_GetPerformanceCounter());
+    while (events.poll()) {
+        events.syncTextInput();
+        director->mainLoop();
+        double now = double(SDL_GetPerformanceCounter());
+        if (!director->isAnimating()) {
+            events.waitForEvent(100);
+            next = double(SDL_GetPerformanceCounter());
+            continue;
+        }
+        next += director->getAnimationInterval() * frequency;
+        if (next > now)
+            SDL_Delay(Uint32((next - now) * 1000.0 / frequency));
+        else if (now - next > frequency / 4)
+            next = now;
+    }
+}
+
+}  // namespace stage
