@@ -37,8 +37,8 @@ constexpr int kPanelTag = tagOf(Tag::StudyPanel);
 constexpr int kPanelZ = 201;
 
 // The card's margins and bands, in points.
-constexpr float kMargin = 20;      // card to screen edge, left and right
-constexpr float kCardInset = 40;   // card to screen edge, top and bottom
+constexpr float kMargin = 20;     // card to screen edge, left and right
+constexpr float kCardInset = 40;  // card to screen edge, top and bottom
 constexpr float kTitleBand = 80;
 constexpr float kControlsTop = 285;  // from the screen's bottom: rows of buttons and the bar below
 constexpr float kRowMinHeight = 70;
@@ -188,8 +188,12 @@ private:
             seekAt(at.x);
             return true;
         };
-        listener->onTouchMoved = [this](stage::Touch* touch) { seekAt(convertToNodeSpace(touch->getLocation()).x); };
-        listener->onTouchEnded = [this](stage::Touch* touch) { seekAt(convertToNodeSpace(touch->getLocation()).x); };
+        listener->onTouchMoved = [this](stage::Touch* touch) {
+            seekAt(convertToNodeSpace(touch->getLocation()).x);
+        };
+        listener->onTouchEnded = [this](stage::Touch* touch) {
+            seekAt(convertToNodeSpace(touch->getLocation()).x);
+        };
         listener->setSwallowTouches(true);
         addTouchListener(listener);
         show(0);
@@ -457,8 +461,7 @@ void IntensivePanel::seekTo(double seconds) {
         return;
     }
     // Looping one sentence, a seek elsewhere repeats the sentence found there.
-    if (loop_ && index >= 0)
-        audio.setMusicSpan(cue(index).startMs / 1000.0, cue(index).endMs / 1000.0, true);
+    if (loop_ && index >= 0) audio.setMusicSpan(cue(index).startMs / 1000.0, cue(index).endMs / 1000.0, true);
     audio.seekMusic(seconds);
     highlight(index);
     showStates();
@@ -523,5 +526,6 @@ void IntensivePanel::showStates() {
     if (dictationButton_) dictationButton_->setColor(dictation_ ? kAccent : kPale);
     float speed = audio.musicSpeed();
     for (size_t i = 0; i < speedButtons_.size(); ++i)
-        if (speedButtons_[i]) speedButtons_[i]->setColor(std::abs(speed - kSpeeds[i]) < 0.01f ? kAccent : kPale);
+        if (speedButtons_[i])
+            speedButtons_[i]->setColor(std::abs(speed - kSpeeds[i]) < 0.01f ? kAccent : kPale);
 }

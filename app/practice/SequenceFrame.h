@@ -141,10 +141,10 @@ protected:
     // sitting's score. They lie on a layer of the frame just over the panel, redrawn at each opening
     // and shown only while the panel is, so nothing of the panel itself changes.
     void placeProgress(stage::Node* panel) {
-        stage::Node* progress = getChildByTag(tagOf(Tag::SittingProgress));
+        stage::Node* progress = getChildByTag(tagOf(Tag::Progress));
         if (!progress) {
             progress = stage::Node::create();
-            addChild(progress, 22, tagOf(Tag::SittingProgress));
+            addChild(progress, 22, tagOf(Tag::Progress));
             progress->schedule([progress, panel](float) { progress->setVisible(panel->isVisible()); },
                                "follow the menu panel");
         }

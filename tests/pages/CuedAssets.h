@@ -23,12 +23,14 @@ inline std::string makeAssets(const std::string& label, const std::vector<std::s
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(QUORVEL_ASSETS_DIR))
-        if (entry.path().filename() != "english.sqlite") fs::create_symlink(entry.path(), dir / entry.path().filename());
+        if (entry.path().filename() != "english.sqlite")
+            fs::create_symlink(entry.path(), dir / entry.path().filename());
     fs::copy_file(fs::path(QUORVEL_ASSETS_DIR) / "english.sqlite", dir / "english.sqlite");
     sqlite3* db = nullptr;
     sqlite3_open((dir / "english.sqlite").c_str(), &db);
     exec(db,
-         "create table if not exists cues(audio text not null, seq integer not null, start_ms integer not null,"
+         "create table if not exists cues(audio text not null, seq integer not null, start_ms integer not "
+         "null,"
          " end_ms integer not null, speaker text not null, text text not null)");
     for (const std::string& audio : uncuedAudio) exec(db, "delete from cues where audio='" + audio + "'");
     for (const std::string& audio : cuedAudio) {

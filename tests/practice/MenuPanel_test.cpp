@@ -199,7 +199,7 @@ TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
     tap(menuAt());
 
     stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
-    stage::Node* progress = frame->getChildByTag(tagOf(Tag::SittingProgress));
+    stage::Node* progress = frame->getChildByTag(tagOf(Tag::Progress));
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_GT(progress->getLocalZOrder(), panel->getLocalZOrder()) << "drawn over the panel";
@@ -249,7 +249,7 @@ TEST_F(MenuPanelTest, ASectionBScoreCountsQuestions) {
     }
     ASSERT_GE(questions, 2);
     tap(menuAt());
-    stage::Node* progress = frame->getChildByTag(tagOf(Tag::SittingProgress));
+    stage::Node* progress = frame->getChildByTag(tagOf(Tag::Progress));
     ASSERT_NE(progress, nullptr);
     EXPECT_NE(findText("本次 " + std::to_string(right) + " / " + std::to_string(questions), progress), nullptr);
     auto* mark = dynamic_cast<stage::Sprite*>(progress->getChildByTag(0));
