@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "base/Log.h"
@@ -164,6 +167,103 @@ void ensureCurrentWorkingCopy(const char* db, const std::string& packagedPath, c
     copyUnlessFailedBefore(db, packagedPath, workPath);
 }
 
+// The tables the app reads; the cues table only matters where the package has it.
+const char* const kReadTables[] = {"zarnik", "zarnikSectionB_origin", "zarnikSectionB", "zarnikSectionC_origin",
+                                   "zarnikSectionC", "mp3", "cues"};
+
+// For each table of kReadTables: -1 absent, 0 empty, 1 has rows. False when `path` is no readable database.
+bool tableStates(const std::string& path, std::vector<int>& states, std::string* verdict) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (verdict) *verdict = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    bool ok = true;
+    if (verdict) {
+        verdict->clear();
+        char* message = nullptr;
+        int code = sqlite3_exec(
+            db, "pragma quick_check",
+            [](void* out, int, char** values, char**) {
+                auto* text = static_cast<std::string*>(out);
+                if (!text->empty()) *text += "; ";
+                *text += values[0] ? values[0] : "";
+                return 0;
+            },
+            verdict, &message);
+        if (code != SQLITE_OK) *verdict = message ? message : sqlite3_errstr(code);
+        sqlite3_free(message);
+        ok = *verdict == "ok";
+    }
+    states.clear();
+    for (const char* table : kReadTables) {
+        char* sql = sqlite3_mprintf("select 1 from \"%w\" limit 1", table);
+        sqlite3_stmt* stmt = nullptr;
+        int state = -1;
+        if (sql && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            int step = sqlite3_step(stmt);
+            state = step == SQLITE_ROW ? 1 : step == SQLITE_DONE ? 0 : -1;
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_free(sql);
+        states.push_back(state);
+    }
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+// Why the working copy cannot serve the app, or empty when it can: it fails SQLite's check, or lacks
+// (or has lost the rows of) a table the package has.
+std::string workingCopyFault(const std::string& workPath, const std::string& packagedPath) {
+    struct stat st;
+    if (stat(workPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "不是普通文件";
+    // A file without a database header is the version check's to replace.
+    HeaderVersion header;
+    if (!readFileHeader(workPath, header) || !header.valid) return "";
+    std::vector<int> work, packaged;
+    std::string verdict;
+    if (!tableStates(workPath, work, &verdict)) return verdict;
+    if (!tableStates(packagedPath, packaged, nullptr)) packaged.assign(std::size(kReadTables), 0);
+    // Without a readable package only the six tables of the bank are known to be needed.
+    for (size_t i = 0; i < work.size(); ++i) {
+        bool needed = packaged[i] >= 0 && (packaged[i] > 0 || i + 1 < work.size());
+        if (needed && work[i] < 0) return std::string("缺少表") + kReadTables[i];
+        if (packaged[i] > 0 && work[i] == 0) return std::string("表") + kReadTables[i] + "为空";
+    }
+    return "";
+}
+
+// A working copy is checked at its first open in a run and again only when the file has changed
+// since. The state after a new copy counts as checked, so a damaged package is copied once, not at
+// every query.
+std::map<std::string, std::string> checkedStates;
+
+std::string fileState(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, const std::string& workPath) {
+    std::string& checked = checkedStates[workPath];
+    std::string state = fileState(workPath);
+    if (state.empty() || state == checked) return;
+    checked = state;
+    std::string fault = workingCopyFault(workPath, packagedPath);
+    if (fault.empty()) return;
+    stage::log("工作副本%s已损坏（%s），从安装包重新拷贝", workPath.c_str(), fault.c_str());
+    struct stat st;
+    if (stat(workPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // Whatever someone left there is kept, under another name.
+        std::string aside = workPath + ".damaged-" + std::to_string(static_cast<long long>(time(nullptr)));
+        if (rename(workPath.c_str(), aside.c_str()) != 0)
+            stage::log("无法移开%s，错误原因:%s", workPath.c_str(), strerror(errno));
+    }
+    if (copyPackagedDb(db, workPath)) checked = fileState(workPath);
+}
+
 void openInto(const std::string& path, int flags) {
     result = sqlite3_open_v2(path.c_str(), &pDB, flags, nullptr);
     if (result != SQLITE_OK) {
@@ -196,6 +296,7 @@ void DbClass::initDB(const char* db) {
     stage::FileUtils& files = *stage::FileUtils::getInstance();
     std::string packagedPath = files.fullPathForFilename(db);
     std::string workPath = files.getWritablePath() + "/" + db;
+    repairDamagedWorkingCopy(db, packagedPath, workPath);
     ensureCurrentWorkingCopy(db, packagedPath, workPath);
     // Without create: when no working copy could be made, SQLite must not leave an empty database
     // in its place, which every later run would take for the real one.

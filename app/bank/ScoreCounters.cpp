@@ -1,6 +1,6 @@
 #include "bank/ScoreCounters.h"
 
-#include <climits>
+#include <algorithm>
 
 #include "platform/SettingsStore.h"
 
@@ -9,14 +9,6 @@ const char* const kDoKeys[] = {"DO_A", "DO_B", "DO_C"};
 const char* const kRightKeys[] = {"RIGHT_A", "RIGHT_B", "RIGHT_C"};
 constexpr ScoreCounters::Section kSections[] = {ScoreCounters::Section::A, ScoreCounters::Section::B,
                                                 ScoreCounters::Section::C};
-
-// Read, then write the read value plus one, so each key stands on its own in the store.
-void increment(const char* key) {
-    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
-    int value = store.getIntegerForKey(key, 0);
-    // Saturates rather than overflowing the store's signed 32-bit integer.
-    store.setIntegerForKey(key, value == INT_MAX ? value : value + 1);
-}
 }  // namespace
 
 const char* ScoreCounters::doKey(Section section) {
@@ -27,25 +19,34 @@ const char* ScoreCounters::rightKey(Section section) {
     return kRightKeys[static_cast<int>(section)];
 }
 
-void ScoreCounters::addAnswer(Section section, bool right) {
-    increment(doKey(section));
-    if (right) increment(rightKey(section));
+bool ScoreCounters::addAnswers(Section section, const std::vector<bool>& rights) {
+    if (rights.empty()) return true;
+    const int answered = static_cast<int>(rights.size());
+    const int right = static_cast<int>(std::count(rights.begin(), rights.end(), true));
+    // The increments are read and written under the store's write lock, so another instance
+    // answering at the same moment loses nothing; they saturate rather than overflow.
+    return stage::SettingsStore::getInstance()->batch([&](stage::SettingsStore::Batch& b) {
+        b.addInteger(doKey(section), answered);
+        if (right > 0) b.addInteger(rightKey(section), right);
+    });
 }
 
 ScoreCounters::Counts ScoreCounters::read() {
-    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
     Counts c;
-    c.rightA = store.getIntegerForKey(rightKey(Section::A), 0);
-    c.rightB = store.getIntegerForKey(rightKey(Section::B), 0);
-    c.rightC = store.getIntegerForKey(rightKey(Section::C), 0);
-    c.doA = store.getIntegerForKey(doKey(Section::A), 0);
-    c.doB = store.getIntegerForKey(doKey(Section::B), 0);
-    c.doC = store.getIntegerForKey(doKey(Section::C), 0);
+    stage::SettingsStore::getInstance()->snapshot([&](stage::SettingsStore::Batch& b) {
+        c.rightA = b.getInteger(rightKey(Section::A), 0);
+        c.rightB = b.getInteger(rightKey(Section::B), 0);
+        c.rightC = b.getInteger(rightKey(Section::C), 0);
+        c.doA = b.getInteger(doKey(Section::A), 0);
+        c.doB = b.getInteger(doKey(Section::B), 0);
+        c.doC = b.getInteger(doKey(Section::C), 0);
+    });
     return c;
 }
 
-void ScoreCounters::clearAll() {
-    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
-    for (Section s : kSections) store.setIntegerForKey(rightKey(s), 0);
-    for (Section s : kSections) store.setIntegerForKey(doKey(s), 0);
+bool ScoreCounters::clearAll() {
+    return stage::SettingsStore::getInstance()->batch([](stage::SettingsStore::Batch& b) {
+        for (Section s : kSections) b.setInteger(rightKey(s), 0);
+        for (Section s : kSections) b.setInteger(doKey(s), 0);
+    });
 }

@@ -1,6 +1,7 @@
 // The persisted per-section counts of questions answered in tests and answered correctly: the one
 // place that knows the six settings keys and how they are read, increased and cleared.
 #pragma once
+#include <vector>
 
 class ScoreCounters {
 public:
@@ -9,14 +10,17 @@ public:
     struct Counts {
         int rightA = 0, rightB = 0, rightC = 0;
         int doA = 0, doB = 0, doC = 0;
+        bool operator==(const Counts&) const = default;
     };
 
-    // One answered question (Section C: one blank): DO += 1, then RIGHT += 1 when `right`.
-    static void addAnswer(Section section, bool right);
-    // All six, absent keys as 0, read RIGHT_A, RIGHT_B, RIGHT_C, DO_A, DO_B, DO_C.
+    // One marking event, stored whole or not at all: per answered question (Section C: per blank)
+    // DO += 1, and RIGHT += 1 for each right one. Returns whether it was stored.
+    static bool addAnswers(Section section, const std::vector<bool>& rights);
+    static bool addAnswer(Section section, bool right) { return addAnswers(section, {right}); }
+    // All six from one state of the store, absent keys as 0.
     static Counts read();
-    // Writes 0 to all six, in the order they are read.
-    static void clearAll();
+    // Writes 0 to all six in one transaction: all of them are cleared, or none.
+    static bool clearAll();
 
     static const char* doKey(Section section);
     static const char* rightKey(Section section);

@@ -123,7 +123,7 @@ void ModeA_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
     showSelector(selector, optionYs[t], optionHeights[t]);
     if (marks[t]) marks[t]->setVisible(true);
     if (right >= 0 && right != t && marks[right]) marks[right]->setVisible(true);
-    count(ScoreCounters::Section::A, right == t);
+    count(ScoreCounters::Section::A, {right == t});
     for (stage::ui::Button* button : optionButtons)
         if (button) button->setEnabled(false);
     showAnswer();

@@ -131,6 +131,7 @@ void ModeB_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
 }
 
 void ModeB_page::markAll() {
+    std::vector<bool> rights;
     for (size_t p = 0; p < chosen.size(); ++p) {
         int c = chosen[p];
         int right = rightOption(p);
@@ -138,8 +139,9 @@ void ModeB_page::markAll() {
             if (optionButtons[4 * p + k]) optionButtons[4 * p + k]->setEnabled(false);
         if (marks[c]) marks[c]->setVisible(true);
         if (right >= 0 && c % 4 != right && marks[4 * p + right]) marks[4 * p + right]->setVisible(true);
-        count(ScoreCounters::Section::B, c % 4 == right);
+        rights.push_back(c % 4 == right);
     }
+    count(ScoreCounters::Section::B, rights);
 }
 
 void ModeB_page::showAnswer() {

@@ -168,6 +168,7 @@ void ModeC_page::initTingBtns() {
 void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
     logTouch(sender, type);
     if (type != Widget::TouchEventType::ENDED) return;
+    std::vector<bool> rights;
     for (size_t i = 0; i < editBoxes.size(); ++i) {
         std::string typed = editBoxes[i] ? editBoxes[i]->getText() : std::string();
         const std::string* answer = answerOf(i);
@@ -175,8 +176,9 @@ void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
         stage::log("%s--%s", typed.c_str(), accepted.c_str());
         bool right = accepts(i, typed);
         if (stage::Sprite* mark = marks[2 * i + (right ? 0 : 1)]) mark->setVisible(true);
-        count(ScoreCounters::Section::C, right);
+        rights.push_back(right);
     }
+    count(ScoreCounters::Section::C, rights);
     showAnswer();
 }
 

@@ -226,10 +226,12 @@ void PageShell::openStudyPanel() {
                          audioPlayer ? audioPlayer->getTotalSeconds() : 0);
 }
 
-void PageShell::count(ScoreCounters::Section section, bool right) {
-    ++marked_;
-    if (right) ++markedRight_;
-    if (isTest) ScoreCounters::addAnswer(section, right);
+void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) {
+    for (bool right : rights) {
+        ++marked_;
+        if (right) ++markedRight_;
+    }
+    if (isTest) ScoreCounters::addAnswers(section, rights);
 }
 
 // The pages count every question before they show the answer, so the tally is complete here.

@@ -108,9 +108,9 @@ protected:
     // Opens the intensive-listening panel over the page's frame.
     void openStudyPanel();
 
-    // Adds one answer to the section's counters, only on a test page; every page tallies it for
-    // onMarked.
-    void count(ScoreCounters::Section section, bool right);
+    // Adds one marking event (an answer per question or blank, right or not) to the section's
+    // counters at once, only on a test page; every page tallies it for onMarked.
+    void count(ScoreCounters::Section section, const std::vector<bool>& rights);
     void setItem(int paper, char section, int number) { item_ = Item{paper, section, number}; }
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;

@@ -7,10 +7,12 @@
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
 #include "practice/PracticeFrames.h"
+#include "platform/SettingsStore.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/AndroidAdsManage.h"
 #include "shell/Navigation.h"
+#include "shell/UserDataNotice.h"
 #include "test/TestFrame.h"
 
 namespace {
@@ -56,6 +58,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
     stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
+
+    // A damaged or unwritable store is found at launch, and the student told on the first screen.
+    UserDataNotice::install();
+    stage::SettingsStore::getInstance()->prepare();
 
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();

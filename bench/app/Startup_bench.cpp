@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "automation/Driver.h"
@@ -24,6 +28,23 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The same, on a data directory that already holds the student's database (every launch after the
+// first): the store is opened and checked, not created.
+void BM_ColdStartWithTheStudentsData(benchmark::State& state) {
+    quorvel_native_start();
+    stage::automation::SessionOptions options;
+    options.dataDir = (std::filesystem::temp_directory_path() / ("quorvel-start-bench-" + std::to_string(getpid())))
+                          .string();
+    { stage::automation::Session first(options); first.launch(); }
+    for (auto _ : state) {
+        stage::automation::Session session(options);
+        session.launch();
+        stage::TextureCache::getInstance()->removeAll();
+    }
+    std::filesystem::remove_all(options.dataDir);
+}
+BENCHMARK(BM_ColdStartWithTheStudentsData)->Unit(benchmark::kMillisecond);
 
 void BM_BareSdlFirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -23,7 +23,7 @@ protected:
         for (const char* name : {"menuselected.mp3", "touch.mp3", "zhan.wav", "listen.mp3", "other.mp3"})
             assets.write(name, "silent backend: contents unused");
         stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
-        stage::SettingsStore::getInstance()->setPath(assets.path("settings.txt"));
+        stage::SettingsStore::getInstance()->setPath(assets.path("user.sqlite"));
         stage::clock::useVirtual(true);
         audio.init(true);
     }

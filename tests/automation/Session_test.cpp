@@ -62,7 +62,7 @@ TEST(Session, AGivenDataDirIsUsedAndKept) {
         EXPECT_EQ(FileUtils::getInstance()->assetsDir().rfind("/somewhere/assets", 0), 0u);
         Driver().setting("DO_C", 1);
     }
-    EXPECT_TRUE(fs::exists(dir / "settings.txt"));
+    EXPECT_TRUE(fs::exists(dir / "user.sqlite"));
     {
         SessionOptions options;
         options.dataDir = dir.string();

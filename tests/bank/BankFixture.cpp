@@ -18,12 +18,13 @@ void BankFixture::SetUp() {
     std::filesystem::create_directories(assets_);
     stage::FileUtils::getInstance()->setAssetsDir(assets_);
     stage::FileUtils::getInstance()->setWritablePath(data_);
-    stage::SettingsStore::getInstance()->setPath(data_ + "settings.txt");
+    stage::SettingsStore::getInstance()->setPath(data_ + "user.sqlite");
     stage::logsink::setQuiet(true);
 }
 
 void BankFixture::TearDown() {
     DbClass::closeDB();
+    stage::SettingsStore::getInstance()->setPath("");
     std::filesystem::remove_all(root_);
 }
 

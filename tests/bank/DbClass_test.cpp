@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "bank/BankDbBuilder.h"
 #include "bank/BankFixture.h"
@@ -246,3 +247,58 @@ TEST_F(DbClassTest, DocumentDatabaseAndStatementsWithoutCollector) {
 }
 
 }  // namespace
+
+namespace {
+// Ways a working copy of the same version as the package is found broken.
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& work)> apply;
+};
+
+void overwrite(const std::string& path, std::streamoff at, int bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(i * 37 + 11));
+}
+
+void exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+}  // namespace
+
+TEST_F(DbClassTest, ADamagedWorkingCopyIsCopiedAgainOnceAndItsRowsComeBack) {
+    const Damage damages[] = {
+        {"truncated", [](const std::string& w) { fs::resize_file(w, fs::file_size(w) / 2); }},
+        {"bit rot", [](const std::string& w) { overwrite(w, 4096, 64); }},
+        {"emptied table", [](const std::string& w) { exec(w, "delete from mp3"); }},
+        {"dropped table", [](const std::string& w) { exec(w, "drop table zarnik"); }},
+        {"a directory", [](const std::string& w) {
+             fs::remove(w);
+             fs::create_directories(w + "/inside");
+         }},
+    };
+    for (const Damage& damage : damages) {
+        install(kTwoRows, 5);
+        DbClass::closeDB();
+        damage.apply(workPath());
+        stage::LogCapture log;
+        DbClass::initDB("english.sqlite");
+        EXPECT_EQ(query("select * from mp3").size(), 2u) << damage.name;
+        DbClass::closeDB();
+        DbClass::initDB("english.sqlite");
+        EXPECT_EQ(query("select * from mp3").size(), 2u) << damage.name;
+        int reports = 0, copies = 0;
+        for (const std::string& line : log.lines()) {
+            reports += line.rfind("工作副本" + workPath() + "已损坏", 0) == 0;
+            copies += line == "正在拷贝english.sqlite数据库";
+        }
+        EXPECT_EQ(reports, 1) << damage.name;
+        EXPECT_EQ(copies, 1) << damage.name;
+        DbClass::closeDB();
+        fs::remove_all(workPath());
+        for (const auto& entry : fs::directory_iterator(dataDir())) fs::remove_all(entry.path());
+    }
+}

@@ -55,4 +55,28 @@ TEST_F(ScoreCountersTest, ClearWritesZerosThatPersistAndCountingRestartsFromThem
     EXPECT_EQ(readAll(), (std::vector<int>{0, 0, 0, 1, 0, 0}));
 }
 
+TEST_F(ScoreCountersTest, AMarkingEventAddsAllItsCountsAtOnce) {
+    struct Case {
+        const char* name;
+        Section section;
+        std::vector<bool> rights;
+        std::vector<int> added;  // RIGHT_A, RIGHT_B, RIGHT_C, DO_A, DO_B, DO_C
+    };
+    const Case cases[] = {
+        {"a Section A answer, wrong", Section::A, {false}, {0, 0, 0, 1, 0, 0}},
+        {"a Section B conversation, two of three right", Section::B, {true, false, true}, {0, 2, 0, 0, 3, 0}},
+        {"a Section C passage, three of five right", Section::C, {true, true, false, true, false}, {0, 0, 3, 0, 0, 5}},
+        {"nothing answered", Section::B, {}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ScoreCounters::clearAll();
+        EXPECT_TRUE(ScoreCounters::addAnswers(c.section, c.rights)) << c.name;
+        EXPECT_EQ(readAll(), c.added) << c.name;
+    }
+    // A wrong answer on a fresh store writes no RIGHT key, as before.
+    stage::SettingsStore::getInstance()->setPath(dataDir() + "fresh.sqlite");
+    ScoreCounters::addAnswers(Section::A, {false});
+    EXPECT_FALSE(stage::SettingsStore::getInstance()->hasKey("RIGHT_A"));
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("quorvel-crash-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        path = (dir / "settings.txt").string();
+        path = (dir / "user.sqlite").string();
     }
     void TearDown() override {
         stage::SettingsStore::getInstance()->setPath("");
@@ -72,6 +72,8 @@ protected:
             ADD_FAILURE() << "pipe: " << strerror(errno);
             return 0;
         }
+        // A connection must not cross a fork.
+        stage::SettingsStore::getInstance()->reload();
         pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
@@ -147,7 +149,7 @@ TEST_F(SettingsKill, EveryKillLeavesAReadableStoreHoldingWrittenValues) {
     }
 
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().find("settings.txt.corrupt"), std::string::npos)
+        EXPECT_EQ(entry.path().filename().string().find("user.sqlite.damaged"), std::string::npos)
             << "a store was set aside as damaged: " << entry.path();
     EXPECT_GE(totalWrites, kKills / 2) << "the writers hardly wrote before being killed";
     EXPECT_GT(killsMidWrite, 0) << "no kill landed inside a write";

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
@@ -22,7 +24,7 @@ std::filesystem::path freshDir(const char* name) {
 TEST(SettingsStore, ValuesSurviveARestart) {
     auto dir = freshDir("quorvel-settings");
     SettingsStore& store = *SettingsStore::getInstance();
-    store.setPath((dir / "settings.txt").string());
+    store.setPath((dir / "user.sqlite").string());
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 0);
     EXPECT_TRUE(store.getBoolForKey("Effect", true));
     store.setIntegerForKey("DO_A", 7);
@@ -32,49 +34,145 @@ TEST(SettingsStore, ValuesSurviveARestart) {
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 7);
     EXPECT_EQ(store.getIntegerForKey("RIGHT_A", 0), -3);
     EXPECT_FALSE(store.getBoolForKey("Effect", true));
+    EXPECT_EQ(store.entries(), (std::map<std::string, std::string>{{"DO_A", "7"}, {"Effect", "false"}, {"RIGHT_A", "-3"}}));
+    store.setPath("");
     std::filesystem::remove_all(dir);
 }
 
-TEST(SettingsStore, ACorruptFileIsSetAsideAndReadsAsDefaults) {
-    auto dir = freshDir("quorvel-settings-corrupt");
-    auto file = dir / "settings.txt";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << "\x01\x02garbage without a header\nDO_A=";
-    }
+TEST(SettingsStore, ABatchIsStoredWholeOrNotAtAll) {
+    auto dir = freshDir("quorvel-settings-batch");
     SettingsStore& store = *SettingsStore::getInstance();
+    store.setPath((dir / "user.sqlite").string());
+    store.setIntegerForKey("DO_B", 5);
+    EXPECT_TRUE(store.batch([](SettingsStore::Batch& b) {
+        b.addInteger("DO_B", 3);
+        b.addInteger("RIGHT_B", 2);
+        EXPECT_EQ(b.getInteger("DO_B"), 8) << "a batch reads its own writes";
+    }));
+    store.setIntegerForKey("BIG", INT_MAX - 1);
+    EXPECT_TRUE(store.batch([](SettingsStore::Batch& b) { b.addInteger("BIG", 5); }));
+    EXPECT_EQ(store.getIntegerForKey("BIG"), INT_MAX) << "saturates";
+
+    // A refused key fails the batch: the writes before it are rolled back.
     LogCapture capture;
-    store.setPath(file.string());
-    EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 0);
-    bool loggedOnce = false;
-    for (const auto& line : capture.lines())
-        if (line.find("damaged") != std::string::npos) loggedOnce = true;
-    EXPECT_TRUE(loggedOnce);
-    int asides = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename().string().find("settings.txt.corrupt-") == 0) ++asides;
-    EXPECT_EQ(asides, 1);
-    // The store works again after the damage.
-    store.setIntegerForKey("DO_A", 2);
+    EXPECT_FALSE(store.batch([](SettingsStore::Batch& b) {
+        b.addInteger("DO_B", 1);
+        b.setInteger("bad key", 1);
+    }));
     store.reload();
-    EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 2);
+    EXPECT_EQ(store.getIntegerForKey("DO_B"), 8);
+    EXPECT_EQ(store.getIntegerForKey("RIGHT_B"), 2);
+    store.setPath("");
     std::filesystem::remove_all(dir);
 }
 
-TEST(SettingsStore, AStoreThatCannotBeWrittenSaysSoOncePerOutage) {
+TEST(SettingsStore, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) {
+    // Not a database at all, and a database whose pages were overwritten.
+    for (bool garbage : {true, false}) {
+        auto dir = freshDir("quorvel-settings-corrupt");
+        auto file = dir / "user.sqlite";
+        SettingsStore& store = *SettingsStore::getInstance();
+        if (garbage) {
+            std::ofstream(file, std::ios::binary) << "\x01\x02garbage without a header\nDO_A=";
+        } else {
+            store.setPath(file.string());
+            for (int i = 0; i < 400; ++i) store.setIntegerForKey("K" + std::to_string(i), i);
+            store.setPath("");
+            std::filesystem::remove(dir / "user.sqlite-wal");
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(4096 + 8);
+            for (int i = 0; i < 200; ++i) f.put(static_cast<char>(i * 37));
+        }
+        int troubles = 0;
+        store.setTroubleHandler([&] { ++troubles; });
+        LogCapture capture;
+        store.setPath(file.string());
+        EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 0);
+        EXPECT_EQ(troubles, 1) << "garbage " << garbage;
+        int damageLines = 0;
+        for (const auto& line : capture.lines()) damageLines += line.find("is damaged") != std::string::npos;
+        EXPECT_EQ(damageLines, 1) << "garbage " << garbage;
+        int asides = 0;
+        for (auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("user.sqlite.damaged-", 0) != 0 || name.find("-wal") != std::string::npos ||
+                name.find("-shm") != std::string::npos)
+                continue;
+            ++asides;
+            // Kept as it was found, for whoever can still read something from it.
+            if (garbage) {
+                EXPECT_EQ(std::filesystem::file_size(entry.path()), 32u);
+            }
+        }
+        EXPECT_EQ(asides, 1) << "garbage " << garbage;
+        // The store works again after the damage.
+        store.setIntegerForKey("DO_A", 2);
+        store.reload();
+        EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 2);
+        EXPECT_EQ(troubles, 1);
+        store.setTroubleHandler(nullptr);
+        store.setPath("");
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(SettingsStore, AStoreThatCannotBeOpenedSaysSoOnceAndKeepsTheRunsValues) {
     auto dir = freshDir("quorvel-settings-unwritable");
     auto blocker = dir / "plain-file";
     { std::ofstream(blocker) << "not a directory\n"; }
     SettingsStore& store = *SettingsStore::getInstance();
+    int troubles = 0;
+    store.setTroubleHandler([&] { ++troubles; });
     LogCapture capture;
-    store.setPath((blocker / "settings.txt").string());
+    store.setPath((blocker / "user.sqlite").string());
     for (const char* key : {"RIGHT_A", "RIGHT_B", "RIGHT_C", "DO_A", "DO_B", "DO_C"})
         store.setIntegerForKey(key, 0);
     int reports = 0;
     for (const auto& line : capture.lines()) reports += line.rfind("settings: cannot", 0) == 0;
     EXPECT_EQ(reports, 1);
+    EXPECT_EQ(troubles, 1);
     // The values still hold for the rest of the run.
     store.setIntegerForKey("DO_A", 4);
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 4);
+    store.setTroubleHandler(nullptr);
+    store.setPath("");
     std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsStore, AnOldSettingsFileIsImportedOnceKeepingItsValidLines) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::map<std::string, std::string> kept;
+        int skipped;
+    };
+    const Case cases[] = {
+        {"clean", "# quorvel settings v1\nDO_A=10\nRIGHT_A=4\nEffect=false\n",
+         {{"DO_A", "10"}, {"RIGHT_A", "4"}, {"Effect", "false"}}, 0},
+        {"no final newline", "# quorvel settings v1\nDO_A=10\nRIGHT_A=4", {{"DO_A", "10"}, {"RIGHT_A", "4"}}, 0},
+        {"CRLF", "# quorvel settings v1\r\nDO_A=10\r\nRIGHT_A=4\r\n", {{"DO_A", "10"}, {"RIGHT_A", "4"}}, 0},
+        {"one junk line", "# quorvel settings v1\nDO_A=10\n\x01\x02 junk\nRIGHT_A=4\n",
+         {{"DO_A", "10"}, {"RIGHT_A", "4"}}, 1},
+        {"a bad value", "# quorvel settings v1\nDO_A=abc\nRIGHT_A=4\nDO_B=99999999999\n", {{"RIGHT_A", "4"}}, 2},
+    };
+    SettingsStore& store = *SettingsStore::getInstance();
+    for (const Case& c : cases) {
+        auto dir = freshDir("quorvel-settings-import");
+        std::ofstream(dir / "settings.txt", std::ios::binary) << c.text;
+        LogCapture capture;
+        store.setPath((dir / "user.sqlite").string());
+        EXPECT_EQ(store.entries(), c.kept) << c.name;
+        int reported = 0;
+        for (const auto& line : capture.lines()) reported += line.find("is not a setting") != std::string::npos;
+        EXPECT_EQ(reported, c.skipped) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(dir / "settings.txt")) << c.name << ": the backup is kept";
+
+        // Imported once: later runs keep what the store holds, whatever the old file says.
+        store.setIntegerForKey("RIGHT_A", 5);
+        std::ofstream(dir / "settings.txt", std::ios::binary) << "RIGHT_A=1\n";
+        store.reload();
+        EXPECT_EQ(store.getIntegerForKey("RIGHT_A"), 5) << c.name;
+        store.setPath("");
+        std::filesystem::remove_all(dir);
+    }
 }

@@ -21,6 +21,7 @@
 #include "robust/RunningApp.h"
 #include "scene/Director.h"
 #include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 #include "test/RecordFrame.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
@@ -159,8 +160,20 @@ protected:
         arrive("TestList", TestList::createScene, std::string(entry) + " back");
     }
 
+    // Whether the running scene shows the notice that the student's data is not being kept.
+    static bool noticeShown() {
+        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        return scene && scene->getChildByTag(UserDataNotice::kPanelTag) &&
+               scene->getChildByTag(UserDataNotice::kCoverTag);
+    }
+
     void walkEveryScreen() {
         EXPECT_EQ(RunningApp::screen(), "MainPage");
+        EXPECT_EQ(noticeShown(), GetParam().unwritableData) << "on the main page at launch";
+        if (noticeShown()) {
+            press("I see.", "notice");
+            EXPECT_FALSE(noticeShown());
+        }
         app->tapText("真题练习");
         arrive("ListVek", ListVek::createScene, "真题练习");
         // The newest and the oldest paper: every kind of frame; the papers between add nothing here.
@@ -198,6 +211,7 @@ TEST_P(MissingAssets, EveryScreenOpensAndEachProblemIsLoggedOnce) {
     stage::LogCapture capture;
     app = std::make_unique<RunningApp>(options);
     walkEveryScreen();
+    EXPECT_FALSE(noticeShown()) << "told more than once in one run";
     EXPECT_NE(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
     app.reset();
 

@@ -1,0 +1,82 @@
+// The student's data and the working copy of the question database found damaged at launch: the
+// app tells the student once (user data only), repairs or sets aside, and goes on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "robust/RunningApp.h"
+#include "scene/Director.h"
+#include "shell/UserDataNotice.h"
+
+namespace fs = std::filesystem;
+using robust::RunningApp;
+
+namespace {
+
+class DamagedData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("quorvel-damaged-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        options.dataDir = (root / "data").string();
+        options.width = 320;
+        options.height = 480;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    static bool noticeShown() {
+        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        return scene && scene->getChildByTag(UserDataNotice::kPanelTag) &&
+               scene->getChildByTag(UserDataNotice::kCoverTag);
+    }
+    // Opens Section A of the newest paper from the main page: true when a question page shows.
+    static bool practiseSectionA(RunningApp& app) {
+        if (!app.tapText("真题练习") || !app.tapListItem(1)) return false;
+        stage::Node* layer = RunningApp::screenLayer();
+        return RunningApp::screen() == "ModeA_frame" && layer && layer->getChildByTag(104);
+    }
+
+    fs::path root;
+    stage::automation::SessionOptions options;
+};
+
+TEST_F(DamagedData, ATruncatedWorkingCopyIsRepairedOnTheNextRunAndItsPagesOpen) {
+    {
+        RunningApp first(options);
+        ASSERT_TRUE(practiseSectionA(first));
+    }
+    const fs::path work = root / "data" / "english.sqlite";
+    ASSERT_TRUE(fs::exists(work));
+    fs::resize_file(work, fs::file_size(work) / 3);
+
+    stage::LogCapture capture;
+    RunningApp app(options);
+    EXPECT_FALSE(noticeShown()) << "the copy holds no user data: nothing to tell";
+    EXPECT_TRUE(practiseSectionA(app));
+    int reports = 0;
+    for (const std::string& line : capture.lines()) reports += line.find("已损坏") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(DamagedData, ADamagedUserDatabaseIsSetAsideWithANoticeAndTheAppGoesOn) {
+    std::ofstream(root / "data" / "user.sqlite", std::ios::binary) << "no database, just bytes\n";
+    RunningApp app(options);
+    ASSERT_TRUE(noticeShown()) << "on the first screen, at once";
+    EXPECT_EQ(RunningApp::screen(), "MainPage") << "nothing else changes";
+    EXPECT_FALSE(app.tapText("真题练习") && RunningApp::screen() != "MainPage") << "the notice is modal";
+    EXPECT_TRUE(app.tapText("I see."));
+    EXPECT_FALSE(noticeShown());
+    int asides = 0;
+    for (const auto& entry : fs::directory_iterator(root / "data"))
+        asides += entry.path().filename().string().rfind("user.sqlite.damaged-", 0) == 0;
+    EXPECT_EQ(asides, 1);
+    EXPECT_TRUE(practiseSectionA(app));
+    EXPECT_FALSE(noticeShown()) << "once per run";
+}
+
+}  // namespace
