@@ -1,6 +1,7 @@
 #include "pages/PageShell.h"
 
 #include "bank/CueLoader.h"
+#include "bank/WrongBook.h"
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
 #include "scene/Director.h"
@@ -238,6 +239,14 @@ void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& r
 void PageShell::reportMarked() {
     if (reported_ || marked_ == 0) return;
     reported_ = true;
+    // The book keeps every item answered wrong, in practice and in tests; an item opened from the
+    // book leaves it once all of its questions (or blanks) are right.
+    if (item_.paper != 0) {
+        if (markedRight_ < marked_)
+            WrongBook::addWrong(item_.paper, item_.section, item_.number);
+        else if (fromBook)
+            WrongBook::remove(item_.paper, item_.section, item_.number);
+    }
     if (onMarked) {
         auto told = onMarked;
         told(marked_, markedRight_);

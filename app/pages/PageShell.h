@@ -31,6 +31,8 @@ public:
     // Told once, when the page has marked its answer: how many questions (or blanks) it marked and
     // how many of them were right.
     std::function<void(int marked, int right)> onMarked;
+    // Opened from the wrong-answer book: answered right, the item leaves the book.
+    bool fromBook = false;
 
     // Leaving the stage: no listening audio outlives its page.
     void onExit() override;

@@ -42,12 +42,27 @@ public:
         initWithQuesLayer();
     }
 
+    // Opens on the item whose audio number is `number` (the first item when there is none), and
+    // tells that item's pages that they come from the wrong-answer book.
+    void initForItem(int testSet, int number) {
+        index = 0;
+        questions = Ques::getQuesBySet(testSet);
+        if (questions.empty()) return;
+        for (size_t i = 0; i < questions.size(); ++i)
+            if (questions[i]->audioNo == number) bookIndex = index = static_cast<int32_t>(i);
+        if (bookIndex < 0) stage::log("错题本: paper %d has no item %d; showing its first", testSet, number);
+        leaveLoading(testSet, std::to_string(index + 1));
+        initWithQuesLayer();
+    }
+
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
         showPage([this] {
             stage::Node* page = Page::createPage(questions[index].get(), false);
-            if (auto* shell = dynamic_cast<PageShell*>(page))
+            if (auto* shell = dynamic_cast<PageShell*>(page)) {
                 shell->onMarked = [this, item = index](int marked, int right) { noteResult(item, marked, right); };
+                shell->fromBook = index == bookIndex;
+            }
             return page;
         });
         if (stage::MenuItem* next = nextItem()) {
@@ -176,6 +191,18 @@ protected:
     std::vector<std::unique_ptr<Ques>> questions;
     int32_t index = 0;
     std::vector<Result> results;
+    int32_t bookIndex = -1;  // the item opened from the wrong-answer book
+
+    template <class Frame>
+    static stage::Scene* makeItemScene(int testSet, int number, Tag tag, stage::Scene* (*back)()) {
+        stage::Scene* scene = stage::Scene::create();
+        if (Frame* frame = Frame::create()) {
+            frame->setBackTo(back);
+            frame->initForItem(testSet, number);
+            scene->addChild(frame, 1, tagOf(tag));
+        }
+        return scene;
+    }
 
 private:
 

@@ -47,6 +47,10 @@ public:
     // Pauses the listening audio of the page now shown (the app leaving the foreground).
     void pauseTing();
 
+    // Where "Back" leads instead of the variant's list: the frame of an item opened from the
+    // wrong-answer book returns to the book.
+    void setBackTo(stage::Scene* (*back)()) { backTo = back; }
+
     const std::string& getTestName() const { return testName; }
     stage::Label* getInfoLab() const { return infoLab; }
 
@@ -94,6 +98,7 @@ protected:
     std::string testName;
     stage::Label* infoLab = nullptr;
     const Variant& variant;
+    stage::Scene* (*backTo)() = nullptr;
 
 private:
     void buildMenuPlane();
