@@ -58,10 +58,10 @@ bool WrongBookScreen::init() {
 void WrongBookScreen::initList() {
     const float W = visibleSize.width, H = visibleSize.height;
     if (items.empty()) {
-        addChild(screen::label("还没有错题", "Arial", 36,
-                               Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2),
-                               Color4B(128, 128, 128, 255)),
-                 2);
+        addChild(
+            screen::label("还没有错题", "Arial", 36, Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2),
+                          Color4B(128, 128, 128, 255)),
+            2);
         return;
     }
     list = ui::ListView::create();
