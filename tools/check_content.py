@@ -132,13 +132,13 @@ def check_header(p, doc, filename):
         if not isinstance(pid, int) or isinstance(pid, bool):
             p.error("id", "must be an integer")
             pid = None
-        elif pid not in papers.PAPER_IDS:
-            p.error("id", "%d is not one of %s" % (pid, " ".join(map(str, papers.PAPER_IDS))))
+        elif papers.paper_name(pid) is None:
+            p.error("id", "%d is not year * 100 + month" % pid)
         elif Path(filename).stem != str(pid):
             p.error("id", "%d does not match the file name" % pid)
     name = doc.get("name")
-    if p.text(name, "name") and pid in papers.CATALOGUE:
-        expected = papers.CATALOGUE[pid]
+    if p.text(name, "name") and pid is not None and papers.paper_name(pid):
+        expected = papers.paper_name(pid)
         if name != expected:
             p.error("name", '"%s" does not match the id, expected "%s"' % (name, expected))
     return pid

@@ -9,13 +9,22 @@ import tomllib
 import unicodedata
 from pathlib import Path
 
-# The app's fixed paper catalogue: every paper file must be one of these, under this name.
+# The papers the app ships with. The app's catalogue is whatever papers the database holds, so a
+# paper file may carry any id of the form year * 100 + month, named after it (paper_name).
 CATALOGUE = {
     201406: "2014年06月", 201312: "2013年12月", 201306: "2013年06月", 201212: "2012年12月",
     201206: "2012年06月", 201112: "2011年12月", 201106: "2011年06月", 201012: "2010年12月",
     201006: "2010年06月", 200912: "2009年12月",
 }
 PAPER_IDS = tuple(CATALOGUE)
+
+
+def paper_name(pid):
+    """"2014年06月" for 201406; None when PID is not year * 100 + month."""
+    year, month = divmod(pid, 100)
+    if not (1000 <= year <= 9999 and 1 <= month <= 12):
+        return None
+    return "%04d年%02d月" % (year, month)
 SPEAKERS = ("M", "W")
 
 

@@ -1,21 +1,73 @@
 #include "bank/TestSet.h"
 
-const TS TestSet::tests[10] = {
-    {201406, "2014年06月"}, {201312, "2013年12月"}, {201306, "2013年06月"}, {201212, "2012年12月"},
-    {201206, "2012年06月"}, {201112, "2011年12月"}, {201106, "2011年06月"}, {201012, "2010年12月"},
-    {201006, "2010年06月"}, {200912, "2009年12月"},
-};
+#include <cstdio>
+
+#include "bank/BankQuery.h"
+#include "base/Log.h"
+
+namespace {
+
+const int kShipped[] = {201406, 201312, 201306, 201212, 201206, 201112, 201106, 201012, 201006, 200912};
+
+std::vector<TS> shipped() {
+    std::vector<TS> papers;
+    for (int id : kShipped) papers.push_back({id, TestSet::nameOf(id)});
+    return papers;
+}
+
+}  // namespace
+
+std::vector<TS> TestSet::tests = shipped();
+bool TestSet::loaded = false;
+
+void TestSet::load() {
+    loaded = true;
+    // A paper is in the bank when any section of it is; newest first, as the exam dates run.
+    DbClass::Table rows = BankQuery::select(
+        "select testset from zarnik union select testsetid from zarnikSectionB_origin "
+        "union select testsetid from zarnikSectionC_origin order by 1 desc");
+    std::vector<TS> papers;
+    for (const DbClass::Row& row : rows) {
+        int id = BankQuery::integer(row, 0);
+        std::string name = nameOf(id);
+        if (name.empty()) {
+            stage::log("题库: 试卷编号 %s 不是 年×100+月，已略过", BankQuery::text(row, 0).c_str());
+            continue;
+        }
+        papers.push_back({id, name});
+    }
+    if (papers.empty()) {
+        stage::log("题库: 数据库中没有试卷，使用内置的十套试卷目录");
+        papers = shipped();
+    }
+    tests = std::move(papers);
+}
+
+void TestSet::ensureLoaded() {
+    if (!loaded) load();
+}
 
 const TS* TestSet::getTests() {
-    return tests;
+    ensureLoaded();
+    return tests.data();
 }
 
 int TestSet::getTestSetNum() {
-    return static_cast<int>(sizeof tests / sizeof tests[0]);
+    ensureLoaded();
+    return static_cast<int>(tests.size());
 }
 
 TS TestSet::getTestNameById(int id) {
-    for (int i = 0; i < getTestSetNum(); ++i)
-        if (tests[i].id == id) return tests[i];
+    ensureLoaded();
+    for (const TS& paper : tests)
+        if (paper.id == id) return paper;
     return TS{};
+}
+
+std::string TestSet::nameOf(int id) {
+    int year = id / 100, month = id % 100;
+    if (year < 1000 || year > 9999 || month < 1 || month > 12) return std::string();
+    char name[32];
+    snprintf(name, sizeof name, "%04d年%02d月", year, month);
+    return name;
 }

@@ -79,30 +79,31 @@ void ListVek::initList() {
         [this](Ref* s, ScrollView::EventType t) { selectedItemEventScrollView(s, t); });
     addChild(listView, 1);
 
+    // Headers are 60 points high, section rows 80; a row's content is made as it nears the view,
+    // so a bank of a thousand papers opens as fast as one of ten.
+    listView->pushBackLazyItems(
+        4L * TestSet::getTestSetNum(), [W](long k) { return Size(W, k % 4 == 0 ? 60 : 80); },
+        [this](long k, ui::Widget* item) { fillItem(k, item); });
+}
+
+void ListVek::fillItem(long k, ui::Widget* item) {
     static const char* const kSections[] = {"Section A", "Section B", "Section C"};
-    const TS* tests = TestSet::getTests();
-    for (int k = 0; k < 4 * TestSet::getTestSetNum(); ++k) {
-        ui::Layout* item = ui::Layout::create();
-        if (k % 4 == 0) {
-            item->setContentSize(Size(W, 60));
-            item->addChild(cornerImage(W / 100, 0.6f, screen::kPaleOrange), 0);
-            item->addChild(rowText(tests[k / 4].name + "听力真题", 30), 1);
-        } else {
-            item->setContentSize(Size(W, 80));
-            ui::Button* button = ui::Button::create("p100.png", "", "");
-            button->setScale(W / 100, 0.8f);
-            button->setAnchorPoint(Vec2(0, 0));
-            button->setPosition(0, 0);
-            item->addChild(button, 0);
-            ui::Text* text = rowText("abcd", 40);
-            text->setString(kSections[k % 4 - 1]);
-            text->setTextColor(screen::kBlack);
-            item->addChild(text, 1);
-        }
-        item->addChild(cornerImage(W / 100, 0.01f, screen::kOrange), 3);
-        item->setPosition(0, 0);
-        listView->pushBackCustomItem(item);
+    const float W = visibleSize.width;
+    if (k % 4 == 0) {
+        item->addChild(cornerImage(W / 100, 0.6f, screen::kPaleOrange), 0);
+        item->addChild(rowText(TestSet::getTests()[k / 4].name + "听力真题", 30), 1);
+    } else {
+        ui::Button* button = ui::Button::create("p100.png", "", "");
+        button->setScale(W / 100, 0.8f);
+        button->setAnchorPoint(Vec2(0, 0));
+        button->setPosition(0, 0);
+        item->addChild(button, 0);
+        ui::Text* text = rowText("abcd", 40);
+        text->setString(kSections[k % 4 - 1]);
+        text->setTextColor(screen::kBlack);
+        item->addChild(text, 1);
     }
+    item->addChild(cornerImage(W / 100, 0.01f, screen::kOrange), 3);
 }
 
 void ListVek::selectedItemEvent(Ref* sender, ListView::EventType type) {

@@ -22,6 +22,9 @@ protected:
     bool init() override;
 
 private:
+    // The content of item k: a paper's header, or one of its section rows.
+    void fillItem(long k, stage::ui::Widget* item);
+
     stage::Size visibleSize;
     stage::Vec2 visibleOrigin;
     stage::ui::ListView* listView = nullptr;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 
+#include "bank/TestSet.h"
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
 #include "practice/PracticeFrames.h"
@@ -62,6 +63,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // A damaged or unwritable store is found at launch, and the student told on the first screen.
     UserDataNotice::install();
     stage::SettingsStore::getInstance()->prepare();
+
+    // The papers the database holds are the catalogue every screen lists and draws from.
+    TestSet::load();
 
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();

@@ -115,7 +115,8 @@ void TestFrame::beginDraw() {
 
 int TestFrame::drawPaper() {
     int count = TestSet::getTestSetNum();
-    size_t p = holdInside(indexOver(nextRandom(), 10), static_cast<size_t>(count), "paper", "the catalogue");
+    // Every paper of the catalogue can be drawn; with the ten shipped ones the sequence is unchanged.
+    size_t p = holdInside(indexOver(nextRandom(), count), static_cast<size_t>(count), "paper", "the catalogue");
     return TestSet::getTests()[p].id;
 }
 

@@ -1,84 +1,64 @@
-// Cold start to the first frame and one frame of the main page, headless, each beside a reference: a
-// bare SDL program that makes a software surface and shows one frame of the same size, and the same
-// frame's draw calls issued straight to SDL_Renderer.
+// One frame of the main page, headless, beside two references from the same run: a full-frame
+// opaque copy (the least a frame can cost on this renderer) and the same frame's draw calls issued
+// straight to SDL_Renderer (what the engine adds). And how many frames a still main page draws.
+// The process-level cold start is measured by tools/bench.sh against bench/bare_sdl.cpp.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "automation/Driver.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
-#include "scene/TextureCache.h"
 #include "shell/AppDelegate.h"
 
 namespace {
 
-void BM_ColdStartToFirstFrame(benchmark::State& state) {
+stage::automation::Session* launchedApp() {
     quorvel_native_start();
-    for (auto _ : state) {
-        stage::automation::Session session;
-        session.launch();
-        // Cold: nothing cached from the previous round.
-        stage::TextureCache::getInstance()->removeAll();
-    }
+    auto* session = new stage::automation::Session();
+    session->launch();
+    stage::automation::Driver().frames(2);
+    return session;
 }
-BENCHMARK(BM_ColdStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The same, on a data directory that already holds the student's database (every launch after the
-// first): the store is opened and checked, not created.
-void BM_ColdStartWithTheStudentsData(benchmark::State& state) {
-    quorvel_native_start();
-    stage::automation::SessionOptions options;
-    options.dataDir = (std::filesystem::temp_directory_path() / ("quorvel-start-bench-" + std::to_string(getpid())))
-                          .string();
-    { stage::automation::Session first(options); first.launch(); }
-    for (auto _ : state) {
-        stage::automation::Session session(options);
-        session.launch();
-        stage::TextureCache::getInstance()->removeAll();
-    }
-    std::filesystem::remove_all(options.dataDir);
-}
-BENCHMARK(BM_ColdStartWithTheStudentsData)->Unit(benchmark::kMillisecond);
-
-void BM_BareSdlFirstFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-        SDL_SetRenderDrawColor(renderer, 246, 130, 31, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-}
-BENCHMARK(BM_BareSdlFirstFrame)->Unit(benchmark::kMillisecond);
-
+// Every iteration draws: a frame is owed whenever something on the page changed.
 void BM_MainPageFrame(benchmark::State& state) {
-    quorvel_native_start();
-    stage::automation::Session session;
-    session.launch();
+    std::unique_ptr<stage::automation::Session> session(launchedApp());
     stage::automation::Driver driver;
-    driver.frames(2);
-    for (auto _ : state) driver.frames(1);
+    for (auto _ : state) {
+        stage::Director::getInstance()->setNeedsDraw();
+        driver.frames(1);
+    }
     state.counters["drawCalls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_MainPageFrame)->Unit(benchmark::kMicrosecond);
 
+void BM_FullFrameOpaqueCopy(benchmark::State& state) {
+    std::unique_ptr<stage::automation::Session> session(launchedApp());
+    SDL_Renderer* sdl = stage::Renderer::getInstance()->sdl();
+    SDL_Surface* picture = stage::Renderer::getInstance()->readPixels();
+    SDL_Texture* frame = SDL_CreateTextureFromSurface(sdl, picture);
+    SDL_FreeSurface(picture);
+    SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    for (auto _ : state) {
+        SDL_RenderCopy(sdl, frame, nullptr, nullptr);
+        SDL_RenderPresent(sdl);
+    }
+    SDL_DestroyTexture(frame);
+}
+BENCHMARK(BM_FullFrameOpaqueCopy)->Unit(benchmark::kMicrosecond);
+
 // The main page's frame as the bare draw calls: what the engine itself adds is the difference.
 void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
-    quorvel_native_start();
-    stage::automation::Session session;
-    session.launch();
+    std::unique_ptr<stage::automation::Session> session(launchedApp());
     stage::automation::Driver driver;
     std::vector<stage::Renderer::DrawCommand> commands;
     stage::Renderer& renderer = *stage::Renderer::getInstance();
     renderer.setRecorder(&commands);
+    stage::Director::getInstance()->setNeedsDraw();
     driver.frames(1);
     renderer.setRecorder(nullptr);
     SDL_Renderer* sdl = renderer.sdl();
@@ -90,6 +70,7 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
             SDL_RenderSetClipRect(sdl, clip.w > 0 ? &clip : nullptr);
             SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
             if (!c.texture) {
+                SDL_SetRenderDrawBlendMode(sdl, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(sdl, &dst);
                 continue;
@@ -98,8 +79,7 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (c.flip)
-                SDL_RenderCopyExF(sdl, c.texture, nullptr, &dst, 0, nullptr,
-                                  static_cast<SDL_RendererFlip>(c.flip));
+                SDL_RenderCopyExF(sdl, c.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
             else
                 SDL_RenderCopyF(sdl, c.texture, nullptr, &dst);
         }
@@ -108,5 +88,23 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
     state.counters["drawCalls"] = double(commands.size());
 }
 BENCHMARK(BM_MainPageFrameStraightToSdl)->Unit(benchmark::kMicrosecond);
+
+// Ten seconds of the still main page on the virtual clock: frames ticked and drawn per second.
+void BM_IdleMainPage(benchmark::State& state) {
+    std::unique_ptr<stage::automation::Session> session(launchedApp());
+    stage::automation::Driver driver;
+    stage::Director* director = stage::Director::getInstance();
+    double ticked = 0, drawn = 0, seconds = 0;
+    for (auto _ : state) {
+        unsigned t = director->frameCount(), d = director->drawnCount();
+        driver.wait(10);
+        ticked += director->frameCount() - t;
+        drawn += director->drawnCount() - d;
+        seconds += 10;
+    }
+    state.counters["ticked_per_s"] = ticked / seconds;
+    state.counters["drawn_per_s"] = drawn / seconds;
+}
+BENCHMARK(BM_IdleMainPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -95,27 +95,17 @@ ListView* listOnStage(Stage& s) {
 void BM_ListFrameStill(benchmark::State& state) {
     Stage& s = shared();
     listOnStage(s);
-    for (auto _ : state) s.driver.frames(1);
+    for (auto _ : state) {
+        stage::Director::getInstance()->setNeedsDraw();  // a frame that is drawn, not only ticked
+        s.driver.frames(1);
+    }
     state.counters["draw_calls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_ListFrameStill)->Unit(benchmark::kMicrosecond);
 
-// A finger held on the list moves 12 points a frame, up and down within the content's range.
 void BM_ListFrameScrolling(benchmark::State& state) {
     Stage& s = shared();
-    ListView* list = listOnStage(s);
-    list->setInnerContainerPosition(Vec2(0, -1200));
-    Vec2 at(320, 500);
-    s.driver.press(at);
-    float step = 12;
-    for (auto _ : state) {
-        if (at.y > 700 || at.y < 300) step = -step;
-        at.y += step;
-        s.driver.move(at);
-        s.driver.frames(1);
-    }
-    s.driver.release(at);
-    if (!list->isScrolling()) state.SkipWithError("the drag did not scroll the list");
+    dragEveryFrame(state, s.driver, listOnStage(s));
     state.counters["draw_calls"] = stage::Renderer::getInstance()->drawCalls();
 }
 BENCHMARK(BM_ListFrameScrolling)->Unit(benchmark::kMicrosecond);

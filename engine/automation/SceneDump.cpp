@@ -118,6 +118,8 @@ std::string Driver::dump() const {
         out += jsonQuote(key) + ": " + settingValue(raw);
     }
     out += "},\n";
+    out += "\"frames\": {\"ticked\": " + std::to_string(director->frameCount()) +
+           ", \"drawn\": " + std::to_string(director->drawnCount()) + "},\n";
 
     out += "\"scene\": ";
     if (const Node* scene = director->getRunningScene()) {

@@ -48,6 +48,7 @@ struct Color4B {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     constexpr Color4B() = default;
     constexpr Color4B(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr bool operator==(const Color4B&) const = default;
 };
 
 // An axis-aligned affine map (scale then translate): the engine has no rotation.

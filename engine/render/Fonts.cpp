@@ -1,10 +1,14 @@
 #include "render/Fonts.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "base/Log.h"
 
@@ -50,6 +54,9 @@ FontLibrary::~FontLibrary() {
     tables_.clear();
     for (auto& [key, font] : open_) {
         if (font) TTF_CloseFont(font);
+    }
+    for (auto& [path, mapped] : mapped_) {
+        if (mapped.data) munmap(mapped.data, mapped.size);
     }
     if (ttfReady_) TTF_Quit();
 }
@@ -115,14 +122,22 @@ FontFile FontLibrary::fallbackFile() {
     return fallback_;
 }
 
-const std::string& FontLibrary::contents(const std::string& path) {
-    auto it = files_.find(path);
-    if (it != files_.end()) return it->second;
-    std::string data;
-    std::ifstream in(path, std::ios::binary);
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.empty()) log("text: cannot read font file %s", path.c_str());
-    return files_.emplace(path, std::move(data)).first->second;
+const FontLibrary::Mapped& FontLibrary::mapped(const std::string& path) {
+    auto it = mapped_.find(path);
+    if (it != mapped_.end()) return it->second;
+    Mapped m;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) {
+            m.data = data;
+            m.size = static_cast<size_t>(st.st_size);
+        }
+    }
+    if (!m.data) log("text: cannot map font file %s (%s)", path.c_str(), strerror(errno));
+    if (fd >= 0) close(fd);
+    return mapped_.emplace(path, m).first->second;
 }
 
 TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
@@ -131,9 +146,11 @@ TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
     if (it != open_.end()) return it->second;
     TTF_Font* font = nullptr;
     if (ttfReady_) {
-        const std::string& data = contents(file.path);
-        SDL_RWops* stream =
-            data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        // The file is mapped, not read: the system pages in only what FreeType touches, so a 17 MB
+        // CJK face costs neither a whole read at start-up nor its size in memory, and every size
+        // shares the one mapping.
+        const Mapped& m = mapped(file.path);
+        SDL_RWops* stream = m.data ? SDL_RWFromConstMem(m.data, static_cast<int>(m.size)) : nullptr;
         if (stream) font = TTF_OpenFontIndexRW(stream, 1, pixelSize, file.index);
         if (font) {
             // Unhinted advances and subpixel placement keep rasterised runs at their measured widths.

@@ -62,13 +62,16 @@ public:
 private:
     FontFile fileOf(const std::string& systemName, Face face);
     TTF_Font* open(const FontFile& file, int pixelSize);
-    // Font files are read once and shared by every size: FreeType then reads glyphs from memory
-    // instead of seeking in the file for each one.
-    const std::string& contents(const std::string& path);
+    struct Mapped {
+        void* data = nullptr;
+        size_t size = 0;
+    };
+    // The font file mapped read-only (data null, logged once, when it cannot be).
+    const Mapped& mapped(const std::string& path);
 
     FontLocator locator_;
     bool ttfReady_ = false;
-    std::map<std::string, std::string> files_;
+    std::map<std::string, Mapped> mapped_;
     std::map<std::string, FontFile> resolved_;
     bool fallbackResolved_ = false;
     FontFile fallback_;

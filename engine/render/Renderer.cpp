@@ -89,6 +89,14 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
         logUnlessRepeated("render: drawTexture without a texture");
         return;
     }
+    if (texture->isUniform()) {
+        // The picture a tinted one-colour image makes is a tinted rectangle; the software renderer
+        // fills one many times faster than it stretches and modulates an image.
+        Color4B c = texture->uniformColour();
+        fillRect(world, Color4B(uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255), uint8_t(c.b * tint.b / 255),
+                                uint8_t(c.a * tint.a / 255)));
+        return;
+    }
     Rect rect = normalised(world, flipX, flipY);
     float px[4];
     if (!toPixels(rect, px)) return;
@@ -118,12 +126,15 @@ void Renderer::fillRect(const Rect& world, Color4B color) {
     float px[4];
     if (!toPixels(normalised(world), px)) return;
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
-    if (SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 ||
+    // An opaque colour covers what is below: a plain fill, without the per-pixel blend.
+    bool opaque = color.a == 255;
+    if (SDL_SetRenderDrawBlendMode(sdl_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) != 0 ||
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 ||
         SDL_RenderFillRectF(sdl_, &dst) != 0) {
         logSdlError("SDL_RenderFillRectF");
         return;
     }
-    if (recorder_) record(nullptr, px, color, 0, false);
+    if (recorder_) record(nullptr, px, color, 0, opaque);
     ++drawCalls_;
 }
 

@@ -12,20 +12,24 @@
 namespace stage {
 
 namespace {
-// Whether every pixel of an RGBA32 surface has full alpha.
-bool allOpaque(SDL_Surface* surface) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    bool opaque = true;
-    for (int y = 0; opaque && y < surface->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x)
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+// Whether every pixel of an RGBA32 surface has full alpha, and whether all of them are one colour.
+void scanPixels(SDL_Surface* surface, bool& opaque, bool& uniform, Color4B& colour) {
+    opaque = uniform = false;
+    if (surface->w <= 0 || surface->h <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const uint8_t* first = static_cast<const uint8_t*>(surface->pixels);
+    colour = Color4B(first[0], first[1], first[2], first[3]);
+    opaque = uniform = true;
+    for (int y = 0; (opaque || uniform) && y < surface->h; ++y) {
+        const uint8_t* row = first + y * surface->pitch;
+        for (int x = 0; x < surface->w && (opaque || uniform); ++x) {
+            const uint8_t* p = row + x * 4;
+            if (p[3] != 255) opaque = false;
+            if (uniform && (p[0] != colour.r || p[1] != colour.g || p[2] != colour.b || p[3] != colour.a))
+                uniform = false;
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return opaque;
 }
 }  // namespace
 
@@ -73,7 +77,7 @@ Texture* Texture::createFromSurface(SDL_Surface* surface, float pixelsPerPoint) 
     texture->pixelWidth_ = copy->w;
     texture->pixelHeight_ = copy->h;
     texture->size_ = Size(copy->w / pixelsPerPoint, copy->h / pixelsPerPoint);
-    texture->opaque_ = allOpaque(copy);
+    scanPixels(copy, texture->opaque_, texture->uniform_, texture->uniformColour_);
     return texture;
 }
 

@@ -30,6 +30,9 @@ public:
     const std::string& path() const { return path_; }
     // No pixel lets anything behind it show through.
     bool isOpaque() const { return opaque_; }
+    // Every pixel is the same colour (p100.png): drawing it is a fill, however it is scaled.
+    bool isUniform() const { return uniform_; }
+    Color4B uniformColour() const { return uniformColour_; }
 
 private:
     Texture() = default;
@@ -39,6 +42,8 @@ private:
     int pixelWidth_ = 0, pixelHeight_ = 0;
     std::string path_;
     bool opaque_ = false;
+    bool uniform_ = false;
+    Color4B uniformColour_;
 };
 
 }  // namespace stage

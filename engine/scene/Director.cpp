@@ -31,8 +31,10 @@ void Director::syncRenderer() {
     Renderer& renderer = *Renderer::getInstance();
     if (!view_) return;
     if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
-        renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale())
+        renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale()) {
         renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale());
+        needsDraw_ = true;
+    }
 }
 
 Size Director::getVisibleSize() const {
@@ -46,6 +48,7 @@ Vec2 Director::getVisibleOrigin() const {
 void Director::startAnimation() {
     animating_ = true;
     lastFrameMs_ = -1;  // the pause does not count as frame time
+    needsDraw_ = true;  // a window may have lost its pixels meanwhile
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -55,6 +58,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    needsDraw_ = true;
     running_->onEnter();
 }
 
@@ -81,6 +85,7 @@ void Director::applyPendingScene() {
     // Any touch in progress belonged to the old scene.
     EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
+    needsDraw_ = true;
     if (old) {
         old->onExit();
         old->cleanup();
@@ -105,34 +110,48 @@ void Director::mainLoop() {
         lastFrameMs_ = now;
         Scheduler::getInstance()->update(dt);
         AudioEngine::getInstance()->update();
-        drawScene();
+        // Without an attached view nothing is drawn, and the frame stays owed.
+        if (needsDraw_ && drawScene()) {
+            ++drawn_;
+            needsDraw_ = false;
+        }
         ++frames_;
     }
     AutoreleasePool::current().drain();
 }
 
-void Director::drawScene() {
-    if (!view_) return;
+bool Director::drawScene() {
+    if (!view_) return false;
     syncRenderer();
     Renderer& renderer = *Renderer::getInstance();
-    if (!renderer.attached()) return;
+    if (!renderer.attached()) return false;
     renderer.resetStats();
     renderer.clear(Color4B(0, 0, 0, 255));
     if (running_) running_->visit(renderer, DrawState());
     renderer.present();
+    return true;
 }
 
 static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     std::vector<Node*> sorted = node->sortedChildren();
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectOwners(sorted[i], out);
+    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
+        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
     if (EventDispatcher::getInstance()->hasListeners(node)) out.push_back(node);
-    for (; i < sorted.size(); ++i) collectOwners(sorted[i], out);
+    for (; i < sorted.size(); ++i)
+        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
+}
+
+std::vector<const void*> Director::touchOwnersTopmostFirst() const {
+    std::vector<Node*> nodes;
+    if (running_) collectOwners(running_, nodes);
+    return std::vector<const void*>(nodes.rbegin(), nodes.rend());
 }
 
 void Director::handleTouch(TouchPhase phase, Vec2 at) {
     if (!running_) return;
+    needsDraw_ = true;
     if (phase == TouchPhase::Began) {
         touch_.begin(++touchId_, at);
         touchDown_ = true;
@@ -171,6 +190,8 @@ void Director::reset() {
     interval_ = 1.0 / 60.0;
     animating_ = true;
     frames_ = 0;
+    drawn_ = 0;
+    needsDraw_ = true;
     lastFrameMs_ = -1;
 }
 

@@ -35,14 +35,23 @@ public:
     // The running scene's direct child with that tag, or null.
     Node* getRunningChildByTag(int tag) const;
 
-    // One frame. While the animation is stopped only deferred work and the pool drain run.
+    // One frame. While the animation is stopped only deferred work and the pool drain run. Every
+    // tick runs the scheduled steps and actions; the scene is drawn only when something drawn
+    // changed since the last drawing (the target keeps the last frame, so shots stay exact).
     void mainLoop();
+    // Frames ticked and frames drawn since launch.
     unsigned frameCount() const { return frames_; }
+    unsigned drawnCount() const { return drawn_; }
+    void setNeedsDraw() { needsDraw_ = true; }
+    bool needsDraw() const { return needsDraw_; }
     // Work that must wait until the current event is handled; runs at the start of the next frame.
     void defer(std::function<void()> work);
 
     // Input from the host, in design points.
     void handleTouch(TouchPhase phase, Vec2 at);
+    // The owners of touch listeners on the running scene, topmost first (rows scrolled out of a
+    // list's window are not among them).
+    std::vector<const void*> touchOwnersTopmostFirst() const;
 
     // Tears everything down (tests, host exit).
     void reset();
@@ -50,7 +59,7 @@ public:
 private:
     Director() = default;
     void applyPendingScene();
-    void drawScene();
+    bool drawScene();
     void syncRenderer();
 
     View* view_ = nullptr;
@@ -59,6 +68,8 @@ private:
     double interval_ = 1.0 / 60.0;
     bool animating_ = true;
     unsigned frames_ = 0;
+    unsigned drawn_ = 0;
+    bool needsDraw_ = true;
     std::vector<std::function<void()>> deferred_;
     Touch touch_;
     int touchId_ = 0;

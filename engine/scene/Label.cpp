@@ -48,7 +48,9 @@ void Label::setDimensions(float width, float height) {
 }
 
 void Label::setTextColor(const Color4B& color) {
+    if (textColor_ == color) return;
     textColor_ = color;
+    changed();
 }
 
 void Label::relayout() {
@@ -62,6 +64,7 @@ void Label::relayout() {
 }
 
 void Label::dropTexture() {
+    changed();
     if (texture_) texture_->release();
     texture_ = nullptr;
     texturePixelScale_ = 0;

@@ -49,6 +49,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->tag_ = tag;
     child->arrival_ = nextArrival_++;
     children_.push_back(child);
+    changed();
     if (running_) child->onEnter();
 }
 
@@ -62,6 +63,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     auto found = std::find(children_.begin(), children_.end(), child);
     if (found == children_.end()) return;
     children_.erase(found);
+    changed();
     if (child->running_) child->onExit();
     if (cleanupChild) child->cleanup();
     child->parent_ = nullptr;
@@ -80,18 +82,22 @@ void Node::removeAllChildren() {
     while (!children_.empty()) removeChild(children_.back(), true);
 }
 
-void Node::setPosition(const Vec2& position) {
-    position_ = position;
+void Node::changed() { Director::getInstance()->setNeedsDraw(); }
+
+// Steps that set the same value every frame (a list at rest, a readout) must not cost a frame.
+template <class T>
+static void assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Node::changed();
 }
-void Node::setAnchorPoint(const Vec2& anchor) {
-    anchor_ = anchor;
-}
-void Node::setContentSize(const Size& size) {
-    contentSize_ = size;
-}
+
+void Node::setPosition(const Vec2& position) { assign(position_, position); }
+void Node::setAnchorPoint(const Vec2& anchor) { assign(anchor_, anchor); }
+void Node::setContentSize(const Size& size) { assign(contentSize_, size); }
 void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
+    assign(scaleX_, sx);
+    assign(scaleY_, sy);
 }
 
 Transform Node::nodeToParentTransform() const {
@@ -127,7 +133,12 @@ Vec2 Node::convertToWorldSpace(const Vec2& local) const {
 void Node::setLocalZOrder(int z) {
     z_ = z;
     arrival_ = nextArrival_++;
+    changed();
 }
+
+void Node::setVisible(bool visible) { assign(visible_, visible); }
+void Node::setCascadeColorEnabled(bool on) { assign(cascadeColor_, on); }
+void Node::setCascadeOpacityEnabled(bool on) { assign(cascadeOpacity_, on); }
 
 bool Node::isVisibleOnStage() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -135,12 +146,8 @@ bool Node::isVisibleOnStage() const {
     return true;
 }
 
-void Node::setColor(const Color3B& color) {
-    color_ = color;
-}
-void Node::setOpacity(uint8_t opacity) {
-    opacity_ = opacity;
-}
+void Node::setColor(const Color3B& color) { assign(color_, color); }
+void Node::setOpacity(uint8_t opacity) { assign(opacity_, opacity); }
 
 void Node::onEnter() {
     running_ = true;
@@ -211,6 +218,13 @@ std::vector<Node*> Node::sortedChildren() const {
     return sorted;
 }
 
+bool Node::culls(const Node* child) const {
+    if (!cullToParent_ || !parent_) return false;
+    Rect box = nodeToParentTransform().applyRect(child->getBoundingBox());
+    const Size& window = parent_->getContentSize();
+    return box.maxY() <= 0 || box.minY() >= window.height || box.maxX() <= 0 || box.minX() >= window.width;
+}
+
 DrawState Node::ownState(const DrawState& parent) const {
     DrawState s;
     s.world = nodeToParentTransform().then(parent.world);
@@ -235,9 +249,11 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     std::vector<Node*> sorted = sortedChildren();
     onVisitBegin(renderer, own);
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->z_ < 0; ++i) sorted[i]->visit(renderer, inherited);
+    for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
+        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
     draw(renderer, own);
-    for (; i < sorted.size(); ++i) sorted[i]->visit(renderer, inherited);
+    for (; i < sorted.size(); ++i)
+        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
 }
 

@@ -79,7 +79,7 @@ public:
     int getLocalZOrder() const { return z_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     // Visible itself and through every ancestor.
     bool isVisibleOnStage() const;
@@ -88,9 +88,9 @@ public:
     const Color3B& getColor() const { return color_; }
     virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return opacity_; }
-    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    void setCascadeColorEnabled(bool on);
     bool isCascadeColorEnabled() const { return cascadeColor_; }
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeOpacityEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
 
     // Stage entry and exit ("entering/leaving the stage"); overrides must call the base.
@@ -124,6 +124,14 @@ public:
     virtual void onVisitEnd(Renderer& renderer, const DrawState& state) { (void)renderer, (void)state; }
     // Children in drawing order.
     std::vector<Node*> sortedChildren() const;
+    // A long scrolled content: children whose boxes lie wholly outside the parent's box are neither
+    // drawn nor offered touches (they draw within their own boxes, and the parent clips to its box).
+    void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
+    bool culls(const Node* child) const;
+
+    // Something that is drawn changed: the director draws the next frame. Every setter of what a
+    // node draws calls it, so a screen at rest costs no drawing.
+    static void changed();
 
     // Scene dump.
     virtual const char* typeName() const { return "Node"; }
@@ -164,6 +172,7 @@ private:
     bool cascadeColor_ = false;
     bool cascadeOpacity_ = false;
     bool hasListeners_ = false;
+    bool cullToParent_ = false;
     static unsigned nextArrival_;
 
     friend class Director;

@@ -34,6 +34,7 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 void Sprite::setTexture(Texture* texture) {
     if (texture) texture->retain();
     if (texture_) texture_->release();
+    if (texture_ != texture) changed();
     texture_ = texture;
     setContentSize(texture ? texture->contentSize() : Size(0, 0));
 }

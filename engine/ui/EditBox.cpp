@@ -91,6 +91,7 @@ void EditBox::openKeyboard() {
     if (editing_ || !isEnabled() || !isVisibleOnStage()) return;
     RefGuard<EditBox> keep(this);
     editing_ = true;
+    changed();  // the caret
     TextInput::getInstance()->focus(this);
     // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
     if (isRunning())
@@ -104,6 +105,7 @@ void EditBox::closeKeyboard() {
     if (!editing_) return;
     RefGuard<EditBox> keep(this);
     editing_ = false;
+    changed();
     stopWatching();
     if (TextInput::getInstance()->focused() == this) TextInput::getInstance()->blur(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);

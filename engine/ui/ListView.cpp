@@ -19,6 +19,49 @@ void ListView::pushBackCustomItem(Widget* item) {
     insertCustomItem(item, static_cast<long>(items_.size()));
 }
 
+void ListView::pushBackLazyItems(long count, const std::function<Size(long)>& sizeOf, ItemFill fill) {
+    fill_ = std::move(fill);
+    for (long i = 0; i < count; ++i) {
+        Layout* item = Layout::create();
+        if (!item) continue;
+        item->setContentSize(sizeOf(i));
+        item->retain();
+        items_.push_back(item);
+        unfilled_.push_back(true);
+        ++unfilledCount_;
+        getInnerContainer()->addChild(item);
+    }
+    doLayout();
+}
+
+bool ListView::isItemFilled(long index) const {
+    return getItem(index) && !unfilled_[static_cast<size_t>(index)];
+}
+
+void ListView::contentMoved() {
+    ScrollView::contentMoved();
+    fillNearView();
+}
+
+void ListView::fillNearView() {
+    if (unfilledCount_ == 0 || !fill_ || !getInnerContainer()) return;
+    const float view = getContentSize().height;
+    // The window in the inner container's space, widened by the distance filled ahead.
+    const float low = -getInnerContainerPosition().y - kFillAhead * view;
+    const float high = -getInnerContainerPosition().y + view + kFillAhead * view;
+    RefGuard<ListView> keep(this);
+    for (size_t i = 0; i < items_.size() && unfilledCount_ > 0; ++i) {
+        if (!unfilled_[i]) continue;
+        Widget* item = items_[i];
+        Rect box = item->getBoundingBox();
+        if (box.maxY() < low || box.minY() > high) continue;
+        unfilled_[i] = false;
+        --unfilledCount_;
+        ItemFill fill = fill_;
+        fill(static_cast<long>(i), item);
+    }
+}
+
 void ListView::insertCustomItem(Widget* item, long index) {
     if (!item) {
         log("ui: ListView item is null; nothing added");
@@ -31,6 +74,7 @@ void ListView::insertCustomItem(Widget* item, long index) {
     index = std::clamp(index, 0L, static_cast<long>(items_.size()));
     item->retain();
     items_.insert(items_.begin() + index, item);
+    unfilled_.insert(unfilled_.begin() + index, false);
     getInnerContainer()->addChild(item);
     doLayout();
 }
@@ -39,6 +83,8 @@ void ListView::removeItem(long index) {
     Widget* item = getItem(index);
     if (!item) return;
     items_.erase(items_.begin() + index);
+    unfilledCount_ -= unfilled_[static_cast<size_t>(index)];
+    unfilled_.erase(unfilled_.begin() + index);
     item->removeFromParent();
     item->release();
     if (selected_ >= static_cast<long>(items_.size())) selected_ = -1;
@@ -51,6 +97,8 @@ void ListView::removeAllItems() {
         item->release();
     }
     items_.clear();
+    unfilled_.clear();
+    unfilledCount_ = 0;
     selected_ = -1;
     doLayout();
 }
@@ -85,6 +133,7 @@ void ListView::doLayout() {
         item->setPosition(Vec2(0, y) + offset);
         y -= margin_;
     }
+    fillNearView();
 }
 
 void ListView::setContentSize(const Size& size) {

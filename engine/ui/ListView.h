@@ -19,6 +19,15 @@ public:
     ~ListView() override;
 
     void pushBackCustomItem(Widget* item);
+    // Appends `count` empty items (layout containers of the sizes `sizeOf` gives) laid out once;
+    // `fill` makes an item's content the first time the item comes within kFillAhead window heights
+    // of the window, so a long list costs what is near the view. Items, indices, events and the
+    // content height are those of the filled list from the start.
+    using ItemFill = std::function<void(long index, Widget* item)>;
+    static constexpr float kFillAhead = 4;
+    void pushBackLazyItems(long count, const std::function<Size(long index)>& sizeOf, ItemFill fill);
+    // Whether an item's content has been made (always true for items pushed whole).
+    bool isItemFilled(long index) const;
     void insertCustomItem(Widget* item, long index);
     void removeItem(long index);
     void removeLastItem() { removeItem(static_cast<long>(items_.size()) - 1); }
@@ -48,14 +57,21 @@ public:
 protected:
     ListView() = default;
 
+protected:
+    void contentMoved() override;
+
 private:
     long itemHolding(const Widget* widget) const;
+    void fillNearView();
     void fireSelection(EventType type);
 
     std::vector<Widget*> items_;
     float margin_ = 0;
     long selected_ = -1;
     SelectionCallback selectionCallback_;
+    ItemFill fill_;
+    std::vector<bool> unfilled_;  // by item index, beside items_
+    long unfilledCount_ = 0;
 };
 
 }  // namespace stage::ui

@@ -34,6 +34,8 @@ bool ScrollView::init() {
     if (!Layout::init()) return false;
     inner_ = Layout::create();
     if (!inner_) return false;
+    // A long list or page costs only what shows in the window.
+    inner_->setCullsChildrenToParent(true);
     Layout::addChild(inner_);
     setClippingEnabled(true);
     setTouchEnabled(true);
@@ -67,6 +69,7 @@ void ScrollView::resizeInner(float oldViewHeight) {
     Size grown(std::max(requestedInner_.width, view.width), std::max(requestedInner_.height, view.height));
     inner_->setContentSize(grown);
     inner_->setPosition(0, clampOffset(view.height - grown.height - fromTop));
+    contentMoved();
 }
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
@@ -183,6 +186,7 @@ void ScrollView::moveInnerTo(float y) {
     float previous = inner_->getPositionY();
     if (y == previous) return;
     inner_->setPosition(inner_->getPositionX(), y);
+    contentMoved();
     fireScroll(EventType::SCROLLING);
     // An end is reached by moving towards it from inside, up to it or past it; springing back from
     // beyond an end reaches nothing. Content shorter than the window has both ends in one place,

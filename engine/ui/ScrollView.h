@@ -78,6 +78,8 @@ protected:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
     void fireScroll(EventType type);
+    // The content moved in the window or was resized.
+    virtual void contentMoved() {}
 
 private:
     enum class Motion { None, Glide, BounceBack };

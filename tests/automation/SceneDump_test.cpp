@@ -69,7 +69,7 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
     Value d = dump();
     std::vector<std::string> keys;
     for (const auto& m : d.members) keys.push_back(m.first);
-    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "scene"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "frames", "scene"}));
     EXPECT_EQ(d["visibleSize"].numbers(), (std::vector<double>{640, 1137.78}));
     EXPECT_EQ(d["visibleOrigin"].numbers(), (std::vector<double>{0, 0}));
     EXPECT_EQ(d["audio"]["music"].type, Value::Type::Null);

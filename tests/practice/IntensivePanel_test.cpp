@@ -30,7 +30,7 @@ class IntensivePanelTest : public PracticeFixture {
 protected:
     static void SetUpTestSuite() { assets_ = cued::makeAssets("practice", {kCued}, {kUncued}); }
     static void TearDownTestSuite() { fs::remove_all(assets_); }
-    std::string assetsDir() const override { return assets_; }
+    IntensivePanelTest() { assetsDir = assets_; }
 
     stage::Node* frame() const { return director()->getRunningChildByTag(tagOf(Tag::SceneB)); }
     PageShell* page() const {

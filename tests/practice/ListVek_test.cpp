@@ -2,8 +2,12 @@
 // selection log lines, scrolling to the last paper and back to the main page.
 #include "practice/ListVek.h"
 
+#include <filesystem>
+
+#include "bank/GrownBank.h"
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "render/Renderer.h"
 #include "practice/MainPage.h"
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
@@ -171,6 +175,91 @@ TEST_F(ListVekTest, ATapOnTheGlidingListStopsItAndOpensNothing) {
     driver.frames(1);
     EXPECT_TRUE(log.contains("select child end index = " + std::to_string(row)));
     EXPECT_EQ(runningList(), nullptr) << "at rest the tap opens the row's section";
+}
+
+// A bank of 1,000 papers, grown once for the suite: the list has every paper, draws only the rows
+// in view, and its last row opens the last paper.
+class LargeListTest : public ListVekTest {
+protected:
+    static constexpr int kPapers = 1000;
+    static std::string& grownDir() {
+        static std::string dir = (std::filesystem::temp_directory_path() / "quorvel-list-1000").string();
+        return dir;
+    }
+    static void SetUpTestSuite() { ASSERT_EQ(bankdb::grow(QUORVEL_ASSETS_DIR, grownDir(), kPapers), ""); }
+    static void TearDownTestSuite() { std::filesystem::remove_all(grownDir()); }
+    LargeListTest() { assetsDir = grownDir(); }
+};
+
+TEST_F(LargeListTest, EveryPaperIsListedAndTheLastRowOpensTheLastPaper) {
+    ListVek* list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(TestSet::getTestSetNum(), kPapers);
+    ASSERT_EQ(list->getListView()->getItems().size(), 4u * kPapers);
+    EXPECT_EQ(list->getListView()->getInnerContainerSize().height, kPapers * (60 + 3 * 80));
+    const int lastId = bankdb::grownPaperId(kPapers - 11);
+    auto expectPaperRows = [&](long p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(itemText(list, 4 * p), TestSet::getTests()[p].name + "听力真题");
+        EXPECT_EQ(itemText(list, 4 * p + 3), "Section C");
+    };
+    auto filledRows = [&] {
+        long filled = 0;
+        for (long i = 0; i < 4 * kPapers; ++i) filled += list->getListView()->isItemFilled(i);
+        return filled;
+    };
+    for (long p : {0L, 9L, 10L}) expectPaperRows(p);
+    EXPECT_EQ(TestSet::getTests()[10].id, bankdb::grownPaperId(0));
+    EXPECT_EQ(TestSet::getTests()[kPapers - 1].id, lastId);
+    // Only the rows near the window have their content yet.
+    EXPECT_FALSE(list->getListView()->isItemFilled(4 * kPapers - 1));
+    EXPECT_LT(filledRows(), 60);
+
+    list->getListView()->jumpToBottom();
+    driver.frames(1);
+    expectPaperRows(kPapers - 1);
+    EXPECT_FALSE(list->getListView()->isItemFilled(4 * kPapers / 2)) << "the middle was jumped over";
+    EXPECT_LT(filledRows(), 120);
+    // A finger's drag at the bottom still scrolls and bounces back; the last row then shows.
+    driver.drag(Vec2(320, 250), Vec2(320, 700));
+    driver.wait(1);
+    ASSERT_TRUE(inBand(list, 4 * kPapers - 1));
+    stage::LogCapture log;
+    tap(list->getListView()->getItem(4 * kPapers - 1));
+    driver.frames(1);
+    EXPECT_TRUE(log.contains("select child end index = " + std::to_string(4 * kPapers - 1)));
+    auto* frame = dynamic_cast<FrameShell*>(director()->getRunningChildByTag(tagOf(Tag::SceneC)));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTestName(), TestSet::getTestNameById(lastId).name);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::Page)), nullptr) << "the copied paper's passage shows";
+}
+
+// What a frame of the list costs does not grow with the papers: the same rows are drawn at the top
+// of 40 items and of 4,000, and the touch owners are those of the rows in view.
+TEST_F(LargeListTest, TheListDrawsAndOffersTouchesOnlyToTheRowsInView) {
+    struct Count {
+        int drawCalls;
+        size_t touchOwners;
+    };
+    auto countAt = [&](const std::string& assets, bool bottom) {
+        TearDown();
+        assetsDir = assets;
+        SetUp();
+        ListVek* list = openList();
+        if (bottom) list->getListView()->jumpToBottom();
+        director()->setNeedsDraw();
+        driver.frames(1);
+        return Count{stage::Renderer::getInstance()->drawCalls(), director()->touchOwnersTopmostFirst().size()};
+    };
+    for (bool bottom : {false, true}) {
+        SCOPED_TRACE(bottom ? "at the bottom" : "at the top");
+        Count ten = countAt(QUORVEL_ASSETS_DIR, bottom);
+        Count thousand = countAt(grownDir(), bottom);
+        EXPECT_GT(ten.drawCalls, 0);
+        EXPECT_EQ(thousand.drawCalls, ten.drawCalls);
+        EXPECT_EQ(thousand.touchOwners, ten.touchOwners);
+        EXPECT_LT(ten.touchOwners, 20u);
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class PracticeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         stage::automation::SessionOptions options;
-        options.assetsDir = assetsDir();
+        options.assetsDir = assetsDir;
         // A quarter of the pixels keeps the many frames cheap; the design space stays 640 × 960.
         options.width = shotQuality ? 640 : 320;
         options.height = shotQuality ? 960 : 480;
@@ -29,8 +29,8 @@ protected:
         ASSERT_TRUE(session->launch());
     }
     void TearDown() override { session.reset(); }
-    // The packaged files the app reads; a fixture may give it a folder of its own making.
-    virtual std::string assetsDir() const { return QUORVEL_ASSETS_DIR; }
+    // The packaged assets the app runs on; a fixture may point it elsewhere before SetUp.
+    std::string assetsDir = QUORVEL_ASSETS_DIR;
 
     static stage::Director* director() { return stage::Director::getInstance(); }
     static float W() { return director()->getVisibleSize().width; }

@@ -3,9 +3,12 @@
 #include "test/TestFrame.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "audio/TestAssets.h"
 #include "bank/BankDbBuilder.h"
+#include "bank/GrownBank.h"
+#include "bank/TestSet.h"
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/ModeA_page.h"
@@ -279,7 +282,8 @@ TEST_F(TestFrameTest, LeavingTheForegroundPausesTheTestPage) {
     EXPECT_EQ(page->audioPlayer->btnMode(), 3);
 }
 
-// A bank whose papers all hold three Section A questions and one conversation, but 200912 none.
+// A bank whose papers all hold three Section A questions and one conversation, but 200912 none
+// (it holds only a Section C passage, so it is still one of the papers the catalogue lists).
 std::string shortBankSql() {
     std::string sql;
     int id = 1;
@@ -293,6 +297,7 @@ std::string shortBankSql() {
         sql += "insert into zarnikSectionB values(" + std::to_string(id) + "," + std::to_string(paper) +
                ",'a','b','c','d',1,1,1);";
     }
+    sql += "insert into zarnikSectionC_origin values(1,200912,'t','x',200912);";
     return sql;
 }
 
@@ -359,6 +364,40 @@ TEST_F(TestFrameTest, Screenshots) {
     retry();
     tapText("Tip");
     EXPECT_TRUE(driver.shot(shotPath("random_test_tip_after_retry")));
+}
+
+// With a bank of 1,000 papers the daily draw reaches every one of them, down to the last.
+TEST_F(TestFrameTest, TheDrawPicksOverEveryPaperOfALargeBank) {
+    constexpr int kPapers = 1000;
+    const std::string grown = (std::filesystem::temp_directory_path() / "quorvel-draw-1000").string();
+    ASSERT_EQ(bankdb::grow(QUORVEL_ASSETS_DIR, grown, kPapers), "");
+    struct Case {
+        Mode mode;
+        const char* title;
+        int paperFrom, paperTo;
+    } cases[] = {
+        {Mode::A, "Section A Test", 10, 499},
+        {Mode::B, "Section B Test", 500, 989},
+        {Mode::C, "Section C Test", 990, kPapers - 1},
+    };
+    for (const Case& c : cases) {
+        long seed = 1;
+        ExpectedDraw draw;
+        for (; seed < 100000; ++seed) {
+            DrawReplica replica(seed);
+            draw = replicateDraw(replica, c.mode, kPapers);
+            if (draw.paper >= c.paperFrom && draw.paper <= c.paperTo) break;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", paper " + std::to_string(draw.paper));
+        launch(seed, grown);
+        ASSERT_EQ(TestSet::getTestSetNum(), kPapers);
+        openTest(c.mode);
+        expectShows(draw, c.title);
+        const std::string id = std::to_string(TestSet::getTests()[draw.paper].id);
+        EXPECT_EQ(shownAudio().rfind(id, 0), 0u) << shownAudio() << " comes from paper " << id;
+        TearDown();
+    }
+    std::filesystem::remove_all(grown);
 }
 
 }  // namespace

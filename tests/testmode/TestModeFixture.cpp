@@ -15,10 +15,10 @@
 using stage::automation::centreOf;
 using stage::automation::findText;
 
-ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode) {
+ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode, int papers) {
     ExpectedDraw draw;
     replica.next();
-    draw.paper = replica.over(10);
+    draw.paper = replica.over(papers);
     int section = mode == Mode::Random ? replica.over(3) : static_cast<int>(mode);
     if (section > 2) return draw;
     draw.section = static_cast<char>('A' + section);
@@ -32,7 +32,7 @@ ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode) {
 
 namespace {
 int paperId(const ExpectedDraw& draw) {
-    return TestSet::getTests()[std::min(draw.paper, 9)].id;
+    return TestSet::getTests()[std::min(draw.paper, TestSet::getTestSetNum() - 1)].id;
 }
 
 template <class Ques>

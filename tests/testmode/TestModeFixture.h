@@ -31,13 +31,14 @@ private:
 // One draw as the rules make it, before any index is held inside its list.
 struct ExpectedDraw {
     char section = 0;  // 'A', 'B', 'C', or 0 for the random test's error path
-    int paper = 0;     // drawn over 10
+    int paper = 0;     // drawn over the catalogue's papers
     int item = 0;      // Section A question over 5, Section B conversation over 2
 };
 
 enum class Mode { A = 0, B = 1, C = 2, Random = 3 };
 
-ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode);
+// `papers`: how many papers the catalogue holds (ten with the shipped database).
+ExpectedDraw replicateDraw(DrawReplica& replica, Mode mode, int papers = 10);
 // The records a Section A or B draw must show, indices past the end held at the last; null when the
 // drawn paper has none.
 std::unique_ptr<ModeA_ques> drawnQuestion(const ExpectedDraw& draw);

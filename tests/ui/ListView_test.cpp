@@ -2,6 +2,7 @@
 // and a text, the others 80-point rows holding a button. Selections are driven by touches.
 #include "ui/ListView.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,4 +165,46 @@ TEST_F(ListViewTest, RemovingAndInsertingItemsRelaysTheList) {
     list->removeAllItems();
     EXPECT_EQ(list->getInnerContainerSize(), Size(640, 760));
     EXPECT_EQ(list->getItem(0), nullptr);
+}
+
+// Lazily filled items: the same items, indices, heights and selections as a list pushed whole, with
+// content made only for the items near the window, each once.
+TEST_F(ListViewTest, LazyItemsAreFilledOnceAsTheyNearTheWindow) {
+    list->removeAllItems();
+    constexpr long kCount = 400;
+    std::vector<long> filled;
+    list->pushBackLazyItems(
+        kCount, [](long k) { return Size(640, k % 4 == 0 ? 60 : 80); },
+        [&](long k, stage::ui::Widget* item) {
+            filled.push_back(k);
+            if (k % 4 != 0) {
+                Button* button = Button::create("p100.png", "", "");
+                button->setScale(6.4f, 0.8f);
+                button->setAnchorPoint(Vec2(0, 0));
+                item->addChild(button, 0);
+            }
+        });
+    ASSERT_EQ(list->getItems().size(), size_t(kCount));
+    EXPECT_EQ(list->getInnerContainerSize().height, kCount / 4 * (60 + 3 * 80));
+    EXPECT_FLOAT_EQ(list->getItem(1)->worldBounds().maxY(), kListTop - 60);
+    // The window and four window heights below it: 3800 points of 300-point groups of four.
+    const long nearTop = static_cast<long>(filled.size());
+    EXPECT_GE(nearTop, (760 + 4 * 760) / 300 * 4);
+    EXPECT_LE(nearTop, (760 + 4 * 760) / 300 * 4 + 8);
+    for (long i = 0; i < nearTop; ++i) EXPECT_EQ(filled[size_t(i)], i);
+    EXPECT_FALSE(list->isItemFilled(kCount - 1));
+
+    list->jumpToBottom();
+    driver.frames(1);
+    EXPECT_TRUE(list->isItemFilled(kCount - 1));
+    EXPECT_FALSE(list->isItemFilled(kCount / 2));
+    std::vector<long> sorted = filled;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no item filled twice";
+
+    selections.clear();
+    driver.tap(centreOfItem(kCount - 1));
+    EXPECT_EQ(selections, (std::vector<std::string>{"start 399", "end 399"}));
+    driver.tap(centreOfItem(kCount - 4));  // a header: nothing to press
+    EXPECT_EQ(selections.size(), 2u);
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "automation/JsonReader.h"
+#include "render/Renderer.h"
+#include "scene/Sprite.h"
 #include "ui/Button.h"
 #include "ui/UiFixture.h"
 
@@ -231,6 +233,28 @@ TEST_F(ScrollViewTest, ContentOutsideTheWindowCannotBeTouched) {
     EXPECT_TRUE(events.empty());
     driver.tap(hidden->convertToWorldSpace(Vec2(50, 95)));
     EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "ENDED"}));
+}
+
+// Children wholly outside the window are skipped; one that straddles an edge is still drawn.
+TEST_F(ScrollViewTest, OnlyTheChildrenInTheWindowAreDrawn) {
+    driver.frames(1);
+    const int empty = stage::Renderer::getInstance()->drawCalls();
+    for (int i = 0; i < 20; ++i) {
+        stage::Sprite* band = stage::Sprite::create("p100.png");
+        band->setAnchorPoint(Vec2(0, 0));
+        band->setPosition(0, kInner - 100 * (i + 1));
+        view->addChild(band);
+    }
+    struct Case {
+        float offset;
+        int drawn;
+    } cases[] = {{kTop, 7}, {kTop + 50, 8}, {kTop + 100, 7}, {0, 7}};  // +100: the first band meets the top edge
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        view->setInnerContainerPosition(Vec2(0, c.offset));
+        driver.frames(1);
+        EXPECT_EQ(stage::Renderer::getInstance()->drawCalls() - empty, c.drawn);
+    }
 }
 
 TEST_F(ScrollViewTest, TheDumpShowsTheScrollOffset) {
