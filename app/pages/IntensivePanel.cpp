@@ -346,8 +346,13 @@ void IntensivePanel::buildControls(float w, float) {
     }
 }
 
+// Leaving with its scene (not through "关闭"), the panel still leaves normal speed behind; the page
+// under it stops the music as it goes.
 void IntensivePanel::onExit() {
-    if (gOpen == this) gOpen = nullptr;
+    if (gOpen == this) {
+        gOpen = nullptr;
+        stage::AudioEngine::getInstance()->setMusicSpeed(1.0f);
+    }
     stage::Layer::onExit();
 }
 

@@ -232,6 +232,19 @@ TEST_F(IntensivePanelTest, TheBackgroundPausesItsAudio) {
     EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Playing);
 }
 
+TEST_F(IntensivePanelTest, LeavingTheScreenWithThePanelOpenLeavesNormalSpeedAndSilence) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    tap(panel->getList()->getItem(0));
+    tapControl(panel, "1.25×");
+    show(ListVek::createScene());
+    driver.frames(1);
+    EXPECT_EQ(IntensivePanel::current(), nullptr);
+    testjson::Value audio = dump()["audio"];
+    EXPECT_EQ(audio["state"].text, "stopped");
+    EXPECT_EQ(audio["speed"].number, 1);
+}
+
 TEST_F(IntensivePanelTest, AnItemWithoutCuesOffersNoDrill) {
     show(ModeB_frame::createScene(kPaper));
     tap(nextAt());
