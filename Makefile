@@ -2,22 +2,34 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all setup configure build run test tour bench monkey asan fuzz clean
+.PHONY: all setup setup-run configure build build-app run test tour bench monkey asan fuzz clean
 
 all: build
 
+# What the job at hand needs: `make run` only the app's build and assets, everything else the rest.
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh test
 
-$(BUILD)/build.ninja: CMakeLists.txt CMakePresets.json | setup
+setup-run:
+	@bash tools/setup.sh run
+
+$(BUILD)/build.ninja: CMakeLists.txt CMakePresets.json | setup-run
 	@cmake --preset default >/dev/null
 
-configure: setup $(BUILD)/build.ninja
+# Configured again after the full setup, so that frameworks installed since the last configure
+# (a `make run` first) bring their tests and benchmarks in.
+configure: setup
+	@cmake --preset default >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The app and its assets only: no tests, benchmarks or fuzz replay.
+build-app: setup-run $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target quorvel assets
+
+# Flags for the app go through ARGS, e.g. make run ARGS="--size 720x1280".
+run: build-app
 	@bash tools/run.sh $(ARGS)
 
 test: build

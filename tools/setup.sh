@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the asset tools need, only those missing.
+# Installs the Debian packages one job needs, only those missing:
+#   run   build the app and its assets, and run it (the default)
+#   test  all of run, plus the test and benchmark frameworks, a JDK for the JNI tests, clang for the
+#         fuzz target, and Xvfb, xdotool and a window manager for the real-window check
 set -euo pipefail
-packages=(
+job="${1:-run}"
+run_packages=(
   g++ cmake ninja-build pkg-config make python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-wqy-zenhei
   flite sox libsox-fmt-mp3 lame
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev clang-format
+  xvfb xdotool openbox x11-utils
 )
+case "$job" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "setup: unknown job \"$job\" (run or test)" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

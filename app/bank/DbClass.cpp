@@ -77,7 +77,7 @@ const char* errorText() {
 void failClosed(const char* format) {
     result = SQLITE_MISUSE;
     storeError(sqlite3_mprintf("%s", sqlite3_errstr(SQLITE_MISUSE)));
-    stage::log(format, result, errorText());
+    stage::logWarning(format, result, errorText());
 }
 
 int exec(const std::string& sql, int (*callback)(void*, int, char**, char**), void* context) {
@@ -98,13 +98,13 @@ bool copyPackagedDb(const char* db, const std::string& workPath) {
     std::vector<uint8_t> data = stage::FileUtils::getInstance()->getDataFromFile(db, &ok);
     stage::log("%u", static_cast<unsigned>(data.size()));
     if (!ok || data.empty()) {
-        stage::log("读取安装包中的%s数据库失败，不建立工作副本", db);
+        stage::logWarning("读取安装包中的%s数据库失败，不建立工作副本", db);
         return false;
     }
     std::string tempPath = workPath + ".tmp";
     FILE* f = fopen(tempPath.c_str(), "wb");
     if (!f) {
-        stage::log("创建临时文件%s失败，错误原因:%s", tempPath.c_str(), strerror(errno));
+        stage::logWarning("创建临时文件%s失败，错误原因:%s", tempPath.c_str(), strerror(errno));
         return false;
     }
     // Keep the first failure's reason; later calls may overwrite errno.
@@ -116,13 +116,13 @@ bool copyPackagedDb(const char* db, const std::string& workPath) {
     if (fclose(f) != 0 && !failure) failure = errno;
     if (failure) {
         remove(tempPath.c_str());
-        stage::log("写入%s失败，错误原因:%s，不建立工作副本", tempPath.c_str(), strerror(failure));
+        stage::logWarning("写入%s失败，错误原因:%s，不建立工作副本", tempPath.c_str(), strerror(failure));
         return false;
     }
     if (rename(tempPath.c_str(), workPath.c_str()) != 0) {
         int renameErrno = errno;
         remove(tempPath.c_str());
-        stage::log("替换工作副本%s失败，错误原因:%s", workPath.c_str(), strerror(renameErrno));
+        stage::logWarning("替换工作副本%s失败，错误原因:%s", workPath.c_str(), strerror(renameErrno));
         return false;
     }
     return true;
@@ -267,7 +267,7 @@ void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, c
 void openInto(const std::string& path, int flags) {
     result = sqlite3_open_v2(path.c_str(), &pDB, flags, nullptr);
     if (result != SQLITE_OK) {
-        stage::log(kOpenFailed, result, errorText());
+        stage::logWarning(kOpenFailed, result, errorText());
         // A handle from a failed open is unusable; null makes later statements fail cleanly.
         sqlite3_close_v2(pDB);
         pDB = nullptr;
@@ -282,7 +282,7 @@ void execLogged(const std::string& sql, const char* success, const char* failure
         return;
     }
     if (exec(sql, nullptr, nullptr) != SQLITE_OK)
-        stage::log(failureFormat, result, errorText());
+        stage::logWarning(failureFormat, result, errorText());
     else
         stage::log("%s", success);
 }
@@ -321,7 +321,8 @@ void DbClass::selectTable(std::string sql, Table& table) {
         failClosed(kSelectFailed);
         return;
     }
-    if (exec(sql, select_callback, &table) != SQLITE_OK) stage::log(kSelectFailed, result, errorText());
+    if (exec(sql, select_callback, &table) != SQLITE_OK)
+        stage::logWarning(kSelectFailed, result, errorText());
 }
 
 int DbClass::selectTableBound(const std::string& sql, const std::vector<std::string>& params, Table& table) {
@@ -353,7 +354,7 @@ int DbClass::selectTableBound(const std::string& sql, const std::vector<std::str
     }
     if (result != SQLITE_OK) {
         storeError(sqlite3_mprintf("%s", sqlite3_errmsg(pDB)));
-        stage::log(kSelectFailed, result, errorText());
+        stage::logWarning(kSelectFailed, result, errorText());
     }
     sqlite3_finalize(stmt);
     return result;
@@ -370,10 +371,11 @@ int DbClass::getRowsCountByTable(const char* tableName) {
     if (!sql) {
         result = SQLITE_NOMEM;
         storeError(sqlite3_mprintf("%s", sqlite3_errstr(result)));
-        stage::log(kSelectFailed, result, errorText());
+        stage::logWarning(kSelectFailed, result, errorText());
         return count;
     }
-    if (exec(sql, getCount_callback, &count) != SQLITE_OK) stage::log(kSelectFailed, result, errorText());
+    if (exec(sql, getCount_callback, &count) != SQLITE_OK)
+        stage::logWarning(kSelectFailed, result, errorText());
     sqlite3_free(sql);
     return count;
 }

@@ -222,7 +222,7 @@ IntensivePanel* IntensivePanel::open(stage::Node* frame, AudioPlayer* player, co
     auto* panel = new IntensivePanel();
     if (!panel->init() || !panel->build(musicFile, std::move(cues), totalSeconds)) {
         delete panel;
-        stage::log("逐句精听: the panel could not be built");
+        stage::logWarning("逐句精听: the panel could not be built");
         return nullptr;
     }
     panel->autorelease();

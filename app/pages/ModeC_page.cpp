@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "scene/Sprite.h"
 
 using stage::ui::EditBox;
@@ -207,4 +208,22 @@ void ModeC_page::editBoxReturn(EditBox* box) {
     if (!box) return;
     stage::log("return %d %s", box->getTag(), box->getText().c_str());
     box->setText(trimSpaces(box->getText()));
+}
+
+bool ModeC_page::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Tab) return PageShell::onKeyPressed(event);
+    int n = static_cast<int>(editBoxes.size());
+    if (n == 0) return true;
+    int current = -1;
+    for (int i = 0; i < n; ++i)
+        if (editBoxes[i]->isEditing()) current = i;
+    int next = current < 0 ? (event.shift ? n - 1 : 0) : (current + (event.shift ? n - 1 : 1)) % n;
+    editBoxes[next]->openKeyboard();
+    // The box the focus went to is where the user looks next.
+    for (stage::Node* p = editBoxes[next]->getParent(); p; p = p->getParent())
+        if (auto* scroll = dynamic_cast<stage::ui::ScrollView*>(p)) {
+            scroll->scrollToShow(editBoxes[next]);
+            break;
+        }
+    return true;
 }

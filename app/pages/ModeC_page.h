@@ -25,6 +25,10 @@ public:
     void editBoxTextChanged(stage::ui::EditBox* box, const std::string& text) override;
     void editBoxReturn(stage::ui::EditBox* box) override;
 
+    // Tab and Shift-Tab move the focus to the next and the previous box; Space is the player's
+    // unless a box has the focus.
+    bool onKeyPressed(const stage::KeyEvent& event) override;
+
     const char* typeName() const override { return "ModeC_page"; }
 
 protected:

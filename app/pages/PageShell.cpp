@@ -3,6 +3,7 @@
 #include "bank/CueLoader.h"
 #include "bank/WrongBook.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "pages/IntensivePanel.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
@@ -23,6 +24,22 @@ const char kRectImage[] = "p100.png";
 constexpr float kPlayerBand = 200;  // the player and the top bar above the scroll view
 constexpr float kBottomBand = 100;
 }  // namespace
+
+bool PageShell::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Space || !audioPlayer) return false;
+    switch (audioPlayer->btnMode()) {
+        case 1:
+            audioPlayer->callback_play(nullptr);
+            break;
+        case 2:
+            audioPlayer->callback_pause(nullptr);
+            break;
+        default:
+            audioPlayer->callback_resume(nullptr);
+            break;
+    }
+    return true;
+}
 
 void PageShell::onExit() {
     MusicManage::stopBackMusic();
@@ -73,7 +90,7 @@ void PageShell::addPlayer(const std::string& audioName) {
     audioName_ = audioName;
     audioPlayer = AudioPlayer::createAudioPlayer(audioName);
     if (!audioPlayer) {
-        stage::log("page: no player for %s", audioName.c_str());
+        stage::logWarning("page: no player for %s", audioName.c_str());
         return;
     }
     audioPlayer->setPosition(originX, originY + visibleH - kPlayerBand);

@@ -36,6 +36,8 @@ public:
 
     // Leaving the stage: no listening audio outlives its page.
     void onExit() override;
+    // Space plays, pauses and resumes the page's player, as its buttons would.
+    bool onKeyPressed(const stage::KeyEvent& event) override;
     // The dump tells a test page from a practice one.
     void describe(stage::NodeInfo& info) const override;
 

@@ -2,6 +2,7 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "practice/MainPage.h"
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
@@ -140,6 +141,12 @@ void ListVek::selectedItemEventScrollView(Ref*, ScrollView::EventType type) {
         log("SCROLL_TO_TOP");
     else if (type == ScrollView::EventType::SCROLL_TO_BOTTOM)
         log("SCROLL_TO_BOTTOM");
+}
+
+bool ListVek::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    gotoBack(nullptr);
+    return true;
 }
 
 void ListVek::gotoBack(Ref*) {

@@ -13,6 +13,8 @@ public:
     void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);
     void selectedItemEventScrollView(stage::Ref* sender, stage::ui::ScrollView::EventType type);
     void gotoBack(stage::Ref* sender);
+    // Esc is "Back".
+    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     stage::ui::ListView* getListView() const { return listView; }
     const char* typeName() const override { return "ListVek"; }

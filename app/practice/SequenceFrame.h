@@ -50,7 +50,7 @@ public:
         if (questions.empty()) return;
         for (size_t i = 0; i < questions.size(); ++i)
             if (questions[i]->audioNo == number) bookIndex = index = static_cast<int32_t>(i);
-        if (bookIndex < 0) stage::log("错题本: paper %d has no item %d; showing its first", testSet, number);
+        if (bookIndex < 0) stage::logWarning("错题本: paper %d has no item %d; showing its first", testSet, number);
         leaveLoading(testSet, std::to_string(index + 1));
         initWithQuesLayer();
     }

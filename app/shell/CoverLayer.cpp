@@ -17,6 +17,8 @@ bool CoverLayer::init() {
     listener->onTouchMoved = [this](stage::Touch* touch) { onTouchMoved(touch); };
     listener->onTouchEnded = [this](stage::Touch* touch) { onTouchEnded(touch); };
     listener->setSwallowTouches(true);
+    // The wheel stops here like a touch: nothing under the panel scrolls.
+    listener->onWheel = [](stage::Vec2, float) { return true; };
     addTouchListener(listener);
     return true;
 }
@@ -29,3 +31,7 @@ bool CoverLayer::onTouchBegan(stage::Touch*) {
 void CoverLayer::onTouchMoved(stage::Touch*) {}
 
 void CoverLayer::onTouchEnded(stage::Touch*) {}
+
+bool CoverLayer::onKeyPressed(const stage::KeyEvent& event) {
+    return event.key != stage::Key::Escape;
+}

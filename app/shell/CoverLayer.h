@@ -16,6 +16,9 @@ public:
     virtual void onTouchMoved(stage::Touch* touch);
     virtual void onTouchEnded(stage::Touch* touch);
 
+    // Keys stop here like touches, except Esc, which goes on to the screen that closes the panel.
+    bool onKeyPressed(const stage::KeyEvent& event) override;
+
     const char* typeName() const override { return "CoverLayer"; }
 
 protected:

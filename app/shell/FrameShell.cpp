@@ -1,6 +1,7 @@
 #include "shell/FrameShell.h"
 
 #include "bank/TestSet.h"
+#include "input/Touch.h"
 #include "pages/PageShell.h"
 #include "scene/Director.h"
 #include "shell/DirectionPanel.h"
@@ -93,6 +94,17 @@ void FrameShell::gotoBack(Ref*) {
         return;
     }
     if (variant.back) Director::getInstance()->replaceScene(variant.back());
+}
+
+bool FrameShell::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    if (screen::isPanelOpen(this, tagOf(Tag::DirectionPanel)))
+        closeDirection(nullptr);
+    else if (screen::isPanelOpen(this, tagOf(Tag::MenuPanel)))
+        closeMenuPlane(nullptr);
+    else
+        gotoBack(nullptr);
+    return true;
 }
 
 void FrameShell::pauseTing() {

@@ -41,7 +41,7 @@ stage::Scene* bookItem(int paperId, char section, int number) {
         case 'C':
             return ModeC_frame::createSceneForItem(paperId, &wrongBook);
         default:
-            stage::log("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
+            stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
             return wrongBook();
     }
 }

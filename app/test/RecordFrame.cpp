@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bank/ScoreCounters.h"
+#include "input/Touch.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
@@ -159,6 +160,15 @@ void RecordFrame::showMenuPlane(Ref*) {
                         1);
     }
     screen::openPanel(this, panel, 30);
+}
+
+bool RecordFrame::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    if (screen::isPanelOpen(this, tagOf(Tag::ConfirmPanel)))
+        closeMenuPlane(nullptr);
+    else
+        gotoBack(nullptr);
+    return true;
 }
 
 void RecordFrame::closeMenuPlane(Ref*) {

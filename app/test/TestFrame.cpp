@@ -5,6 +5,7 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/ModeC_page.h"
@@ -57,7 +58,7 @@ template <class Ques>
 std::unique_ptr<Ques> takeDrawn(std::vector<std::unique_ptr<Ques>> list, int index, const char* what,
                                 int paperId) {
     if (list.empty()) {
-        log("TestFrame: paper %d has no %s to draw", paperId, what);
+        logWarning("TestFrame: paper %d has no %s to draw", paperId, what);
         return nullptr;
     }
     return std::move(list[holdInside(index, list.size(), what, "paper " + std::to_string(paperId))]);
@@ -126,7 +127,7 @@ void TestFrame::setSection(const char* name, std::string text) {
 }
 
 void TestFrame::addPage(Node* page) {
-    if (!page) log("TestFrame: the page for the drawn item could not be built");
+    if (!page) logWarning("TestFrame: the page for the drawn item could not be built");
     showPage([page] { return page; });
 }
 

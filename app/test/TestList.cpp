@@ -1,6 +1,7 @@
 #include "test/TestList.h"
 
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
@@ -120,6 +121,12 @@ void TestList::selectedItemEventScrollView(Ref*, ui::ScrollView::EventType type)
         log("SCROLL_TO_TOP");
     else if (type == ui::ScrollView::EventType::SCROLL_TO_BOTTOM)
         log("SCROLL_TO_BOTTOM");
+}
+
+bool TestList::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    gotoBack(nullptr);
+    return true;
 }
 
 void TestList::gotoBack(Ref*) {

@@ -13,6 +13,8 @@ public:
     void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);
     void selectedItemEventScrollView(stage::Ref* sender, stage::ui::ScrollView::EventType type);
     void gotoBack(stage::Ref* sender);
+    // Esc is "Back".
+    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     const char* typeName() const override { return "TestList"; }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "base/Clock.h"
@@ -21,7 +22,7 @@ namespace {
 
 Application* application(const char* step) {
     Application* app = Application::getInstance();
-    if (!app) log("driver: no application object for %s", step);
+    if (!app) logWarning("driver: no application object for %s", step);
     return app;
 }
 
@@ -93,18 +94,40 @@ void Driver::type(const std::string& utf8) {
     TextInput::getInstance()->insertText(utf8);
 }
 
+namespace {
+const std::map<std::string, KeyEvent>& keysByName() {
+    static const std::map<std::string, KeyEvent> keys = {
+        {"return", {Key::Return}}, {"backspace", {Key::Backspace}},
+        {"escape", {Key::Escape}}, {"space", {Key::Space}},
+        {"tab", {Key::Tab}},       {"shift+tab", {Key::Tab, true}},
+        {"left", {Key::Left}},     {"right", {Key::Right}},
+        {"home", {Key::Home}},     {"end", {Key::End}},
+        {"delete", {Key::Delete}}, {"ctrl+a", {Key::SelectAll}},
+        {"ctrl+v", {Key::Paste}},
+    };
+    return keys;
+}
+}  // namespace
+
+bool Driver::isKeyName(const std::string& name) {
+    return keysByName().count(name) != 0;
+}
+
 bool Driver::key(const std::string& name) {
-    noteUnfocused("key pressed");
-    if (name == "return") {
-        TextInput::getInstance()->returnKey();
-        return true;
+    auto found = keysByName().find(name);
+    if (found == keysByName().end()) {
+        logWarning("driver: unknown key '%s'", name.c_str());
+        return false;
     }
-    if (name == "backspace") {
-        TextInput::getInstance()->deleteBackward();
-        return true;
-    }
-    log("driver: unknown key '%s'", name.c_str());
-    return false;
+    // Only these two mean nothing without an edit box; the others are the screen's too.
+    if (name == "return" || name == "backspace") noteUnfocused("key pressed");
+    Director::getInstance()->handleKey(found->second);
+    return true;
+}
+
+void Driver::wheel(Vec2 at, float notches) {
+    Director::getInstance()->handleWheel(at, notches);
+    frames(1);
 }
 
 void Driver::background() {
@@ -122,7 +145,7 @@ void Driver::setting(const std::string& key, int value) {
 bool Driver::shot(const std::string& pngPath) {
     ensureParentDir(pngPath);
     if (Renderer::getInstance()->savePng(pngPath)) return true;
-    log("driver: cannot write the screenshot %s", pngPath.c_str());
+    logWarning("driver: cannot write the screenshot %s", pngPath.c_str());
     return false;
 }
 
@@ -132,7 +155,7 @@ bool Driver::dump(const std::string& jsonPath) const {
     FILE* f = fopen(jsonPath.c_str(), "wb");
     bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f && fclose(f) != 0) ok = false;
-    if (!ok) log("driver: cannot write the scene dump %s (%s)", jsonPath.c_str(), strerror(errno));
+    if (!ok) logWarning("driver: cannot write the scene dump %s (%s)", jsonPath.c_str(), strerror(errno));
     return ok;
 }
 

@@ -64,7 +64,13 @@ public:
     void drag(Vec2 from, Vec2 to, int steps = 10);
     // Text into the focused edit box; key names "return" and "backspace". False for an unknown key.
     void type(const std::string& utf8);
+    // A key by its script name (return, backspace, escape, space, tab, shift+tab, left, right, home,
+    // end, delete, ctrl+a, ctrl+v), through the same path as a keyboard's; no frame. False for an
+    // unknown name.
     bool key(const std::string& name);
+    static bool isKeyName(const std::string& name);
+    // A mouse wheel of `notches` (positive: towards the top of the content) at a point, then a frame.
+    void wheel(Vec2 at, float notches);
     void background();
     void foreground();
     void setting(const std::string& key, int value);

@@ -26,7 +26,10 @@ const std::map<std::string, Syntax>& commandTable() {
         {"release", {CommandKind::Release, "release X Y"}},
         {"drag", {CommandKind::Drag, "drag X1 Y1 X2 Y2 [STEPS]"}},
         {"type", {CommandKind::Type, "type TEXT"}},
-        {"key", {CommandKind::Key, "key return|backspace"}},
+        {"key",
+         {CommandKind::Key,
+          "key return|backspace|escape|space|tab|shift+tab|left|right|home|end|delete|ctrl+a|ctrl+v"}},
+        {"wheel", {CommandKind::Wheel, "wheel X Y NOTCHES"}},
         {"wait", {CommandKind::Wait, "wait SECONDS"}},
         {"frames", {CommandKind::Frames, "frames N"}},
         {"shot", {CommandKind::Shot, "shot FILE.png"}},
@@ -115,9 +118,22 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
             return {};
         case CommandKind::Key:
             if (args.size() != 1) return "wrong number of arguments";
-            if (args[0] != "return" && args[0] != "backspace") return "unknown key \"" + args[0] + "\"";
+            if (!Driver::isKeyName(args[0])) return "unknown key \"" + args[0] + "\"";
             cmd.text = args[0];
             return {};
+        case CommandKind::Wheel: {
+            if (args.size() != 3) return "wrong number of arguments";
+            for (size_t i = 0; i < 2; ++i) {
+                float v = 0;
+                if (!toFloat(args[i], v)) return "not a coordinate: \"" + args[i] + "\"";
+                cmd.points.push_back(v);
+            }
+            float notches = 0;
+            if (!toFloat(args[2], notches) || notches == 0 || notches < -1000 || notches > 1000)
+                return "not a number of wheel notches: \"" + args[2] + "\"";
+            cmd.seconds = notches;
+            return {};
+        }
         case CommandKind::Wait: {
             float v = 0;
             if (args.size() != 1) return "wrong number of arguments";
@@ -198,7 +214,7 @@ bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& 
 
 int ScriptRunner::fail(int code, const std::string& message) {
     lastError_ = message;
-    log("%s", message.c_str());
+    logError("%s", message.c_str());
     return code;
 }
 
@@ -255,6 +271,9 @@ bool ScriptRunner::execute(const ScriptCommand& cmd) {
             break;
         case CommandKind::Key:
             driver_.key(cmd.text);
+            break;
+        case CommandKind::Wheel:
+            driver_.wheel(at(0), static_cast<float>(cmd.seconds));
             break;
         case CommandKind::Wait:
             driver_.wait(cmd.seconds);

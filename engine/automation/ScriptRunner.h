@@ -16,6 +16,7 @@ enum class CommandKind {
     Drag,
     Type,
     Key,
+    Wheel,
     Wait,
     Frames,
     Shot,
@@ -30,7 +31,7 @@ struct ScriptCommand {
     int line = 0;               // 1-based line in the script
     std::vector<float> points;  // x y pairs of tap/press/move/release/drag
     std::string text;           // typed text, key name, file name or settings key
-    double seconds = 0;         // wait
+    double seconds = 0;         // wait; the notches of a wheel
     int count = 0;              // frames, drag steps, setting value
 };
 

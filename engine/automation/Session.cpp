@@ -19,7 +19,7 @@ std::string makeTempDir() {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvel-session-XXXXXX";
     if (!mkdtemp(pattern.data())) {
-        log("session: cannot create a temporary data dir (%s)", strerror(errno));
+        logWarning("session: cannot create a temporary data dir (%s)", strerror(errno));
         return std::string();
     }
     return pattern;
@@ -49,7 +49,7 @@ Session::~Session() {
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
-        if (ec) log("session: cannot remove %s (%s)", dataDir_.c_str(), ec.message().c_str());
+        if (ec) logWarning("session: cannot remove %s (%s)", dataDir_.c_str(), ec.message().c_str());
     }
     if (options_.quiet) logsink::setQuiet(false);
 }

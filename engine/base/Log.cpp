@@ -1,5 +1,7 @@
 #include "base/Log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,8 +12,9 @@
 namespace stage {
 namespace {
 LogCapture* g_capture = nullptr;
-FILE* g_file = nullptr;
+std::vector<FILE*> g_files;
 bool g_quiet = false;
+LogLevel g_terminalLevel = LogLevel::Debug;
 
 std::string formatv(const char* format, va_list args) {
     va_list copy;
@@ -28,22 +31,25 @@ std::string formatv(const char* format, va_list args) {
 }
 }  // namespace
 
-void logLine(const std::string& raw) {
+void logLine(const std::string& raw, LogLevel level) {
     std::string line = raw;
     while (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!g_quiet) {
+    if (!g_quiet && level >= g_terminalLevel) {
 #if defined(__ANDROID__)
         // An app's stderr goes nowhere; logcat is where a device's log is read.
-        __android_log_write(ANDROID_LOG_INFO, "stage", line.c_str());
+        int priority = level == LogLevel::Error     ? ANDROID_LOG_ERROR
+                       : level == LogLevel::Warning ? ANDROID_LOG_WARN
+                                                    : ANDROID_LOG_INFO;
+        __android_log_write(priority, "stage", line.c_str());
 #else
         fputs(line.c_str(), stderr);
         fputc('\n', stderr);
 #endif
     }
-    if (g_file) {
-        fputs(line.c_str(), g_file);
-        fputc('\n', g_file);
-        fflush(g_file);
+    for (FILE* file : g_files) {
+        fputs(line.c_str(), file);
+        fputc('\n', file);
+        fflush(file);
     }
     for (LogCapture* c = g_capture; c; c = c->outer_) c->lines_.push_back(line);
 }
@@ -54,6 +60,27 @@ void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
     logv(format, args);
+    va_end(args);
+}
+
+void logWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logLine(formatv(format, args), LogLevel::Warning);
+    va_end(args);
+}
+
+void logError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logLine(formatv(format, args), LogLevel::Error);
+    va_end(args);
+}
+
+void logAt(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logLine(formatv(format, args), level);
     va_end(args);
 }
 
@@ -74,14 +101,52 @@ void androidLog(LogPriority priority, const char* tag, const char* format, ...) 
 
 namespace logsink {
 bool setFile(const std::string& path) {
-    if (g_file) fclose(g_file);
-    g_file = nullptr;
-    if (path.empty()) return true;
-    g_file = fopen(path.c_str(), "a");
-    return g_file != nullptr;
+    closeFiles();
+    return path.empty() || addFile(path);
+}
+bool addFile(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "a");
+    if (file) g_files.push_back(file);
+    return file != nullptr;
+}
+void closeFiles() {
+    for (FILE* file : g_files) fclose(file);
+    g_files.clear();
 }
 void setQuiet(bool quiet) { g_quiet = quiet; }
+void setTerminalLevel(LogLevel level) {
+    g_terminalLevel = level;
+}
+LogLevel terminalLevel() {
+    return g_terminalLevel;
+}
 }  // namespace logsink
+
+StderrCapture::StderrCapture() {
+#if !defined(__ANDROID__)
+    fflush(stderr);
+    held_ = tmpfile();
+    if (!held_) return;
+    saved_ = dup(STDERR_FILENO);
+    if (saved_ < 0 || dup2(fileno(held_), STDERR_FILENO) < 0) {
+        if (saved_ >= 0) close(saved_);
+        saved_ = -1;
+        fclose(held_);
+        held_ = nullptr;
+    }
+#endif
+}
+
+StderrCapture::~StderrCapture() {
+    if (!held_) return;
+    fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    rewind(held_);
+    char buffer[1024];
+    while (fgets(buffer, sizeof buffer, held_)) logLine(buffer, LogLevel::Debug);
+    fclose(held_);
+}
 
 LogCapture::LogCapture() : outer_(g_capture) { g_capture = this; }
 

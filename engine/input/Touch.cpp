@@ -108,6 +108,24 @@ void EventDispatcher::dispatch(TouchPhase phase, Touch& touch,
     }
 }
 
+bool EventDispatcher::dispatchWheel(Vec2 at, float notches,
+                                    const std::vector<const void*>& ownersTopmostFirst) {
+    for (const void* owner : ownersTopmostFirst) {
+        auto it = byOwner_.find(owner);
+        if (it == byOwner_.end()) continue;
+        std::vector<TouchListener*> list = it->second;
+        for (auto* l : list) l->retain();
+        bool taken = false;
+        for (auto* listener : list) {
+            if (taken || listener->removed_ || !listener->enabled_ || !listener->onWheel) continue;
+            taken = listener->onWheel(at, notches);
+        }
+        for (auto* l : list) l->release();
+        if (taken) return true;
+    }
+    return false;
+}
+
 void EventDispatcher::cancelClaim(TouchListener* listener, Touch& touch) {
     auto found = std::find(claimed_.begin(), claimed_.end(), listener);
     if (found == claimed_.end()) return;
@@ -160,6 +178,10 @@ void TextInput::deleteBackward() {
 
 void TextInput::returnKey() {
     if (focused_) focused_->returnKey();
+}
+
+bool TextInput::keyPressed(const KeyEvent& event) {
+    return focused_ && focused_->keyPressed(event);
 }
 
 }  // namespace stage

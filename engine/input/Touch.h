@@ -34,6 +34,14 @@ private:
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// The keys the app reacts to (a desktop keyboard; a device has none of them).
+enum class Key { Escape, Space, Tab, Left, Right, Home, End, Delete, Backspace, Return, SelectAll, Paste };
+
+struct KeyEvent {
+    Key key;
+    bool shift = false;
+};
+
 // A listener that claims a touch when its began callback returns true; a swallowing claim hides the
 // touch from every listener below it.
 class TouchListener : public Ref {
@@ -44,6 +52,9 @@ public:
     std::function<void(Touch*)> onTouchMoved;
     std::function<void(Touch*)> onTouchEnded;
     std::function<void(Touch*)> onTouchCancelled;
+    // A mouse wheel or touchpad scroll at a point, in notches (positive: away from the user, towards
+    // the top of the content). True when the listener took it, which ends its way down.
+    std::function<bool(Vec2 at, float notches)> onWheel;
 
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
@@ -72,6 +83,8 @@ public:
 
     // `ownersTopmostFirst`: the owners that may receive this touch, in reverse drawing order.
     void dispatch(TouchPhase phase, Touch& touch, const std::vector<const void*>& ownersTopmostFirst);
+    // Offers a wheel to the listeners topmost first until one takes it; true if one did.
+    bool dispatchWheel(Vec2 at, float notches, const std::vector<const void*>& ownersTopmostFirst);
     // Ends the current touch for one claimer (e.g. a scroll view taking over from a button).
     void cancelClaim(TouchListener* listener, Touch& touch);
     // Drops all claims without callbacks (scene replaced, host reset).
@@ -98,6 +111,13 @@ public:
     virtual void deleteBackward() = 0;
     virtual void returnKey() = 0;
     virtual void focusLost() = 0;
+    // A key while focused; false leaves it to the screen. By default Backspace and Return are the
+    // target's, the other keys the screen's.
+    virtual bool keyPressed(const KeyEvent& event) {
+        if (event.key == Key::Backspace) deleteBackward();
+        if (event.key == Key::Return) returnKey();
+        return event.key == Key::Backspace || event.key == Key::Return;
+    }
 };
 
 class TextInput {
@@ -109,6 +129,8 @@ public:
     void insertText(const std::string& utf8);
     void deleteBackward();
     void returnKey();
+    // Offers the key to the focused target; false if there is none or it left the key alone.
+    bool keyPressed(const KeyEvent& event);
 
 private:
     TextInputTarget* focused_ = nullptr;

@@ -463,8 +463,15 @@ void AudioEngine::init(bool forceNull) {
     }
     auto mixer = std::make_unique<MixerBackend>();
     std::string reason;
-    if (!mixer->open(reason)) {
-        log("audio: cannot open the audio device (%s), playing silently", reason.c_str());
+    bool opened;
+    {
+        // Sound libraries (ALSA above all) print a screenful of their own when there is no card;
+        // the one line below says what matters.
+        StderrCapture quiet;
+        opened = mixer->open(reason);
+    }
+    if (!opened) {
+        logWarning("audio: cannot open the audio device (%s), playing silently", reason.c_str());
         return;
     }
     backend_ = std::move(mixer);
@@ -486,7 +493,7 @@ bool AudioEngine::hasDevice() const {
 }
 
 void AudioEngine::reportOnce(const std::string& path, const std::string& reason) {
-    if (reported_.insert(path).second) log("audio: cannot load %s (%s)", path.c_str(), reason.c_str());
+    if (reported_.insert(path).second) logWarning("audio: cannot load %s (%s)", path.c_str(), reason.c_str());
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {

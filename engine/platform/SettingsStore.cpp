@@ -154,7 +154,8 @@ void SettingsStore::open() {
         openAt(file, damaged, why);
     }
     if (!db_) {
-        log("settings: cannot open %s (%s); this run's settings are kept in memory only", file.c_str(), why.c_str());
+        logWarning("settings: cannot open %s (%s); this run's settings are kept in memory only", file.c_str(),
+                   why.c_str());
         reportTrouble();
         openAt(":memory:", damaged, why);
         if (db_ && existed) copyReadable(file);
@@ -233,14 +234,14 @@ void SettingsStore::setAside(const std::string& file, const std::string& why) {
     struct stat st;
     for (int n = 2; stat(aside.c_str(), &st) == 0; ++n) aside = file + ".damaged-" + timeStamp() + "-" + std::to_string(n);
     if (rename(file.c_str(), aside.c_str()) != 0) {
-        log("settings: %s is damaged (%s) and could not be set aside (%s)", file.c_str(), why.c_str(),
-            strerror(errno));
+        logWarning("settings: %s is damaged (%s) and could not be set aside (%s)", file.c_str(), why.c_str(),
+                   strerror(errno));
         return;
     }
     // The journal files belong to the damaged database, not to the fresh one.
     for (const char* suffix : {"-wal", "-shm"}) rename((file + suffix).c_str(), (aside + suffix).c_str());
-    log("settings: %s is damaged (%s); set aside as %s, starting a fresh store", file.c_str(), why.c_str(),
-        aside.c_str());
+    logWarning("settings: %s is damaged (%s); set aside as %s, starting a fresh store", file.c_str(),
+               why.c_str(), aside.c_str());
 }
 
 // The store of earlier versions: "KEY=VALUE" lines. Every valid line is kept; the others are named
@@ -292,7 +293,7 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
                         legacy.c_str(), skipped);
         return marked;
     });
-    if (!stored) log("settings: could not import %s", legacy.c_str());
+    if (!stored) logWarning("settings: could not import %s", legacy.c_str());
 }
 
 bool SettingsStore::begin(bool write) {
@@ -309,7 +310,8 @@ bool SettingsStore::finish(bool commit) {
 void SettingsStore::reportWriteFailure(const char* what) {
     // One line per outage, not per value.
     if (!writeFailing_) {
-        log("settings: cannot write %s (%s: %s)", path().c_str(), what, db_ ? sqlite3_errmsg(db_) : "not open");
+        logWarning("settings: cannot write %s (%s: %s)", path().c_str(), what,
+                   db_ ? sqlite3_errmsg(db_) : "not open");
         reportTrouble();
     }
     writeFailing_ = true;

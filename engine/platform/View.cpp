@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/Log.h"
 
@@ -11,6 +12,7 @@ namespace stage {
 namespace {
 int defaultWidth = 640, defaultHeight = 960;
 bool defaultHeadless = false;
+std::string defaultTitle;
 GLContextAttrs contextAttrs;
 }  // namespace
 
@@ -19,13 +21,16 @@ void View::setDefaultFrameSize(int width, int height) {
     defaultHeight = height;
 }
 void View::setDefaultHeadless(bool headless) { defaultHeadless = headless; }
+void View::setDefaultWindowTitle(const std::string& title) {
+    defaultTitle = title;
+}
 void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs = attrs; }
 GLContextAttrs View::glContextAttrs() { return contextAttrs; }
 
 View* View::create(const std::string& name) {
     if (defaultHeadless) return createOffscreen(defaultWidth, defaultHeight);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("view: no video (%s); drawing offscreen", SDL_GetError());
+        logWarning("view: no video (%s); drawing offscreen", SDL_GetError());
         return createOffscreen(defaultWidth, defaultHeight);
     }
     // The frame stands for a device screen; shrink the window (not the frame) to fit the display.
@@ -38,16 +43,17 @@ View* View::create(const std::string& name) {
             winH = int(winH * fit);
         }
     }
-    SDL_Window* window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH,
-                                          SDL_WINDOW_ALLOW_HIGHDPI);
+    const std::string& title = defaultTitle.empty() ? name : defaultTitle;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+                                          winH, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window) {
-        log("view: cannot open a window (%s); drawing offscreen", SDL_GetError());
+        logWarning("view: cannot open a window (%s); drawing offscreen", SDL_GetError());
         return createOffscreen(defaultWidth, defaultHeight);
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        log("view: cannot create a renderer (%s)", SDL_GetError());
+        logWarning("view: cannot create a renderer (%s)", SDL_GetError());
         SDL_DestroyWindow(window);
         return createOffscreen(defaultWidth, defaultHeight);
     }
@@ -65,7 +71,7 @@ View* View::createOffscreen(int pixelWidth, int pixelHeight) {
     pixelHeight = std::max(1, pixelHeight);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) log("view: cannot create an offscreen surface (%s)", SDL_GetError());
+    if (!renderer) logWarning("view: cannot create an offscreen surface (%s)", SDL_GetError());
     auto* view = new View();
     view->surface_ = surface;
     view->renderer_ = renderer;
@@ -110,17 +116,39 @@ Vec2 View::pixelToPoint(float px, float py) const {
         w = float(ww);
         h = float(wh);
     }
-    if (w <= 0 || h <= 0) return Vec2(0, 0);
+    if (w <= 0 || h <= 0 || pixelW_ <= 0 || pixelH_ <= 0) return Vec2(0, 0);
+    if (window_) {
+        // Window points to drawable pixels (they differ on a high-density display), then into the frame.
+        int dw = 0, dh = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) == 0 && dw > 0 && dh > 0) {
+            px = px * float(dw) / w - float(viewportX_);
+            py = py * float(dh) / h - float(viewportY_);
+        }
+        w = float(pixelW_);
+        h = float(pixelH_);
+    }
     return Vec2(px * visible.width / w, (h - py) * visible.height / h);
 }
 
 void View::refreshDrawableSize() {
     if (!renderer_) return;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) {
-        pixelW_ = w;
-        pixelH_ = h;
-    }
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    pixelW_ = w;
+    pixelH_ = h;
+    viewportX_ = viewportY_ = 0;
+    Size visible = getVisibleSize();
+    if (!window_ || visible.width <= 0 || visible.height <= 0) return;
+    float scale = std::min(float(w) / visible.width, float(h) / visible.height);
+    pixelW_ = std::max(1, int(std::lround(visible.width * scale)));
+    pixelH_ = std::max(1, int(std::lround(visible.height * scale)));
+    viewportX_ = (w - pixelW_) / 2;
+    viewportY_ = (h - pixelH_) / 2;
+    SDL_Rect viewport{viewportX_, viewportY_, pixelW_, pixelH_};
+    if (SDL_RenderSetViewport(renderer_, &viewport) != 0)
+        logWarning("view: cannot set the viewport (%s)", SDL_GetError());
+    log("view: the frame is drawn at %dx%d from (%d, %d) in a %dx%d drawable", pixelW_, pixelH_, viewportX_,
+        viewportY_, w, h);
 }
 
 }  // namespace stage

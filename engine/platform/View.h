@@ -30,6 +30,8 @@ public:
     // What create() opens when a host has not made a view: window size, or offscreen when headless.
     static void setDefaultFrameSize(int width, int height);
     static void setDefaultHeadless(bool headless);
+    // The title of the windows create() opens; empty: the view's name.
+    static void setDefaultWindowTitle(const std::string& title);
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs glContextAttrs();
     ~View() override;
@@ -50,8 +52,13 @@ public:
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     int pixelWidth() const { return pixelW_; }
     int pixelHeight() const { return pixelH_; }
-    // Window hosts: recompute after the drawable size changed.
+    // Window hosts: recompute after the drawable size changed. The frame is scaled uniformly into
+    // the largest rectangle of its shape that the window holds, centred, with bars beside it; the
+    // visible size and the layouts built from it stay as they were.
     void refreshDrawableSize();
+    // Where the frame lies in the drawable, in pixels (headless: the whole surface).
+    int viewportX() const { return viewportX_; }
+    int viewportY() const { return viewportY_; }
 
 private:
     View() = default;
@@ -63,6 +70,7 @@ private:
     bool hasDesign_ = false;
     ResolutionPolicy policy_ = ResolutionPolicy::FixedWidth;
     int pixelW_ = 0, pixelH_ = 0;
+    int viewportX_ = 0, viewportY_ = 0;
 };
 
 }  // namespace stage

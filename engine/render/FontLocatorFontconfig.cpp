@@ -70,7 +70,7 @@ FcPattern* familyPattern(const char* family, int weight, int slant) {
 }  // namespace
 
 FontLocator::FontLocator() {
-    if (!FcInit()) log("text: fontconfig failed to initialise; system fonts cannot be found");
+    if (!FcInit()) logWarning("text: fontconfig failed to initialise; system fonts cannot be found");
 }
 
 FontLocator::~FontLocator() = default;

@@ -46,7 +46,7 @@ const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
 }
 
 FontLibrary::FontLibrary() {
-    if (!TTF_WasInit() && TTF_Init() != 0) log("text: TTF_Init failed: %s", TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0) logWarning("text: TTF_Init failed: %s", TTF_GetError());
     ttfReady_ = TTF_WasInit() > 0;
 }
 
@@ -101,7 +101,7 @@ FontFile FontLibrary::fileFor(const std::string& systemName) {
     if (file.path.empty()) {
         file = locator_.defaultFace();
         if (file.path.empty()) {
-            log("text: no font found for \"%s\"; text will not be drawn", systemName.c_str());
+            logWarning("text: no font found for \"%s\"; text will not be drawn", systemName.c_str());
         } else {
             log("text: font \"%s\" is not installed; using %s", systemName.c_str(), file.path.c_str());
         }
@@ -116,8 +116,8 @@ FontFile FontLibrary::fallbackFile() {
     bool hasCjk = false;
     fallback_ = locator_.cjkFace(&hasCjk);
     if (!hasCjk) {
-        log("text: no Chinese font found (%s); Chinese text will show as boxes",
-            fallback_.path.empty() ? "none" : fallback_.path.c_str());
+        logWarning("text: no Chinese font found (%s); Chinese text will show as boxes",
+                   fallback_.path.empty() ? "none" : fallback_.path.c_str());
     }
     return fallback_;
 }
@@ -135,7 +135,7 @@ const FontLibrary::Mapped& FontLibrary::mapped(const std::string& path) {
             m.size = static_cast<size_t>(st.st_size);
         }
     }
-    if (!m.data) log("text: cannot map font file %s (%s)", path.c_str(), strerror(errno));
+    if (!m.data) logWarning("text: cannot map font file %s (%s)", path.c_str(), strerror(errno));
     if (fd >= 0) close(fd);
     return mapped_.emplace(path, m).first->second;
 }
@@ -156,7 +156,7 @@ TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
             // Unhinted advances and subpixel placement keep rasterised runs at their measured widths.
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
         } else {
-            log("text: cannot open %s at %d px: %s", file.path.c_str(), pixelSize, TTF_GetError());
+            logWarning("text: cannot open %s at %d px: %s", file.path.c_str(), pixelSize, TTF_GetError());
         }
     }
     open_[key] = font;

@@ -37,7 +37,7 @@ void logUnlessRepeated(const std::string& line) {
     static std::string last;
     if (line == last) return;
     last = line;
-    log("%s", line.c_str());
+    logWarning("%s", line.c_str());
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ bool Renderer::savePng(const std::string& path) const {
     SDL_Surface* surface = readPixels();
     if (!surface) return false;
     bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) log("render: cannot save %s: %s", path.c_str(), IMG_GetError());
+    if (!ok) logWarning("render: cannot save %s: %s", path.c_str(), IMG_GetError());
     SDL_FreeSurface(surface);
     return ok;
 }

@@ -36,7 +36,7 @@ void scanPixels(SDL_Surface* surface, bool& opaque, bool& uniform, Color4B& colo
 Texture* Texture::createFromFile(const std::string& path) {
     SDL_Surface* image = IMG_Load(path.c_str());
     if (!image) {
-        log("render: cannot load image %s: %s", path.c_str(), IMG_GetError());
+        logWarning("render: cannot load image %s: %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     Texture* texture = createFromSurface(image, 1);

@@ -3,6 +3,9 @@
 #include "base/Types.h"
 #include "runner/Runner.h"
 
+struct SDL_MouseWheelEvent;
+struct SDL_KeyboardEvent;
+
 namespace stage {
 
 class EventPump : public EventSource {
@@ -15,6 +18,8 @@ public:
     void syncTextInput() override;
 
 private:
+    void wheel(const SDL_MouseWheelEvent& event);
+    void key(const SDL_KeyboardEvent& event);
     void toBackground();
     void toForeground();
 

@@ -171,6 +171,40 @@ void Director::handleTouch(TouchPhase phase, Vec2 at) {
     for (Node* n : owners) n->release();
 }
 
+bool Director::handleWheel(Vec2 at, float notches) {
+    if (!running_ || notches == 0) return false;
+    std::vector<Node*> owners;
+    collectOwners(running_, owners);
+    for (Node* n : owners) n->retain();
+    RefGuard<Scene> holdScene(running_);
+    std::vector<const void*> keys(owners.rbegin(), owners.rend());
+    bool taken = EventDispatcher::getInstance()->dispatchWheel(at, notches, keys);
+    for (Node* n : owners) n->release();
+    return taken;
+}
+
+static void collectVisible(Node* node, std::vector<Node*>& out) {
+    if (!node->isVisible()) return;
+    std::vector<Node*> sorted = node->sortedChildren();
+    size_t i = 0;
+    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectVisible(sorted[i], out);
+    out.push_back(node);
+    for (; i < sorted.size(); ++i) collectVisible(sorted[i], out);
+}
+
+bool Director::handleKey(const KeyEvent& event) {
+    if (TextInput::getInstance()->keyPressed(event)) return true;
+    if (!running_) return false;
+    std::vector<Node*> nodes;
+    collectVisible(running_, nodes);
+    for (Node* n : nodes) n->retain();
+    RefGuard<Scene> holdScene(running_);
+    bool taken = false;
+    for (auto it = nodes.rbegin(); it != nodes.rend() && !taken; ++it) taken = (*it)->onKeyPressed(event);
+    for (Node* n : nodes) n->release();
+    return taken;
+}
+
 void Director::reset() {
     EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;

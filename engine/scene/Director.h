@@ -49,6 +49,11 @@ public:
 
     // Input from the host, in design points.
     void handleTouch(TouchPhase phase, Vec2 at);
+    // A wheel at a point: the topmost listener that takes it (a scroll view under the pointer, or a
+    // modal cover) ends its way. True if one took it.
+    bool handleWheel(Vec2 at, float notches);
+    // A key: the focused edit box first, then the visible nodes topmost first. True if one took it.
+    bool handleKey(const KeyEvent& event);
     // The owners of touch listeners on the running scene, topmost first (rows scrolled out of a
     // list's window are not among them).
     std::vector<const void*> touchOwnersTopmostFirst() const;

@@ -15,6 +15,7 @@ namespace stage {
 class Action;
 class Renderer;
 class TouchListener;
+struct KeyEvent;
 
 // What the scene dump shows of a node beyond its type, tag, z, visibility and rectangle.
 struct NodeInfo {
@@ -115,6 +116,12 @@ public:
 
     // Touch listeners attached to this node rank by its place in the drawing order.
     void addTouchListener(TouchListener* listener);
+    // A key that no focused edit box took, offered to the visible nodes topmost first (the drawing
+    // order reversed) until one returns true.
+    virtual bool onKeyPressed(const KeyEvent& event) {
+        (void)event;
+        return false;
+    }
 
     // Drawing: visit sorts children by z (ties by insertion), draws negative z first, then itself.
     void visit(Renderer& renderer, const DrawState& parent);

@@ -23,9 +23,9 @@ Texture* TextureCache::addImage(const std::string& file) {
         failed_.insert(file);
         Texture* standIn = standInFor(file);
         if (standIn)
-            log("image \"%s\" is missing or unreadable; drawing a plain stand-in", file.c_str());
+            logWarning("image \"%s\" is missing or unreadable; drawing a plain stand-in", file.c_str());
         else
-            log("image \"%s\" is missing or unreadable; drawing nothing in its place", file.c_str());
+            logWarning("image \"%s\" is missing or unreadable; drawing nothing in its place", file.c_str());
         return standIn;
     }
     textures_[file] = texture;  // the cache keeps the creation reference

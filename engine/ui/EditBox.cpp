@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Log.h"
+#include "platform/Clipboard.h"
 #include "render/Renderer.h"
 #include "render/Text.h"
 #include "render/Texture.h"
@@ -15,6 +16,13 @@ namespace stage::ui {
 namespace {
 constexpr float kPadding = 10;
 constexpr float kCaretWidth = 2;
+const Color4B kSelection(120, 170, 255, 110);
+
+std::string joined(const std::vector<std::string>& chars) {
+    std::string out;
+    for (const std::string& ch : chars) out += ch;
+    return out;
+}
 
 }  // namespace
 
@@ -59,6 +67,8 @@ bool EditBox::init() {
 
 void EditBox::setText(const std::string& text) {
     text_.setText(fitted(utf8Sanitize(text)));
+    caret_ = utf8Length(getText());
+    allSelected_ = false;
     layoutLabels();
 }
 
@@ -91,6 +101,8 @@ void EditBox::openKeyboard() {
     if (editing_ || !isEnabled() || !isVisibleOnStage()) return;
     RefGuard<EditBox> keep(this);
     editing_ = true;
+    caret_ = utf8Length(getText());
+    allSelected_ = false;
     changed();  // the caret
     TextInput::getInstance()->focus(this);
     // A touch that begins anywhere else ends the editing; the touch itself goes on as usual.
@@ -113,31 +125,103 @@ void EditBox::closeKeyboard() {
 
 void EditBox::insertText(const std::string& utf8) {
     if (!editing_ || !isEnabled()) return;
-    std::string text = getText();
-    size_t count = utf8Length(text);
-    bool changed = false, refused = false;
+    std::vector<std::string> chars = utf8Chars(getText());
+    bool changed = allSelected_ && !chars.empty();
+    removeSelection(chars);
+    bool refused = false;
     for (const std::string& ch : utf8Chars(utf8)) {
         if (inputMode_ == InputMode::SINGLE_LINE && (ch == "\n" || ch == "\r")) continue;
-        if (maxLength_ > 0 && count >= static_cast<size_t>(maxLength_)) {
+        if (maxLength_ > 0 && chars.size() >= static_cast<size_t>(maxLength_)) {
             refused = true;
             break;
         }
-        text += ch;
-        ++count;
+        chars.insert(chars.begin() + static_cast<long>(caret_), ch);
+        ++caret_;
         changed = true;
     }
     if (refused) log("ui: edit box %d is full at %d characters; the rest is refused", getTag(), maxLength_);
-    if (changed) textEdited(text);
+    if (changed) textEdited(joined(chars));
 }
 
-// The text is always valid UTF-8, so the last character starts at the last non-continuation byte.
 void EditBox::deleteBackward() {
-    std::string text = getText();
-    if (!editing_ || !isEnabled() || text.empty()) return;
-    size_t at = text.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    text.erase(at);
-    textEdited(text);
+    if (!editing_ || !isEnabled() || getText().empty()) return;
+    std::vector<std::string> chars = utf8Chars(getText());
+    if (allSelected_) {
+        removeSelection(chars);
+    } else {
+        if (caret_ == 0) return;
+        chars.erase(chars.begin() + static_cast<long>(--caret_));
+    }
+    textEdited(joined(chars));
+}
+
+bool EditBox::keyPressed(const KeyEvent& event) {
+    if (!editing_) return false;
+    RefGuard<EditBox> keep(this);
+    size_t length = utf8Length(getText());
+    bool selected = allSelected_;
+    switch (event.key) {
+        case Key::Space:
+            insertText(" ");
+            return true;
+        case Key::Backspace:
+            deleteBackward();
+            return true;
+        case Key::Return:
+            returnKey();
+            return true;
+        case Key::Paste: {
+            // One line: the line breaks of the pasted text become spaces.
+            std::string pasted;
+            for (char c : clipboard::text()) {
+                if (c == '\r') continue;
+                pasted += (c == '\n' || c == '\t') ? ' ' : c;
+            }
+            insertText(utf8Sanitize(pasted));
+            return true;
+        }
+        case Key::SelectAll:
+            allSelected_ = length > 0;
+            caret_ = length;
+            break;
+        case Key::Delete: {
+            if (!isEnabled()) return true;
+            std::vector<std::string> chars = utf8Chars(getText());
+            if (selected) {
+                removeSelection(chars);
+            } else {
+                if (caret_ >= chars.size()) return true;
+                chars.erase(chars.begin() + static_cast<long>(caret_));
+            }
+            textEdited(joined(chars));
+            return true;
+        }
+        case Key::Left:
+            allSelected_ = false;
+            caret_ = selected ? 0 : (caret_ > 0 ? caret_ - 1 : 0);
+            break;
+        case Key::Right:
+            allSelected_ = false;
+            caret_ = selected ? length : std::min(caret_ + 1, length);
+            break;
+        case Key::Home:
+            allSelected_ = false;
+            caret_ = 0;
+            break;
+        case Key::End:
+            allSelected_ = false;
+            caret_ = length;
+            break;
+        case Key::Escape:
+            // Esc leaves the box as a touch elsewhere would, typed text kept; only a second Esc
+            // reaches the screen, whose Back would throw the typed answers away.
+            closeKeyboard();
+            return true;
+        case Key::Tab:
+            return false;
+    }
+    layoutLabels();
+    return true;
 }
 
 void EditBox::returnKey() {
@@ -169,10 +253,17 @@ void EditBox::onExit() {
 
 void EditBox::draw(Renderer& renderer, const DrawState& state) {
     if (!editing_) return;
-    float x = kPadding;
     Label* label = text_.label();
-    if (label && !getText().empty()) x = label->getPositionX() + label->getContentSize().width;
     float height = text_.style().size;
+    if (allSelected_ && label) {
+        Rect all(label->getPositionX(), (getContentSize().height - height) / 2, label->getContentSize().width,
+                 height);
+        Color4B shade = kSelection;
+        shade.a = static_cast<uint8_t>(shade.a * state.opacity / 255);
+        renderer.fillRect(state.world.applyRect(all), shade);
+    }
+    float x = kPadding;
+    if (label && !getText().empty()) x = label->getPositionX() + caretX();
     Rect caret(x + 1, (getContentSize().height - height) / 2, kCaretWidth, height);
     Color4B color = text_.style().color;
     color.a = static_cast<uint8_t>(color.a * state.opacity / 255);
@@ -185,6 +276,10 @@ void EditBox::describe(NodeInfo& info) const {
     info.extra.emplace_back("placeholder", jsonQuote(getPlaceHolder()));
     info.extra.emplace_back("maxLength", std::to_string(maxLength_));
     info.extra.emplace_back("editing", editing_ ? "true" : "false");
+    if (editing_) {
+        info.extra.emplace_back("caret", std::to_string(caret_));
+        if (allSelected_) info.extra.emplace_back("allSelected", "true");
+    }
 }
 
 void EditBox::onTouchEnded(Touch* touch) {
@@ -195,18 +290,22 @@ void EditBox::onTouchEnded(Touch* touch) {
 }
 
 void EditBox::textEdited(const std::string& text) {
+    allSelected_ = false;
     text_.setText(text);
+    caret_ = std::min(caret_, utf8Length(text));
     layoutLabels();
     if (delegate_) delegate_->editBoxTextChanged(this, text);
 }
 
-// A text wider than the box shows its end, where typing goes on.
+// A text wider than the box slides left just enough to show the caret (at the end: the end of the
+// text, where typing goes on).
 void EditBox::layoutLabels() {
+    changed();  // the caret and the selection are drawn by the box itself
     const Size& size = getContentSize();
     bool empty = getText().empty();
     if (Label* label = text_.label()) {
-        float room = size.width - 2 * kPadding, width = label->getContentSize().width;
-        label->setPosition(width > room ? kPadding + room - width : kPadding, size.height / 2);
+        float room = size.width - 2 * kPadding, at = caretX();
+        label->setPosition(at > room ? kPadding + room - at : kPadding, size.height / 2);
         label->setVisible(!empty);
     }
     if (Label* label = placeholder_.label()) {
@@ -219,6 +318,26 @@ void EditBox::stopWatching() {
     if (!watcher_) return;
     EventDispatcher::getInstance()->removeBeganWatcher(watcher_);
     watcher_ = 0;
+}
+
+float EditBox::caretX() const {
+    Label* label = text_.label();
+    if (!label || getText().empty()) return 0;
+    size_t length = utf8Length(getText());
+    if (caret_ >= length) return label->getContentSize().width;
+    std::vector<std::string> chars = utf8Chars(getText());
+    chars.resize(caret_);
+    TextStyle style;
+    style.font = text_.style().font;
+    style.size = text_.style().size;
+    return TextEngine::getInstance()->layout(joined(chars), style).size.width;
+}
+
+void EditBox::removeSelection(std::vector<std::string>& chars) {
+    if (!allSelected_) return;
+    allSelected_ = false;
+    chars.clear();
+    caret_ = 0;
 }
 
 std::string EditBox::fitted(const std::string& text) const {

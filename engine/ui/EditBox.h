@@ -76,10 +76,18 @@ public:
     void closeKeyboard();
     bool isEditing() const { return editing_; }
 
+    // Text goes in at the caret (replacing the whole text while it is all selected).
     void insertText(const std::string& utf8) override;
     void deleteBackward() override;
     void returnKey() override;
     void focusLost() override;
+    // Space types a space; Left, Right, Home and End move the caret; Delete removes the character
+    // after it; Ctrl+A selects the whole text; Ctrl+V pastes the clipboard as typing would. Other
+    // keys (Esc, Tab) are the screen's.
+    bool keyPressed(const KeyEvent& event) override;
+    // The caret, in characters from the start (the end after setText).
+    size_t caret() const { return caret_; }
+    bool isAllSelected() const { return allSelected_; }
 
     // Tints the background; the text keeps its own colours.
     void setColor(const Color3B& color) override;
@@ -102,6 +110,9 @@ private:
     void stopWatching();
     // Whole characters, at most the limit.
     std::string fitted(const std::string& text) const;
+    // Where the caret is drawn, in points from the box's left edge.
+    float caretX() const;
+    void removeSelection(std::vector<std::string>& chars);
 
     StyledLabel text_{this, 1};
     StyledLabel placeholder_{this, 1};
@@ -112,6 +123,8 @@ private:
     EditBoxDelegate* delegate_ = nullptr;
     bool editing_ = false;
     int watcher_ = 0;  // the dispatcher's key of the touch watcher while editing
+    size_t caret_ = 0;
+    bool allSelected_ = false;
 };
 
 }  // namespace stage::ui

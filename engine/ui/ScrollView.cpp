@@ -87,6 +87,19 @@ void ScrollView::jumpToBottom() {
     moveInnerTo(0);
 }
 
+void ScrollView::scrollToShow(const Node* node) {
+    if (!node) return;
+    Rect window = worldBounds(), shown = node->worldBounds();
+    float dy = 0;  // how far the content moves up
+    if (shown.maxY() > window.maxY() || shown.size.height > window.size.height)
+        dy = window.maxY() - shown.maxY();
+    else if (shown.minY() < window.minY())
+        dy = window.minY() - shown.minY();
+    if (dy == 0) return;
+    stopMotion();
+    moveInnerTo(clampOffset(inner_->getPositionY() + dy));
+}
+
 // Presses on children are remembered so that a drag can take them over.
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*) {
     if (type == TouchEventType::BEGAN) {
@@ -165,6 +178,19 @@ void ScrollView::onTouchCancelled(Touch* touch) {
     if (!mine) return;
     samples_.clear();
     endDrag();
+}
+
+bool ScrollView::onWheel(Vec2 at, float notches) {
+    if (!isEnabled() || !isVisibleOnStage() || !hitTest(at)) return false;
+    if (dragging_ || direction_ == Direction::NONE) return true;
+    RefGuard<ScrollView> keep(this);
+    stopMotion();
+    float from = inner_->getPositionY();
+    float to = clampOffset(from - notches * kWheelStep);
+    if (to == from) return true;
+    moveInnerTo(to);
+    fireScroll(EventType::SCROLLING_ENDED);
+    return true;
 }
 
 void ScrollView::fireScroll(EventType type) {

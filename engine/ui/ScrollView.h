@@ -27,6 +27,8 @@ public:
 
     // How far a finger moves (design points) before a press becomes a scroll.
     static constexpr float kDragThreshold = 10;
+    // How far one notch of a mouse wheel moves the content (design points).
+    static constexpr float kWheelStep = 80;
 
     static ScrollView* create();
     ~ScrollView() override;
@@ -46,6 +48,9 @@ public:
     void setInnerContainerPosition(const Vec2& position);
     void jumpToTop();
     void jumpToBottom();
+    // Moves the content the least that brings `node` (inside the inner container) wholly into the
+    // window, or its top when it is taller than the window.
+    void scrollToShow(const Node* node);
     void setBounceEnabled(bool enabled) { bounce_ = enabled; }
     bool isBounceEnabled() const { return bounce_; }
     void setInertiaScrollEnabled(bool enabled) { inertia_ = enabled; }
@@ -77,6 +82,8 @@ protected:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    // Under the pointer the wheel moves the content, stopping at its ends; it presses nothing.
+    bool onWheel(Vec2 at, float notches) override;
     void fireScroll(EventType type);
     // The content moved in the window or was resized.
     virtual void contentMoved() {}

@@ -16,6 +16,7 @@ Widget::~Widget() {
         listener_->onTouchMoved = nullptr;
         listener_->onTouchEnded = nullptr;
         listener_->onTouchCancelled = nullptr;
+        listener_->onWheel = nullptr;
         listener_->setEnabled(false);
         listener_->release();
     }
@@ -36,6 +37,7 @@ void Widget::setTouchEnabled(bool enabled) {
         listener_->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
         listener_->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
         listener_->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
+        listener_->onWheel = [this](Vec2 at, float notches) { return onWheel(at, notches); };
         addTouchListener(listener_);
     }
     if (listener_) {

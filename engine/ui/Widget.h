@@ -69,6 +69,11 @@ protected:
     virtual void onTouchMoved(Touch* touch);
     virtual void onTouchEnded(Touch* touch);
     virtual void onTouchCancelled(Touch* touch);
+    // A wheel over the widget; true takes it (a scroll view scrolls). Plain widgets let it pass.
+    virtual bool onWheel(Vec2 at, float notches) {
+        (void)at, (void)notches;
+        return false;
+    }
     // The pressed look follows the finger; buttons swap images here.
     virtual void onPressStateChanged() {}
 

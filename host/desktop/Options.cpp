@@ -48,7 +48,8 @@ std::string usage(const char* program) {
            ")\n"
            "  --data DIR        writable dir (default: $XDG_DATA_HOME/quorvel/)\n"
            "  --size WxH        frame size in pixels (default: 640x960)\n"
-           "  --log FILE        also append the log to FILE\n"
+           "  --log FILE        also append the log to FILE (it always goes to quorvel.log in the data dir)\n"
+           "  --verbose         every log line on the terminal, not only warnings and errors\n"
            "  --seed N          seed of the random draws (headless default: 1)\n"
            "  --help            this text\n";
 }
@@ -66,13 +67,19 @@ std::string defaultDataDir() {
 }
 
 ParseResult parseOptions(int argc, char** argv, Options& options, std::string& error) {
-    enum { kHeadless = 1, kScript, kShots, kAssets, kData, kSize, kLog, kSeed, kHelp };
+    enum { kHeadless = 1, kScript, kShots, kAssets, kData, kSize, kLog, kSeed, kHelp, kVerbose };
     static const option longOptions[] = {
-        {"headless", no_argument, nullptr, kHeadless}, {"script", required_argument, nullptr, kScript},
-        {"shots", required_argument, nullptr, kShots}, {"assets", required_argument, nullptr, kAssets},
-        {"data", required_argument, nullptr, kData},   {"size", required_argument, nullptr, kSize},
-        {"log", required_argument, nullptr, kLog},     {"seed", required_argument, nullptr, kSeed},
-        {"help", no_argument, nullptr, kHelp},         {nullptr, 0, nullptr, 0},
+        {"headless", no_argument, nullptr, kHeadless},
+        {"script", required_argument, nullptr, kScript},
+        {"shots", required_argument, nullptr, kShots},
+        {"assets", required_argument, nullptr, kAssets},
+        {"data", required_argument, nullptr, kData},
+        {"size", required_argument, nullptr, kSize},
+        {"log", required_argument, nullptr, kLog},
+        {"seed", required_argument, nullptr, kSeed},
+        {"help", no_argument, nullptr, kHelp},
+        {"verbose", no_argument, nullptr, kVerbose},
+        {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
     optind = 1;
@@ -102,6 +109,9 @@ ParseResult parseOptions(int argc, char** argv, Options& options, std::string& e
                 break;
             case kLog:
                 options.logFile = optarg;
+                break;
+            case kVerbose:
+                options.verbose = true;
                 break;
             case kSeed:
                 if (!parseSeed(optarg, options.seed)) {

@@ -12,6 +12,7 @@ struct Options {
     std::string dataDir;
     int width = 640, height = 960;
     std::string logFile;
+    bool verbose = false;
     long seed = 1;
     bool seedGiven = false;
 };

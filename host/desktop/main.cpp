@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,9 @@ void quorvel_set_seed(long seed);
 namespace {
 
 const char kBannerSuffix[] = " [banner]";
+const char kWindowTitle[] = "Quorvel 听力";
+// Past this size the log of earlier runs is set aside once (quorvel.log.1) and a new one begun.
+constexpr std::uintmax_t kLogFileLimit = 4u << 20;
 
 // On the desktop the "banner" is a mark in the window title; headless runs only log it.
 void showBanner(bool shown) {
@@ -43,10 +47,38 @@ void registerBannerMethods() {
                                      [] { showBanner(false); });
 }
 
+// SDL falls back to drivers that draw nowhere (offscreen, dummy) when no display answers: a window
+// there would run invisibly for ever, so the app stops before anything of it starts.
+bool openDisplay() {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    std::string reason;
+    int failed;
+    {
+        // Display libraries that find nothing print their own lines; the one below says it all.
+        stage::StderrCapture quiet;
+        failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (failed != 0) {
+        reason = SDL_GetError();
+    } else {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (!name.empty() && name != "offscreen" && name != "dummy") return true;
+        reason = name.empty() ? "no video driver" : "only the \"" + name + "\" video driver is available";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    const char* display = getenv("DISPLAY");
+    stage::logError(
+        "quorvel: no display to open a window on (DISPLAY=%s; %s); for a run without a display use "
+        "--headless --script FILE",
+        display && *display ? display : "unset", reason.c_str());
+    return false;
+}
+
 int runWindow(stage::Runner& runner) {
     stage::View* view = stage::Director::getInstance()->getOpenGLView();
     if (!view || view->isOffscreen()) {
-        stage::log(
+        stage::logError(
             "quorvel: no window could be opened; for a run without a display use --headless --script FILE");
         return 1;
     }
@@ -61,10 +93,25 @@ int runHeadless(const host::Options& options) {
     return runner.runFile(options.script);
 }
 
+// Every line of every run, in the data dir, whatever reaches the terminal.
+void openDataDirLog(const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    fs::path path = fs::path(dataDir) / "quorvel.log";
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kLogFileLimit) fs::rename(path, fs::path(dataDir) / "quorvel.log.1", ec);
+    if (!stage::logsink::addFile(path.string()))
+        stage::logWarning("quorvel: cannot write the log file %s; the log goes to the terminal only",
+                          path.string().c_str());
+}
+
 int run(const host::Options& options) {
     if (!options.assetsDir.empty() && !std::filesystem::is_directory(options.assetsDir))
-        stage::log("quorvel: the assets dir %s does not exist; images and sounds will be missing",
-                   options.assetsDir.c_str());
+        stage::logWarning("quorvel: the assets dir %s does not exist; images and sounds will be missing",
+                          options.assetsDir.c_str());
+    if (!options.headless && !openDisplay()) return 1;
+    stage::View::setDefaultWindowTitle(kWindowTitle);
     stage::Runner runner({
         .width = options.width,
         .height = options.height,
@@ -95,12 +142,14 @@ int main(int argc, char** argv) {
         case host::ParseResult::Run:
             break;
     }
-    if (!options.logFile.empty() && !stage::logsink::setFile(options.logFile)) {
+    if (!options.verbose) stage::logsink::setTerminalLevel(stage::LogLevel::Warning);
+    if (!options.logFile.empty() && !stage::logsink::addFile(options.logFile)) {
         fprintf(stderr, "quorvel: cannot open the log file %s\n", options.logFile.c_str());
         return 2;
     }
+    openDataDirLog(options.dataDir);
     int code = run(options);
-    stage::logsink::setFile("");
+    stage::logsink::closeFiles();
     SDL_Quit();
     return code;
 }

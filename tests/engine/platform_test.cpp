@@ -176,3 +176,61 @@ TEST(SettingsStore, AnOldSettingsFileIsImportedOnceKeepingItsValidLines) {
         std::filesystem::remove_all(dir);
     }
 }
+
+namespace {
+// Runs `body` with stderr going to a file and returns what reached it.
+template <class Body>
+std::string terminalOf(Body body) {
+    fflush(stderr);
+    FILE* held = tmpfile();
+    int saved = dup(STDERR_FILENO);
+    dup2(fileno(held), STDERR_FILENO);
+    body();
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    rewind(held);
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, held)) out += buffer;
+    fclose(held);
+    return out;
+}
+}  // namespace
+
+// A quiet terminal shows warnings and errors only, while the log files and the captures keep every
+// line as written; what a library prints straight to stderr under a StderrCapture becomes debug lines.
+TEST(Log, TheTerminalTakesItsLevelAndTheFilesTakeEverything) {
+    auto dir = freshDir("log-levels");
+    std::string first = (dir / "a.log").string(), second = (dir / "b.log").string();
+    LogCapture capture;
+    ASSERT_TRUE(logsink::addFile(first));
+    ASSERT_TRUE(logsink::addFile(second));
+    logsink::setTerminalLevel(LogLevel::Warning);
+    std::string terminal = terminalOf([] {
+        log("change");
+        logWarning("audio: cannot open the audio device (%s), playing silently", "none");
+        logError("no window");
+        StderrCapture quiet;
+        fputs("ALSA lib confmisc.c: cannot find card '0'\n", stderr);
+    });
+    logsink::setTerminalLevel(LogLevel::Debug);
+    logsink::closeFiles();
+    EXPECT_EQ(terminal, "audio: cannot open the audio device (none), playing silently\nno window\n");
+    const std::vector<std::string> all = {"change",
+                                          "audio: cannot open the audio device (none), playing silently",
+                                          "no window", "ALSA lib confmisc.c: cannot find card '0'"};
+    EXPECT_EQ(capture.lines(), all);
+    for (const std::string& path : {first, second}) {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, all) << path;
+    }
+    // At the default level the held-back lines reach the terminal too.
+    terminal = terminalOf([] {
+        StderrCapture quiet;
+        fputs("held\n", stderr);
+    });
+    EXPECT_EQ(terminal, "held\n");
+}

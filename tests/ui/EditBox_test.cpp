@@ -7,7 +7,9 @@
 
 #include "automation/JsonReader.h"
 #include "input/Touch.h"
+#include "platform/Clipboard.h"
 #include "render/Text.h"
+#include "scene/Director.h"
 #include "scene/Sprite.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -208,4 +210,63 @@ TEST_F(EditBoxTest, TheDumpShowsTextPlaceholderAndState) {
     EXPECT_EQ((*node)["maxLength"].number, 50);
     EXPECT_TRUE((*node)["editing"].boolean);
     EXPECT_TRUE((*node)["enabled"].boolean);
+}
+
+// The keys of a desktop keyboard, each case from the text "abc" with the caret at its end.
+TEST_F(EditBoxTest, CaretKeysSelectAllAndPasteEditTheText) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::string typed;  // typed after the keys
+        std::string clipboard;
+        std::string text;
+        size_t caret;
+    };
+    const Case cases[] = {
+        {"left then type", {"left"}, "X", "", "abXc", 3},
+        {"home then type", {"home"}, "X", "", "Xabc", 1},
+        {"left twice then end", {"left", "left", "end"}, "X", "", "abcX", 4},
+        {"left at the start stays", {"home", "left"}, "", "", "abc", 0},
+        {"right at the end stays", {"right"}, "", "", "abc", 3},
+        {"delete after the caret", {"home", "delete"}, "", "", "bc", 0},
+        {"delete at the end does nothing", {"delete"}, "", "", "abc", 3},
+        {"backspace before the caret", {"left", "backspace"}, "", "", "ac", 1},
+        {"space types a space", {"home", "space"}, "", "", " abc", 1},
+        {"select all then type replaces", {"ctrl+a"}, "Z", "", "Z", 1},
+        {"select all then delete empties", {"ctrl+a", "delete"}, "", "", "", 0},
+        {"select all then left goes to the start", {"ctrl+a", "left"}, "X", "", "Xabc", 1},
+        {"paste at the caret", {"home", "ctrl+v"}, "", "词", "词abc", 1},
+        {"paste on one line", {"ctrl+v"}, "", "x\ny\r\nz", "abcx y z", 8},
+        {"paste within the limit", {"ctrl+v"}, "", repeat("q", 60), "abc" + repeat("q", 47), 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setText("abc");
+        driver.tap(Vec2(320, 480));
+        ASSERT_TRUE(box->isEditing());
+        stage::clipboard::setText(c.clipboard);
+        for (const std::string& key : c.keys) EXPECT_TRUE(driver.key(key));
+        if (!c.typed.empty()) driver.type(c.typed);
+        EXPECT_EQ(box->getText(), c.text);
+        EXPECT_EQ(box->caret(), c.caret);
+        box->closeKeyboard();
+    }
+    // A paste tells the delegate like typing does.
+    box->setText("");
+    driver.tap(Vec2(320, 480));
+    delegate.calls.clear();
+    stage::clipboard::setText("word");
+    driver.key("ctrl+v");
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"change word"}));
+    // The caret and the selection are drawn by the box itself: moving them asks for a frame.
+    stage::Director* director = stage::Director::getInstance();
+    for (const char* key : {"home", "end", "ctrl+a"}) {
+        driver.frames(1);
+        ASSERT_FALSE(director->needsDraw());
+        driver.key(key);
+        EXPECT_TRUE(director->needsDraw()) << key;
+    }
+    // Esc and Tab are not the box's: they are left to the screen.
+    EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Escape}));
+    EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Tab}));
 }

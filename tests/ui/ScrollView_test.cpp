@@ -265,3 +265,41 @@ TEST_F(ScrollViewTest, TheDumpShowsTheScrollOffset) {
     EXPECT_EQ(node["scrollOffset"].numbers(), (std::vector<double>{0, kTop + 100}));
     EXPECT_EQ(node["innerSize"].numbers(), (std::vector<double>{640, kInner}));
 }
+
+// The wheel moves the content of the view under the pointer by whole steps, stops at the ends, is
+// stopped by a listener drawn above that takes it (a modal cover), and never presses a child.
+TEST_F(ScrollViewTest, TheWheelScrollsTheViewUnderThePointerOnly) {
+    Button* button = Button::create("p100.png");
+    button->setPosition(320, kInner - 200);
+    view->addChild(button);
+    std::vector<std::string> pressed;
+    record(button, pressed);
+    struct Case {
+        const char* name;
+        Vec2 at;
+        float notches;
+        float expected;
+    };
+    const Case cases[] = {
+        {"down over a button in the view", Vec2(320, 560), -2, kTop + 2 * ScrollView::kWheelStep},
+        {"back up", Vec2(320, 400), 1, kTop + ScrollView::kWheelStep},
+        {"up past the top stops there", Vec2(320, 400), 5, kTop},
+        {"outside the view nothing moves", Vec2(320, 50), -3, kTop},
+        {"far down stops at the bottom", Vec2(320, 400), -100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.wheel(c.at, c.notches);
+        EXPECT_FLOAT_EQ(offset(), c.expected);
+    }
+    EXPECT_TRUE(pressed.empty()) << "the wheel presses nothing";
+
+    auto* cover = stage::Layer::create();
+    scene->addChild(cover, 10);
+    stage::TouchListener* blocker = stage::TouchListener::create();
+    blocker->onTouchBegan = [](stage::Touch*) { return true; };
+    blocker->onWheel = [](Vec2, float) { return true; };
+    cover->addTouchListener(blocker);
+    driver.wheel(Vec2(320, 400), 3);
+    EXPECT_FLOAT_EQ(offset(), 0) << "a listener above that takes the wheel keeps it from the view";
+}
