@@ -4,7 +4,7 @@
 Usage: build_db.py --schema app/bank/english_schema.sql --manifest build/assets/audio-manifest.json
                    --out build/assets/english.sqlite PAPER_DIRS_OR_FILES...
 The papers must pass check_content.py, and build_audio.py must have measured every listening file
-(its manifest holds the lengths). A missing paper directory gives a database with empty tables.
+(its manifest holds the lengths and the cues). A missing paper directory gives a database with empty tables.
 The database is written beside OUT and renamed into place, so the app never sees a half-written one.
 """
 
@@ -67,13 +67,12 @@ def insert_paper(db, paper):
             (pid, stored(blank["text"]), stored(blank["answer"]), stored(blank["alt"]), k))
 
 
-def read_lengths(manifest_path):
-    """{audio name: seconds} from the audio builder's manifest."""
+def read_manifest(manifest_path):
+    """{audio name: entry} from the audio builder's manifest: "seconds" and "cues"."""
     try:
-        manifest = json.loads(Path(manifest_path).read_text(encoding="utf-8"))
+        return json.loads(Path(manifest_path).read_text(encoding="utf-8"))
     except FileNotFoundError:
         return {}
-    return {name: entry["seconds"] for name, entry in manifest.items()}
 
 
 def build(sources, schema_path, manifest_path, out):
@@ -81,13 +80,15 @@ def build(sources, schema_path, manifest_path, out):
     check_content.require_valid(sources, "build_db")
     loaded = papers.load_all(sources)
     schema = Path(schema_path).read_text(encoding="utf-8")
-    lengths = read_lengths(manifest_path)
+    manifest = read_manifest(manifest_path)
+    lengths = {name: entry["seconds"] for name, entry in manifest.items()}
 
     names = [name for _, paper in loaded for name, _ in papers.listening_items(paper)]
-    missing = [n for n in names if n not in lengths]
-    if missing:
-        raise SystemExit("build_db: %s has no length for %s; run build_audio.py first"
-                         % (manifest_path, ", ".join(missing)))
+    for what, missing in (("length", [n for n in names if n not in lengths]),
+                          ("cues", [n for n in names if "cues" not in manifest.get(n, {"cues": 0})])):
+        if missing:
+            raise SystemExit("build_db: %s has no %s for %s; run build_audio.py first"
+                             % (manifest_path, what, ", ".join(missing)))
     seconds = {n: math.ceil(lengths[n]) for n in names}
 
     out = Path(out)
@@ -101,7 +102,11 @@ def build(sources, schema_path, manifest_path, out):
             for _, paper in loaded:
                 insert_paper(db, paper)
             db.executemany("INSERT INTO mp3 (filename, seconds) VALUES (?,?)", seconds.items())
-        version = content_version(schema, [p for p, _ in loaded], seconds)
+            db.executemany(
+                "INSERT INTO cues (audio, seq, start_ms, end_ms, speaker, text) VALUES (?,?,?,?,?,?)",
+                [(n, seq, *cue) for n in names for seq, cue in enumerate(manifest[n]["cues"])])
+        cues = {n: manifest[n]["cues"] for n in names}
+        version = content_version(schema, [p for p, _ in loaded], [seconds, cues])
         db.execute("PRAGMA user_version = %d" % version)
         db.commit()
     finally:

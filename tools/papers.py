@@ -88,33 +88,105 @@ def c_transcript(c):
     return "\n".join(passage_paragraphs(c["passage"]))
 
 
-# Pauses, in seconds, that follow a spoken part.
-TURN_PAUSE = 0.5
-BEFORE_QUESTION = 1.0
-BETWEEN_QUESTIONS = 2.0
+# Seconds of silence after a spoken sentence, chosen to the pace of the exam's recordings: a breath
+# between the sentences of one turn, a longer one between turns, a clear gap before the narrator's
+# question, and time to answer after each question.
+SENTENCE_PAUSE = 0.4
+TURN_PAUSE = 0.8
+BEFORE_QUESTION = 1.2
+AFTER_QUESTION_NUMBER = 0.4
+ANSWER_GAP = 5.0
+PARAGRAPH_PAUSE = 0.8
+# Section C: a pause before and after the narrator's announcement of the second reading, and time
+# to write the missing words after each sentence that holds a blank.
+BETWEEN_READINGS = 1.5
+WRITE_GAP = 8.0
+SECOND_READING = ("Now the passage will be read again. After each sentence with a blank, "
+                  "there will be a pause for you to write down the missing words.")
+
+# A full stop after these is not the end of a sentence.
+_ABBREVIATIONS = {"Mr.", "Mrs.", "Ms.", "Dr.", "St.", "Prof.", "Jr.", "Sr.", "vs.", "a.m.", "p.m.",
+                  "e.g.", "i.e.", "No."}
+_SENTENCE_END = re.compile(r"[.?!]+[\"')\u201d\u2019]*\s+(?=[\"'(\u201c\u2018]?[A-Z0-9])")
+
+
+def sentences(text):
+    """The sentences of one turn or paragraph, each exactly as written; joined with single spaces
+    they give the text back (its runs of white space made single)."""
+    text = " ".join(text.split())
+    found, start = [], 0
+    for m in _SENTENCE_END.finditer(text):
+        word = text[:m.start() + 1].rsplit(" ", 1)[-1]
+        if word in _ABBREVIATIONS and m.group().strip() == ".":
+            continue
+        found.append(text[start:m.end()].rstrip())
+        start = m.end()
+    if text[start:]:
+        found.append(text[start:])
+    return found
+
+
+def _sentence_parts(speaker, text, pause_after):
+    parts = [[speaker, s, SENTENCE_PAUSE] for s in sentences(text)]
+    parts[-1][2] = pause_after
+    return parts
 
 
 def _dialogue_parts(dialogue):
     parts = []
     for line in dialogue:
         speaker, text = split_turn(line)
-        parts.append([speaker, text, TURN_PAUSE])
+        parts += _sentence_parts(speaker, text, TURN_PAUSE)
     return parts
 
 
 def _question_parts(parts, questions, first=1):
-    """Narrator's questions: one second before the first, a short pause between them."""
+    """The narrator announces each question by its number, then reads it; an answering gap follows."""
     if parts:
         parts[-1][2] = BEFORE_QUESTION
     for i, q in enumerate(questions, first):
-        parts.append(["N", "Question %d. %s" % (i, q), BETWEEN_QUESTIONS])
-    parts[-1][2] = 0.0
+        parts.append(["N", "Question %d." % i, AFTER_QUESTION_NUMBER])
+        parts += _sentence_parts("N", q, ANSWER_GAP)
     return parts
 
 
+def blank_sentences(c):
+    """Indices, into the passage's sentences in reading order, of those that hold a blank."""
+    flat, offsets = [], []
+    for paragraph in passage_paragraphs(c["passage"]):
+        for s in sentences(paragraph):
+            offsets.append(sum(len(f) + 1 for f in flat))
+            flat.append(s)
+    joined = " ".join(flat)
+    held = set()
+    for blank in c["blanks"]:
+        text = " ".join(blank["text"].split())
+        at = joined.find(text.replace("_____", blank["answer"]))
+        if at < 0:
+            continue  # the checker reports it
+        answer_at = at + text.index("_____")
+        held.add(max(i for i, o in enumerate(offsets) if o <= answer_at))
+    return sorted(held)
+
+
+def _passage_parts(c):
+    """The passage twice: straight through, then, after an announcement, again with time to write
+    after every sentence that holds a blank."""
+    first, paragraphs = [], passage_paragraphs(c["passage"])
+    for p in paragraphs:
+        first += _sentence_parts("N", p, PARAGRAPH_PAUSE)
+    first[-1][2] = BETWEEN_READINGS
+    held = set(blank_sentences(c))
+    second = [[speaker, text, WRITE_GAP if i in held else pause]
+              for i, (speaker, text, pause) in enumerate(first)]
+    second[-1][2] = WRITE_GAP if len(first) - 1 in held else 0.0
+    return first + _sentence_parts("N", SECOND_READING, BETWEEN_READINGS) + second
+
+
 def listening_items(paper):
-    """(audio name, parts) for every listening file of PAPER, where each part is
-    [voice role "M"/"W"/"N", text as written, seconds of silence after it]."""
+    """(audio name, parts) for every listening file of PAPER, in playing order, one part per spoken
+    sentence: [voice role "M"/"W"/"N", the sentence as the transcript shows it, seconds of silence
+    after it]."""
     pid = paper["id"]
     items = []
     for n, item in enumerate(paper["a"], 1):
@@ -125,10 +197,7 @@ def listening_items(paper):
         parts = _dialogue_parts(conv["dialogue"])
         parts = _question_parts(parts, [q["question"] for q in conv["questions"]])
         items.append((b_name(pid, n), parts))
-    paragraphs = passage_paragraphs(paper["c"]["passage"])
-    parts = [["N", p, 0.8] for p in paragraphs]
-    parts[-1][2] = 0.0
-    items.append((c_name(pid), parts))
+    items.append((c_name(pid), _passage_parts(paper["c"])))
     return items
 
 

@@ -10,7 +10,7 @@ run_packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev
   fonts-liberation fonts-wqy-zenhei
-  flite sox libsox-fmt-mp3 lame
+  flite festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

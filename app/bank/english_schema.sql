@@ -67,3 +67,15 @@ CREATE TABLE mp3 (
   filename TEXT NOT NULL UNIQUE, -- 1 audio name without extension
   seconds INTEGER NOT NULL     -- 2 length in whole seconds, rounded up
 );
+
+-- Where each spoken sentence lies in its listening file, in playing order (the study tools play and
+-- highlight by these). Written by the content builder from the lengths of the synthesised pieces.
+CREATE TABLE cues (
+  id INTEGER PRIMARY KEY,      -- 0
+  audio TEXT NOT NULL,         -- 1  audio name as in table mp3
+  seq INTEGER NOT NULL,        -- 2  from 0, in playing order
+  start_ms INTEGER NOT NULL,   -- 3
+  end_ms INTEGER NOT NULL,     -- 4
+  speaker TEXT NOT NULL,       -- 5  M, W or N (the narrator)
+  text TEXT NOT NULL           -- 6  the sentence as the transcript shows it, without speaker tag
+);

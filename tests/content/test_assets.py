@@ -6,6 +6,7 @@ Usage: test_assets.py ASSETS_DIR [unittest arguments, e.g. AssetsAudio]
 """
 
 import os
+import re
 import sqlite3
 import struct
 import subprocess
@@ -35,6 +36,9 @@ def audio_names():
     names += [("zarnikSectionC_origin %s" % r[0], "%dC" % int(r[1]))
               for r in select("select * from zarnikSectionC_origin")]
     return names
+
+
+QUESTION_NUMBER = re.compile(r"Question \d+\.")
 
 
 def decoded_stats(path):
@@ -91,6 +95,70 @@ class AssetsAudio(unittest.TestCase):
                 self.assertGreaterEqual(lengths[name], int(seconds), "rounded up, not down")
                 self.assertGreater(rms, 0.02, "the file is all but silent")
         self.assertEqual(set(lengths), {n for _, n in names}, "every mp3 row belongs to a record")
+
+    def test_cues_lie_in_their_files_in_playing_order(self):
+        cues = {}
+        for audio, seq, start, end, speaker, text in select(
+                "select audio, seq, start_ms, end_ms, speaker, text from cues order by audio, seq"):
+            cues.setdefault(audio, []).append((int(seq), int(start), int(end), speaker, text))
+        self.assertEqual(set(cues), {n for _, n in audio_names()}, "every audio file has cues")
+        for name, rows in cues.items():
+            with self.subTest(name=name):
+                seconds, _ = decoded_stats(ASSETS / (name + ".mp3"))
+                self.assertEqual([r[0] for r in rows], list(range(len(rows))))
+                previous_end = 0
+                for _, start, end, speaker, text in rows:
+                    self.assertIn(speaker, ("M", "W", "N"))
+                    self.assertTrue(text and text == text.strip(), repr(text))
+                    self.assertLessEqual(previous_end, start, text)
+                    self.assertLess(start, end, text)
+                    previous_end = end
+                self.assertLessEqual(previous_end, seconds * 1000, "the last cue ends in the file")
+
+    def test_cues_speak_the_transcripts(self):
+        """What the student reads after answering is what was spoken: the cue texts without the
+        narrator's announcements give the transcript with its tags, and each Section C sentence
+        is read twice, the passage once through before the announcement and once after."""
+        def spoken(audio):
+            return [(r[0], r[1], int(r[2]), int(r[3])) for r in select(
+                "select speaker, text, start_ms, end_ms from cues where audio='%s' order by seq"
+                % audio)]
+
+        def turns(cues):
+            """The cues as transcript lines: the sentences of one turn (a breath apart, shorter
+            than the pause between turns) make one "M:"/"W:" line, the narrator's question after
+            "Question n." makes a "Q:" line."""
+            lines = []
+            for k, (who, text, start, _) in enumerate(cues):
+                if who == "N" and QUESTION_NUMBER.fullmatch(text):
+                    lines.append(["Q", text])
+                elif who == "N" and lines and lines[-1][0] == "Q":
+                    lines[-1] = ["Q*", text]
+                elif lines and lines[-1][0] == who and start - cues[k - 1][3] < 600:
+                    lines[-1][1] += " " + text
+                else:
+                    lines.append([who, text])
+            return lines
+
+        for r in select("select * from zarnik") + select("select * from zarnikSectionB_origin"):
+            a = len(r) == 12
+            audio = "%da%d" % (int(r[9]), int(r[10])) if a else "%dB%d" % (int(r[1]), int(r[2]))
+            with self.subTest(audio=audio):
+                lines = turns(spoken(audio))
+                numbered = iter(range(1, 4))
+                shown = ["%s: %s" % ("Q" if a else "Q%d" % next(numbered), t) if who == "Q*"
+                         else "%s: %s" % (who, t) for who, t in lines]
+                self.assertEqual("\\n".join(shown), r[7] if a else r[3])
+        for r in select("select * from zarnikSectionC_origin"):
+            audio = "%dC" % int(r[1])
+            with self.subTest(audio=audio):
+                cues = [c[1] for c in spoken(audio)]
+                passage = " ".join(r[2].split("\\n"))
+                half = next(i for i in range(len(cues)) if " ".join(cues[:i]) == passage)
+                self.assertEqual(" ".join(cues[-half:]), passage, "read twice")
+                self.assertTrue(cues[half].startswith("Now the passage will be read again"))
+                for sentence in cues[:half]:
+                    self.assertEqual(cues.count(sentence), 2, sentence)
 
     def test_section_a_analyses_have_no_line_breaks(self):
         for row in select("select * from zarnik"):

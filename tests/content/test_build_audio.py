@@ -1,5 +1,6 @@
-"""The audio builder on the fixture paper: one file per audio name, lengths measured, only items
-whose spoken text changed are synthesised again, and files of removed items are deleted."""
+"""The audio builder on the fixture paper: one file per audio name, lengths measured, cues from the
+pieces joined, levels under the limiter, only items whose spoken text changed are synthesised
+again, and files of removed items are deleted. Also how texts are cut into sentences and breaths."""
 
 import json
 import os
@@ -12,6 +13,9 @@ from pathlib import Path
 SOURCE = Path(os.environ["QUORVEL_SOURCE_DIR"])
 BUILDER = SOURCE / "tools" / "build_audio.py"
 FIXTURE = SOURCE / "tests" / "fixtures" / "papers" / "200912.toml"
+sys.path.insert(0, str(SOURCE / "tools"))
+import build_audio  # noqa: E402
+import papers as paper_tools  # noqa: E402
 NAMES = {"200912a%d" % n for n in range(1, 6)} | {"200912B1", "200912B2", "200912C"}
 
 
@@ -27,6 +31,14 @@ def decoded_seconds(path):
     out = subprocess.run(["sox", str(path), "-n", "stat"], stderr=subprocess.PIPE, text=True,
                          check=True).stderr
     return float(next(line for line in out.splitlines() if line.startswith("Length")).split(":")[1])
+
+
+def levels(path, start_ms=None, end_ms=None):
+    """sox's `stats` of the decoded file, or of one stretch of it."""
+    trim = [] if start_ms is None else ["trim", "%.3f" % (start_ms / 1000), "=%.3f" % (end_ms / 1000)]
+    out = subprocess.run(["sox", str(path), "-n", *trim, "stats"], stderr=subprocess.PIPE,
+                         text=True, check=True).stderr
+    return build_audio.sox_stats(out)
 
 
 class BuildAudio(unittest.TestCase):
@@ -45,6 +57,21 @@ class BuildAudio(unittest.TestCase):
                 measured = decoded_seconds(out / (name + ".mp3"))
                 self.assertAlmostEqual(entry["seconds"], measured, delta=0.001, msg=name)
                 self.assertGreater(measured, 5, name)
+                self.assertLessEqual(levels(out / (name + ".mp3"))["Pk lev dB"], -1.0, name)
+            # Cues follow the parts in playing order, and the audio under each is speech at the
+            # common level while the breaths between them are silent.
+            paper_parts = dict(paper_tools.listening_items(paper_tools.load(paper)))
+            for name in ("200912a2", "200912B1"):
+                cues = first[name]["cues"]
+                self.assertEqual([(c[2], c[3]) for c in cues],
+                                 [(role, text) for role, text, _ in paper_parts[name]])
+                for cue, following, (_, _, pause) in zip(cues, cues[1:], paper_parts[name]):
+                    self.assertAlmostEqual(following[0] - cue[1], pause * 1000, delta=1)
+                    # Some 20 dB under the speech's own RMS, past the MP3 coder's smear at the edges.
+                    self.assertLess(levels(out / (name + ".mp3"), cue[1] + 50,
+                                           following[0] - 50)["Pk lev dB"], -40, cue[3])
+                loud = [levels(out / (name + ".mp3"), c[0], c[1])["RMS lev dB"] for c in cues]
+                self.assertLess(max(loud) - min(loud), 6, loud)
             stamps = {n: (out / (n + ".mp3")).stat().st_mtime_ns for n in NAMES}
 
             self.assertEqual(build(papers, out), first, "nothing changed, nothing rebuilt")
@@ -62,6 +89,40 @@ class BuildAudio(unittest.TestCase):
             paper.unlink()
             self.assertEqual(build(papers, out), {})
             self.assertEqual(list(out.glob("*.mp3")), [])
+
+
+class Cutting(unittest.TestCase):
+    def test_sentences(self):
+        cases = [
+            ("I'm going to the library. Do you want me to return your books?",
+             ["I'm going to the library.", "Do you want me to return your books?"]),
+            ("Mr. Brown left at 5 p.m. today. Really? Yes!",
+             ["Mr. Brown left at 5 p.m. today.", "Really?", "Yes!"]),
+            ('She said, "Wait here." Then she left...  And   never came back.',
+             ['She said, "Wait here."', "Then she left...", "And never came back."]),
+            ("It costs 3.5 dollars, e.g. a coffee. 2014 was a good year.",
+             ["It costs 3.5 dollars, e.g. a coffee.", "2014 was a good year."]),
+            ("No full stop at the end", ["No full stop at the end"]),
+        ]
+        for text, expected in cases:
+            self.assertEqual(paper_tools.sentences(text), expected, text)
+
+    def test_breaths_inside_a_sentence(self):
+        voice = {"comma_pause": 0.3, "phrase_pause": 0.25}
+        cases = [
+            # After a comma; before a word opening a phrase, once three words have gone.
+            ("Well, I think the bus is late because of the snow.",
+             {0: 0.3, 6: 0.25}),
+            # Never a breath that leaves a lone word, nor right after one.
+            ("Go to bed.", {}),
+            ("I waited for you and for him.", {3: 0.25}),
+        ]
+        for text, expected in cases:
+            words = [(w.strip(",."), w[-1] if w[-1] in ",." else "0") for w in text.split()]
+            self.assertEqual(build_audio.phrase_breaks(words, voice), expected, text)
+        self.assertEqual(build_audio.with_phrase_commas(
+            "I think the bus is late because of the snow in the city."),
+            "I think the bus is late, because of the snow, in the city.")
 
 
 if __name__ == "__main__":

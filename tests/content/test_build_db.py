@@ -30,8 +30,11 @@ class BuildDb(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.tmp)
 
-    def write_manifest(self, seconds):
+    def write_manifest(self, seconds, cues=None):
+        cues = cues or {n: [[300, 2000, "N", "Sentence of %s." % n]] for n in seconds}
         manifest = {n: {"hash": "x", "seconds": s} for n, s in seconds.items()}
+        for n in manifest.keys() & cues.keys():
+            manifest[n]["cues"] = cues[n]
         (self.tmp / "manifest.json").write_text(json.dumps(manifest), encoding="utf-8")
 
     def build(self, *sources):
@@ -106,11 +109,36 @@ class BuildDb(unittest.TestCase):
         self.assertNotEqual(self.version(db), first, "a new audio length changes it")
         self.assertLess(self.version(db), 2 ** 31)
 
+    def test_cues_from_the_manifest(self):
+        cues = {n: [[300, 2000, "N", "Sentence of %s." % n]] for n in NAMES}
+        cues["200912a1"] = [[300, 1640, "W", "I'm going to the library."],
+                            [2040, 3964, "W", "Do you want me to return your books?"],
+                            [11529, 12675, "N", "Question 1."]]
+        self.write_manifest({n: 20.0 for n in NAMES}, cues)
+        code, out, db = self.build(self.papers)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.rows(db, "select audio, seq, start_ms, end_ms, speaker, text from cues"
+                                       " where audio='200912a1' order by seq"),
+                         [["200912a1", str(k), str(s), str(e), who, text]
+                          for k, (s, e, who, text) in enumerate(cues["200912a1"])])
+        self.assertEqual(self.rows(db, "select count(*) from cues"), [[str(len(NAMES) + 2)]])
+        first = self.version(db)
+        cues["200912a1"][0][1] = 1700
+        self.write_manifest({n: 20.0 for n in NAMES}, cues)
+        _, _, db = self.build(self.papers)
+        self.assertNotEqual(self.version(db), first, "a moved cue changes the version")
+
+        del cues["200912B2"]
+        self.write_manifest({n: 20.0 for n in NAMES}, cues)
+        code, out, _ = self.build(self.papers)
+        self.assertNotEqual(code, 0)
+        self.assertIn("no cues for 200912B2", out)
+
     def test_no_papers_gives_empty_tables(self):
         code, out, db = self.build(self.tmp / "no-such-dir")
         self.assertEqual(code, 0, out)
         for table in ("zarnik", "zarnikSectionB_origin", "zarnikSectionB",
-                      "zarnikSectionC_origin", "zarnikSectionC", "mp3"):
+                      "zarnikSectionC_origin", "zarnikSectionC", "mp3", "cues"):
             self.assertEqual(self.rows(db, "select count(*) from " + table), [["0"]])
         self.assertGreater(self.version(db), 0)
 

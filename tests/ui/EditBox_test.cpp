@@ -266,7 +266,9 @@ TEST_F(EditBoxTest, CaretKeysSelectAllAndPasteEditTheText) {
         driver.key(key);
         EXPECT_TRUE(director->needsDraw()) << key;
     }
-    // Esc and Tab are not the box's: they are left to the screen.
-    EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Escape}));
+    // Tab is not the box's: it is left to the screen. Esc ends the typing, as a touch elsewhere
+    // would; only a second Esc reaches the screen.
     EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Tab}));
+    EXPECT_TRUE(stage::TextInput::getInstance()->keyPressed({stage::Key::Escape}));
+    EXPECT_FALSE(stage::TextInput::getInstance()->keyPressed({stage::Key::Escape}));
 }
