@@ -185,11 +185,33 @@ TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
         << "scrolled to its top";
 }
 
+// The menu panel's own lines of the scene dump: its node and everything under it.
+std::string panelInDump(const std::string& dump) {
+    size_t at = dump.find("\"tag\": " + std::to_string(tagOf(Tag::MenuPanel)) + ",");
+    if (at == std::string::npos) return "";
+    size_t start = dump.rfind('\n', at) + 1;
+    size_t indent = dump.find_first_not_of(' ', start) - start;
+    size_t end = dump.find('\n', at);
+    while (end != std::string::npos && end + 1 < dump.size()) {
+        size_t next = dump.find_first_not_of(' ', end + 1) - (end + 1);
+        if (next <= indent) break;
+        end = dump.find('\n', end + 1);
+    }
+    return dump.substr(start, end - start);
+}
+
 // The sitting's marks over the numbers and its score, beside what the panel places unchanged.
 TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
     show(ModeA_frame::createScene(201406));
     auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
     ASSERT_NE(frame, nullptr);
+    // The panel with item 3 shown and nothing answered, as the dump has it.
+    tap(nextAt());
+    tap(nextAt());
+    tap(menuAt());
+    const std::string unanswered = panelInDump(driver.dump());
+    ASSERT_FALSE(unanswered.empty());
+    tap(numberAt(0));
     // Item 1 answered wrong, item 2 right, item 3 seen but not answered.
     const int answers[] = {frame->getQuestions()[0]->answer, frame->getQuestions()[1]->answer};
     tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[0] % 4));
@@ -197,6 +219,7 @@ TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
     tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[1] - 1));
     tap(nextAt());
     tap(menuAt());
+    EXPECT_EQ(panelInDump(driver.dump()), unanswered) << "the panel itself is as the Part places it";
 
     stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
     stage::Node* progress = frame->getChildByTag(tagOf(Tag::Progress));
