@@ -35,6 +35,8 @@ public:
     virtual bool musicEnded() = 0;
     virtual double musicPosition() = 0;
     virtual double musicDuration() = 0;
+    // From `from`, only the span up to `to` (<= `from`: the end of the file), at the speed last set.
+    virtual void startSpan(double from, double to, bool loop) = 0;
     // `to` <= `from` means the end of the file.
     virtual void setSpan(double from, double to, bool loop) = 0;
     virtual void seek(double seconds) = 0;
@@ -107,6 +109,11 @@ public:
     }
     // Unknown without decoding; a span without an end therefore never runs out here.
     double musicDuration() override { return 0; }
+    void startSpan(double from, double to, bool loop) override {
+        startMusic(false);
+        setSpan(from, to, loop);
+        seek(from);
+    }
     void setSpan(double from, double to, bool loop) override {
         fold();
         from_ = std::max(0.0, from);
@@ -187,9 +194,12 @@ int mixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-// Music is decoded whole into device-format PCM and fed to the device by a music hook, through
-// SoundTouch when it plays faster or slower, so the engine always knows which sample is heard.
-// The hook runs on SDL's audio thread; everything it reads is guarded by `mutex_`.
+// Music plays as SDL_mixer's stream, as any player would, until something only exact playback can
+// do is asked for: a span, a seek, another speed. Then the file is decoded whole into device-format
+// PCM and fed to the device by a music hook, through SoundTouch when it plays faster or slower, so
+// the engine knows which sample is heard. Decoding costs a moment and memory (10 MB a minute), so
+// the plain listening of a page never pays for it. The hook runs on SDL's audio thread; everything
+// it reads is guarded by `mutex_`.
 class MixerBackend : public AudioBackend {
 public:
     // Opens the device; false (with SDL's reason) leaves nothing open.
@@ -217,12 +227,13 @@ public:
         Mix_AllocateChannels(kChannels);
         stretch_.setSampleRate(static_cast<unsigned>(rate_));
         stretch_.setChannels(static_cast<unsigned>(channels_));
-        Mix_HookMusic(&MixerBackend::hook, this);
         return true;
     }
 
     ~MixerBackend() override {
         Mix_HookMusic(nullptr, nullptr);
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
         Mix_HaltChannel(-1);
         for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
@@ -232,68 +243,80 @@ public:
 
     bool hasDevice() const override { return true; }
 
-    // Decoding happens outside the lock, so the current music plays on until the new one is ready.
+    // The current music plays on until the new one starts.
     bool loadMusic(const std::string& path, std::string& reason) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!pcm_.empty() && path == musicPath_) return true;
-        }
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) {
+        if (music_ && path == streamPath_) return true;
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        if (!music) {
             reason = Mix_GetError();
             return false;
         }
-        size_t samples = chunk->alen / sizeof(Sint16);
-        samples -= samples % static_cast<size_t>(channels_);
-        std::vector<Sint16> pcm(samples);
-        if (samples > 0) std::memcpy(pcm.data(), chunk->abuf, samples * sizeof(Sint16));
-        Mix_FreeChunk(chunk);
-        if (pcm.empty()) {
-            reason = "no samples";
-            return false;
+        if (music_) {
+            if (!exact_) Mix_HaltMusic();
+            Mix_FreeMusic(music_);
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        pcm_.swap(pcm);
-        musicPath_ = path;
-        playing_ = false;
+        music_ = music;
+        streamPath_ = path;
         return true;
     }
     void startMusic(bool loop) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        from_ = 0;
-        to_ = 0;
-        loop_ = loop;
-        moveTo(0);
-        playing_ = !pcm_.empty();
-        paused_ = false;
-        ended_ = false;
+        if (speed_ != 1.0f && startExact(0, 0, loop)) return;
+        toStream();
+        if (music_ && Mix_PlayMusic(music_, loop ? -1 : 0) != 0)
+            logWarning("audio: cannot play music: %s", Mix_GetError());
+        streamLoop_ = loop;
+    }
+    void startSpan(double from, double to, bool loop) override {
+        if (!startExact(from, to, loop)) startMusic(false);
     }
     void pauseMusic() override {
+        if (!exact_) {
+            Mix_PauseMusic();
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         paused_ = true;
     }
     void resumeMusic() override {
+        if (!exact_) {
+            Mix_ResumeMusic();
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         paused_ = false;
     }
     void haltMusic() override {
+        if (!exact_) {
+            Mix_HaltMusic();
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         playing_ = false;
         moveTo(0);
     }
     bool musicEnded() override {
+        if (!exact_) return Mix_PlayingMusic() == 0;
         std::lock_guard<std::mutex> lock(mutex_);
         return ended_;
     }
     double musicPosition() override {
+        if (!exact_) {
+            double position = music_ ? Mix_GetMusicPosition(music_) : 0.0;
+            return position > 0 ? position : 0.0;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         return heardFrame() / rate_;
     }
     double musicDuration() override {
+        if (!exact_) {
+            double duration = music_ ? Mix_MusicDuration(music_) : 0.0;
+            return duration > 0 ? duration : 0.0;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         return static_cast<double>(frames()) / rate_;
     }
     void setSpan(double from, double to, bool loop) override {
+        if (!makeExact()) return;
         std::lock_guard<std::mutex> lock(mutex_);
         from_ = std::min(frameAt(from), frames());
         to_ = to > from ? std::max(frameAt(to), from_) : 0;
@@ -302,12 +325,19 @@ public:
         if (heard < static_cast<double>(from_) || heard >= static_cast<double>(spanEnd())) moveTo(from_);
     }
     void seek(double seconds) override {
+        if (!makeExact()) return;
         std::lock_guard<std::mutex> lock(mutex_);
         moveTo(std::clamp(frameAt(seconds), from_, spanEnd()));
         ended_ = false;
     }
     // The stretcher's buffers hold audio of the old speed, so it starts afresh from what is heard.
     void setSpeed(float speed) override {
+        if (!exact_) {
+            speed_ = speed;
+            stretch_.setTempo(speed);
+            if (speed != 1.0f && music_ && Mix_PlayingMusic()) makeExact();
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         if (speed == speed_) return;
         size_t heard = static_cast<size_t>(heardFrame());
@@ -348,6 +378,77 @@ public:
 
 private:
     static constexpr size_t kBlockFrames = 1024;
+
+    // The stream's file decoded into pcm_, once per file; false (logged) when it cannot be.
+    bool decode() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!pcm_.empty() && pcmPath_ == streamPath_) return true;
+        }
+        Mix_Chunk* chunk = streamPath_.empty() ? nullptr : Mix_LoadWAV(streamPath_.c_str());
+        if (!chunk) {
+            logWarning("audio: cannot decode %s for exact playing (%s)", streamPath_.c_str(), Mix_GetError());
+            return false;
+        }
+        size_t samples = chunk->alen / sizeof(Sint16);
+        samples -= samples % static_cast<size_t>(channels_);
+        std::vector<Sint16> pcm(samples);
+        if (samples > 0) std::memcpy(pcm.data(), chunk->abuf, samples * sizeof(Sint16));
+        Mix_FreeChunk(chunk);
+        std::lock_guard<std::mutex> lock(mutex_);
+        pcm_.swap(pcm);
+        pcmPath_ = streamPath_;
+        return !pcm_.empty();
+    }
+    // Plays the decoded file from `from`, within the span; false when it cannot be decoded.
+    bool startExact(double from, double to, bool loop) {
+        if (!decode()) return false;
+        Mix_HaltMusic();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            from_ = std::min(frameAt(from), frames());
+            to_ = to > from ? std::max(frameAt(to), from_) : 0;
+            loop_ = loop;
+            moveTo(from_);
+            playing_ = true;
+            paused_ = false;
+            ended_ = false;
+        }
+        toExact();
+        return true;
+    }
+    // The stream, playing or paused, goes on exactly where it is now.
+    bool makeExact() {
+        if (exact_) return true;
+        if (!music_ || !Mix_PlayingMusic() || !decode()) return false;
+        bool paused = Mix_PausedMusic() != 0;
+        double at = std::max(0.0, Mix_GetMusicPosition(music_));
+        Mix_HaltMusic();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            from_ = 0;
+            to_ = 0;
+            loop_ = streamLoop_;
+            moveTo(std::min(frameAt(at), frames()));
+            playing_ = true;
+            paused_ = paused;
+            ended_ = false;
+        }
+        toExact();
+        return true;
+    }
+    void toExact() {
+        if (exact_) return;
+        Mix_HookMusic(&MixerBackend::hook, this);
+        exact_ = true;
+    }
+    void toStream() {
+        if (!exact_) return;
+        Mix_HookMusic(nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(mutex_);
+        playing_ = false;
+        exact_ = false;
+    }
 
     static void hook(void* self, Uint8* stream, int bytes) {
         auto* backend = static_cast<MixerBackend*>(self);
@@ -425,8 +526,12 @@ private:
     std::mutex mutex_;
     int rate_ = 44100;
     int channels_ = 2;
+    Mix_Music* music_ = nullptr;  // the current file as a stream
+    std::string streamPath_;
+    bool streamLoop_ = false;
+    bool exact_ = false;       // the hook plays pcm_, not the stream
     std::vector<Sint16> pcm_;  // interleaved, device format
-    std::string musicPath_;
+    std::string pcmPath_;
     size_t cursor_ = 0;        // next source frame to feed
     size_t from_ = 0, to_ = 0;  // the span in frames; to_ 0: the end of the file
     bool loop_ = false;
@@ -546,10 +651,15 @@ double AudioEngine::musicDuration() const {
 }
 
 void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop) {
-    playBackgroundMusic(path, false);
-    if (musicName_ != path || musicState_ != MusicState::Playing) return;
-    setMusicSpan(from, to, loop);
-    backend_->seek(from);
+    std::string full = resolve(path);
+    std::string reason;
+    if (!backend_->loadMusic(full, reason)) {
+        reportOnce(full, reason);
+        return;
+    }
+    backend_->startSpan(from, to, loop);
+    musicName_ = path;
+    musicState_ = MusicState::Playing;
 }
 
 void AudioEngine::setMusicSpan(double from, double to, bool loop) {

@@ -239,7 +239,8 @@ TEST_F(DeviceAudio, MusicThatRunsOutBecomesStopped) {
 }
 
 // Paused, the hook takes nothing, so what the position says is exactly what was asked for; playing,
-// the span's end stops the music by itself, also when stretched.
+// the span's end stops the music by itself, also when stretched. A plain play is a stream until
+// something exact is asked of it.
 TEST_F(DeviceAudio, DecodedMusicSeeksExactlyAndSpansEnd) {
     assets.writeTone("long.wav", 2.0);
     audio.playBackgroundMusic("long.wav", false);
@@ -252,6 +253,15 @@ TEST_F(DeviceAudio, DecodedMusicSeeksExactlyAndSpansEnd) {
         audio.seekMusic(9);
         EXPECT_NEAR(audio.musicPosition(), 2.0, 0.01) << "a seek stays inside the file; " << speed;
     }
+    // Plain playing is a stream; another speed asked for while it plays goes on from where it was.
+    audio.setMusicSpeed(1.0f);
+    audio.playBackgroundMusic("long.wav", false);
+    for (int i = 0; i < 500 && audio.musicPosition() < 0.2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    double before = audio.musicPosition();
+    audio.setMusicSpeed(1.25f);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_NEAR(audio.musicPosition(), before, 0.15);
     for (float speed : {1.0f, 1.25f}) {
         audio.setMusicSpeed(speed);
         audio.playMusicSpan("long.wav", 1.0, 1.1, false);
