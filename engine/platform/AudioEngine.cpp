@@ -442,12 +442,15 @@ private:
         Mix_HookMusic(&MixerBackend::hook, this);
         exact_ = true;
     }
+    // Back to a plain play: the decoded file is let go, it is worth megabytes.
     void toStream() {
         if (!exact_) return;
         Mix_HookMusic(nullptr, nullptr);
         std::lock_guard<std::mutex> lock(mutex_);
         playing_ = false;
         exact_ = false;
+        std::vector<Sint16>().swap(pcm_);
+        pcmPath_.clear();
     }
 
     static void hook(void* self, Uint8* stream, int bytes) {

@@ -1,8 +1,9 @@
 // The audio engine: one background-music channel and short effects.
 // A real backend plays through SDL2_mixer; when no device can be opened a null backend keeps the
 // same state (what is playing, paused or stopped, where and how fast) without sound, so logic and
-// tests behave the same. Music is decoded whole, so position, seek and spans are sample-exact, and
-// it can be played faster or slower with its pitch kept.
+// tests behave the same. A plain play of music is a stream; a span, a seek or another speed has the
+// file decoded whole, so that they are sample-exact, and it then plays faster or slower with its
+// pitch kept.
 #pragma once
 #include <map>
 #include <memory>
