@@ -50,7 +50,8 @@ public:
         if (questions.empty()) return;
         for (size_t i = 0; i < questions.size(); ++i)
             if (questions[i]->audioNo == number) bookIndex = index = static_cast<int32_t>(i);
-        if (bookIndex < 0) stage::logWarning("错题本: paper %d has no item %d; showing its first", testSet, number);
+        if (bookIndex < 0)
+            stage::logWarning("错题本: paper %d has no item %d; showing its first", testSet, number);
         leaveLoading(testSet, std::to_string(index + 1));
         initWithQuesLayer();
     }
@@ -60,7 +61,9 @@ public:
         showPage([this] {
             stage::Node* page = Page::createPage(questions[index].get(), false);
             if (auto* shell = dynamic_cast<PageShell*>(page)) {
-                shell->onMarked = [this, item = index](int marked, int right) { noteResult(item, marked, right); };
+                shell->onMarked = [this, item = index](int marked, int right) {
+                    noteResult(item, marked, right);
+                };
                 shell->fromBook = index == bookIndex;
             }
             return page;
@@ -179,9 +182,9 @@ protected:
                 progress->addChild(mark, 0, static_cast<int>(i));
             }
         }
-        stage::Label* score = screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked),
-                                            "Arial", 30, stage::Vec2(visibleSize.width - 30, 150),
-                                            screen::opaque(screen::kOrange));
+        stage::Label* score =
+            screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked), "Arial", 30,
+                          stage::Vec2(visibleSize.width - 30, 150), screen::opaque(screen::kOrange));
         if (score) {
             score->setAnchorPoint(stage::Vec2(1, 0.5f));
             progress->addChild(score, 1);
@@ -205,7 +208,6 @@ protected:
     }
 
 private:
-
     void noteResult(int item, int marked, int right) {
         if (item < 0) return;
         if (results.size() <= static_cast<size_t>(item)) results.resize(static_cast<size_t>(item) + 1);

@@ -86,7 +86,8 @@ void RecordFrame::addBookButton() {
     Node* entry = Node::create();
     addChild(entry, kBookZ);
     Menu* menu = Menu::create();
-    screen::addBarButton(entry, menu, at, [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
+    screen::addBarButton(entry, menu, at,
+                         [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
     menu->setPosition(0, 0);
     entry->addChild(menu, 4);
     screen::addButtonLabel(entry, "错题本", at);

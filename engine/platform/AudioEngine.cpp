@@ -500,7 +500,8 @@ private:
             stretched_.resize(room * ch);
             size_t got = stretch_.receiveSamples(stretched_.data(), static_cast<unsigned>(room));
             for (size_t i = 0; i < got * ch; ++i)
-                out[done * ch + i] = static_cast<Sint16>(std::lround(std::clamp(stretched_[i], -1.0f, 1.0f) * 32767));
+                out[done * ch + i] =
+                    static_cast<Sint16>(std::lround(std::clamp(stretched_[i], -1.0f, 1.0f) * 32767));
             done += got;
             if (got > 0) continue;
             if (cursor_ < end) {
@@ -535,7 +536,7 @@ private:
     bool exact_ = false;       // the hook plays pcm_, not the stream
     std::vector<Sint16> pcm_;  // interleaved, device format
     std::string pcmPath_;
-    size_t cursor_ = 0;        // next source frame to feed
+    size_t cursor_ = 0;         // next source frame to feed
     size_t from_ = 0, to_ = 0;  // the span in frames; to_ 0: the end of the file
     bool loop_ = false;
     bool playing_ = false;

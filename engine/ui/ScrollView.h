@@ -13,8 +13,9 @@ namespace stage::ui {
 class ScrollView : public Layout {
 public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
-    // SCROLL_TO_TOP / SCROLL_TO_BOTTOM: the content arrived at that end, or was pulled past it, from
-    // inside; BOUNCE_*: it springs back from beyond that end; SCROLLING: it moved; SCROLLING_ENDED: it came to rest.
+    // SCROLL_TO_TOP / SCROLL_TO_BOTTOM: the content arrived at that end, or was pulled past it,
+    // from inside; BOUNCE_*: it springs back from beyond that end; SCROLLING: it moved;
+    // SCROLLING_ENDED: it came to rest.
     enum class EventType {
         SCROLL_TO_TOP,
         SCROLL_TO_BOTTOM,

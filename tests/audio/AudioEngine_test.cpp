@@ -103,7 +103,8 @@ TEST_F(SilentAudio, PositionFollowsTheClockAtTheSetSpeed) {
     EXPECT_NEAR(audio.musicPosition(), 5, 1e-6);
     EXPECT_FLOAT_EQ(audio.musicSpeed(), 0.75f);
 
-    for (auto [set, kept] : {std::pair{9.0f, AudioEngine::kMaxSpeed}, {0.0f, AudioEngine::kMinSpeed},
+    for (auto [set, kept] : {std::pair{9.0f, AudioEngine::kMaxSpeed},
+                             {0.0f, AudioEngine::kMinSpeed},
                              {-1.0f, AudioEngine::kMinSpeed}}) {
         audio.setMusicSpeed(set);
         EXPECT_FLOAT_EQ(audio.musicSpeed(), kept) << set;

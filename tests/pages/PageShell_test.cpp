@@ -5,9 +5,9 @@
 #include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
 #include "bank/ModeC_ques.h"
+#include "pages/CuedAssets.h"
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
-#include "pages/CuedAssets.h"
 #include "pages/ModeC_page.h"
 #include "pages/PageFixture.h"
 #include "platform/AudioEngine.h"
@@ -108,7 +108,8 @@ TEST_F(PageShellTest, AMarkedPageReportsOnceAndOffersTheDrillBesideTheTranscript
         bool test;
         bool cued;
     };
-    for (Case c : {Case{"A", true, true}, Case{"A", false, false}, Case{"B", false, true}, Case{"C", true, true}}) {
+    for (Case c :
+         {Case{"A", true, true}, Case{"A", false, false}, Case{"B", false, true}, Case{"C", true, true}}) {
         SCOPED_TRACE(std::string(c.name) + (c.test ? " test" : " practice") + (c.cued ? "" : " uncued"));
         ModeA_ques a;
         a.answer = 2;
@@ -122,9 +123,10 @@ TEST_F(PageShellTest, AMarkedPageReportsOnceAndOffersTheDrillBesideTheTranscript
         ModeC_ques cq;
         cq.blankTexts = {"a", "b"};
         cq.audioSet = 201312;
-        PageShell* page = c.name[0] == 'A'   ? show(ModeA_page::createPage(&a, c.test))
-                          : c.name[0] == 'B' ? static_cast<PageShell*>(show(ModeB_page::createPage(&b, c.test)))
-                                             : show(ModeC_page::createPage(&cq, c.test));
+        PageShell* page = c.name[0] == 'A' ? show(ModeA_page::createPage(&a, c.test))
+                          : c.name[0] == 'B'
+                              ? static_cast<PageShell*>(show(ModeB_page::createPage(&b, c.test)))
+                              : show(ModeC_page::createPage(&cq, c.test));
         ASSERT_NE(page, nullptr);
         std::vector<std::pair<int, int>> told;
         page->onMarked = [&told](int marked, int right) { told.emplace_back(marked, right); };
@@ -138,9 +140,9 @@ TEST_F(PageShellTest, AMarkedPageReportsOnceAndOffersTheDrillBesideTheTranscript
             static_cast<ModeC_page*>(page)->touchEvent(nullptr, stage::ui::Widget::TouchEventType::ENDED);
         }
         driver.frames(1);
-        const std::pair<int, int> expected = c.name[0] == 'A' ? std::pair{1, 0}
-                                            : c.name[0] == 'B' ? std::pair{2, 1}
-                                                               : std::pair{2, 0};
+        const std::pair<int, int> expected = c.name[0] == 'A'   ? std::pair{1, 0}
+                                             : c.name[0] == 'B' ? std::pair{2, 1}
+                                                                : std::pair{2, 0};
         EXPECT_EQ(told, (std::vector<std::pair<int, int>>{expected}));
 
         stage::Label* study = label("逐句精听");

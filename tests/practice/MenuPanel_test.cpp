@@ -242,8 +242,7 @@ TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
     EXPECT_EQ(progress->getChildByTag(2), nullptr) << "an item only seen has no mark";
     EXPECT_NE(findText("本次 1 / 2", progress), nullptr);
     // The Part's numbers and mark stand where they did.
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(panel->getChildByTag(i)->getPosition(), numberAt(i)) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(panel->getChildByTag(i)->getPosition(), numberAt(i)) << i;
     EXPECT_EQ(panel->getChildByTag(tagOf(Tag::PositionMark))->getPosition(), Vec2(W() / 2 - 20, 270));
 
     // Pressing number 1 still rebuilds that item unanswered; its mark stays for the sitting.
@@ -274,7 +273,8 @@ TEST_F(MenuPanelTest, ASectionBScoreCountsQuestions) {
     tap(menuAt());
     stage::Node* progress = frame->getChildByTag(tagOf(Tag::Progress));
     ASSERT_NE(progress, nullptr);
-    EXPECT_NE(findText("本次 " + std::to_string(right) + " / " + std::to_string(questions), progress), nullptr);
+    EXPECT_NE(findText("本次 " + std::to_string(right) + " / " + std::to_string(questions), progress),
+              nullptr);
     auto* mark = dynamic_cast<stage::Sprite*>(progress->getChildByTag(0));
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->getFile(), right == questions ? "mark_right.png" : "mark_wrong.png");

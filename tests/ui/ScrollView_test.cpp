@@ -132,7 +132,10 @@ TEST_F(ScrollViewTest, TheEndPulledPastIsTheOneReported) {
     };
     for (const Case& c : cases) {
         view->setInnerContainerSize(Size(640, c.inner));
-        if (c.fromBottom) view->jumpToBottom(); else view->jumpToTop();
+        if (c.fromBottom)
+            view->jumpToBottom();
+        else
+            view->jumpToTop();
         settle();
         scrollEvents.clear();
         dragWithoutGlide(Vec2(320, c.fromY), Vec2(320, c.toY));
@@ -140,7 +143,8 @@ TEST_F(ScrollViewTest, TheEndPulledPastIsTheOneReported) {
         settle();
         std::vector<int> ends;
         for (int e : scrollEvents)
-            if (e == static_cast<int>(E::SCROLL_TO_TOP) || e == static_cast<int>(E::SCROLL_TO_BOTTOM)) ends.push_back(e);
+            if (e == static_cast<int>(E::SCROLL_TO_TOP) || e == static_cast<int>(E::SCROLL_TO_BOTTOM))
+                ends.push_back(e);
         EXPECT_EQ(ends, (std::vector<int>{static_cast<int>(c.reported), static_cast<int>(c.reported)}))
             << "inner " << c.inner << " from " << c.fromY << " to " << c.toY << ": once per pull";
     }
