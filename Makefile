@@ -53,18 +53,28 @@ asan: setup
 monkey: asan
 	@build-asan/tests/monkey/monkey_run $(or $(EVENTS),20000) $(or $(SEED),1)
 
-# libFuzzer over the question database, for $(SECONDS) seconds (default 60); new inputs land in
-# build-fuzz/corpus, the committed seeds in fuzz/corpus are read only. Images come from $(BUILD)/assets.
+# The three libFuzzer targets (bank, page, script), $(SECONDS) seconds each (default 60), one after
+# the other, each printing libFuzzer's final stats. New inputs land in build-fuzz/corpus/NAME; the
+# committed seeds in fuzz/corpus/NAME are read only. Assets come from $(BUILD)/assets.
+# Sessions and the files scripts write live in memory: the settings store syncs every write to disk.
+FUZZ_ENV = TMPDIR=/dev/shm SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
+# max_len: above the real english.sqlite (240 KB with its sentence cues), so whole databases mutate.
+FUZZ_FLAGS = -max_len=524288 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 -max_total_time=$(or $(SECONDS),60)
+
 fuzz: build
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
 	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DQUORVEL_FUZZ_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
-	@cmake --build build-fuzz --target question_db_fuzz -j $(JOBS)
-	@mkdir -p build-fuzz/corpus
-	@cd build-fuzz && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
-	  fuzz/question_db_fuzz corpus \
-	  $(CURDIR)/fuzz/corpus -max_len=65536 -rss_limit_mb=4096 -max_total_time=$(or $(SECONDS),60) \
-	  -print_final_stats=1
+	@cmake --build build-fuzz --target bank_fuzz page_fuzz script_fuzz -j $(JOBS)
+	@for t in bank page script; do \
+	  mkdir -p build-fuzz/corpus/$$t; \
+	  dict=; if [ -f fuzz/$$t.dict ]; then dict=-dict=$(CURDIR)/fuzz/$$t.dict; fi; \
+	  echo "== $$t (full log: build-fuzz/$$t.log)"; \
+	  (cd build-fuzz && $(FUZZ_ENV) fuzz/$${t}_fuzz corpus/$$t $(CURDIR)/fuzz/corpus/$$t $$dict $(FUZZ_FLAGS) \
+	    >$$t.log 2>&1); rc=$$?; \
+	  grep -E '^(stat::|Done [0-9]+ runs|#[0-9]+[[:space:]]+(INITED|DONE))' build-fuzz/$$t.log; \
+	  if [ $$rc -ne 0 ]; then tail -n 60 build-fuzz/$$t.log; exit $$rc; fi; \
+	done
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

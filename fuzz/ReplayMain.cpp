@@ -1,5 +1,6 @@
-// Feeds every file of the given corpus dirs (or files) to the fuzz target once: the corpus as a
-// regression test in builds without libFuzzer.
+// Feeds every file of the given corpus dirs (or files) to a fuzz target once: the corpus as a
+// regression test in builds without libFuzzer. Each input also gets a drawn frame where the target
+// draws at all, so the replay reaches what the fast runs only reach now and then.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzzing {
+extern bool drawEveryInput;
+}
 
 namespace fs = std::filesystem;
 
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <corpus dir or file>...\n", argv[0]);
         return 2;
     }
+    fuzzing::drawEveryInput = true;
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;

@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the question database fuzz target into fuzz/corpus/.
+"""Writes the seed corpora of the three fuzz targets into fuzz/corpus/{bank,page,script}/.
 
-Each seed is a small english.sqlite built from app/bank/english_schema.sql and then spoilt in one
-way the app must survive: wrong types, NULLs, missing tables and columns, huge texts, out-of-range
-answers, no questions, a truncated or foreign file. Pages are 512 bytes so the seeds stay small.
-Run it again after a schema change: python3 fuzz/make_corpus.py
+bank: the real english.sqlite of the build, and small ones built from app/bank/english_schema.sql
+and then spoilt in one way the app must survive: wrong types, NULLs, missing tables and columns,
+huge texts, out-of-range answers, no questions, a truncated or foreign file (pages of 512 bytes so
+these stay small).
+page: every record of the real database in the page target's input form (a section byte, a switch
+byte, then the record's texts separated by NUL bytes, numbers as text), plus records at the edges.
+script: the committed headless scripts, whole and cut into pieces, and lines the parser must refuse.
+Run it again after a schema or content change (after a build):
+    python3 fuzz/make_corpus.py [build/assets/english.sqlite]
 """
 import pathlib
 import random
+import shutil
 import sqlite3
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCHEMA = (ROOT / "app" / "bank" / "english_schema.sql").read_text(encoding="utf-8")
-OUT = ROOT / "fuzz" / "corpus"
+OUT = ROOT / "fuzz" / "corpus" / "bank"
+CORPUS = ROOT / "fuzz" / "corpus"
 PAPERS = [201406, 201312, 201306, 201212, 201206, 201112, 201106, 201012, 201006, 200912]
 
 
@@ -213,10 +221,8 @@ SEEDS = {
 }
 
 
-def main():
+def write_bank(real_db):
     OUT.mkdir(parents=True, exist_ok=True)
-    for old in OUT.iterdir():
-        old.unlink()
     for name, fill in SEEDS.items():
         build(OUT / f"{name}.sqlite", fill)
     whole = (OUT / "valid.sqlite").read_bytes()
@@ -229,8 +235,104 @@ def main():
     bad_page = bytearray(whole)
     bad_page[16:18] = b"\x00\x03"
     (OUT / "bad_page_size").write_bytes(bytes(bad_page))
-    total = sum(f.stat().st_size for f in OUT.iterdir())
-    print(f"{len(list(OUT.iterdir()))} seeds, {total} bytes in {OUT.relative_to(ROOT)}")
+    shutil.copyfile(real_db, OUT / "real.sqlite")
+
+
+# The page target's switches (PageTarget.cpp): test mode, type the right answers, tap twice, play first.
+TEST, TYPE_ANSWERS, TAP_TWICE, PLAY_FIRST = 1, 2, 4, 8
+
+
+def record(section, switches, fields):
+    body = b"\0".join(str(f).encode("utf-8") if not isinstance(f, bytes) else f for f in fields)
+    return bytes([section, switches]) + body
+
+
+def breaks(text):
+    return (text or "").replace("\\n", "\n")
+
+
+def col(row, i):
+    return "" if i >= len(row) or row[i] is None else str(row[i])
+
+
+def write_page(real_db):
+    out = CORPUS / "page"
+    out.mkdir(parents=True, exist_ok=True)
+    db = sqlite3.connect(real_db)
+    seeds = {}
+    for n, row in enumerate(db.execute("select * from zarnik")):
+        fields = [col(row, 2), col(row, 3), col(row, 4), col(row, 5), col(row, 6), breaks(col(row, 7)),
+                  col(row, 8), col(row, 9), col(row, 10)]
+        seeds[f"a_{col(row, 9)}_{col(row, 10)}"] = record(0, (n % 2) * TEST | (n % 3 == 0) * PLAY_FIRST, fields)
+    for n, row in enumerate(db.execute("select * from zarnikSectionB_origin")):
+        paper, setid = col(row, 1), col(row, 2)
+        fields = [setid, paper, breaks(col(row, 3)), breaks(col(row, 4))]
+        for q in db.execute("select * from zarnikSectionB where testsetid=? and setid=? order by originid asc",
+                            (paper, setid)):
+            fields += [col(q, 2), col(q, 3), col(q, 4), col(q, 5), col(q, 6)]
+        seeds[f"b_{paper}_{setid}"] = record(1, (n % 2) * TEST | (n % 4 == 1) * TAP_TWICE, fields)
+    for n, row in enumerate(db.execute("select * from zarnikSectionC_origin")):
+        paper = col(row, 1)
+        fields = [paper, breaks(col(row, 2)), breaks(col(row, 3))]
+        for b in db.execute("select * from zarnikSectionC where testsetid=? order by originid asc", (paper,)):
+            fields += [breaks(col(b, 2)), breaks(col(b, 3)), breaks(col(b, 4))]
+        seeds[f"c_{paper}"] = record(2, (n % 2) * TEST | (n % 2) * TYPE_ANSWERS, fields)
+    db.close()
+    # Records only a damaged database holds.
+    long_text = ("Rivers run to the sea. 听力原文 " * 200)
+    seeds["a_answer_out_of_range"] = record(0, TEST, ["A", "B", "C", "D", "7", "t", "a", "201406", "1"])
+    seeds["a_answer_negative"] = record(0, 0, ["A", "B", "C", "D", "-1", "", "", "-5", "2147483647"])
+    seeds["a_empty"] = record(0, TEST | TAP_TWICE, [])
+    seeds["a_long_texts"] = record(0, 0, [long_text] * 4 + ["2", long_text, long_text, "201406", "1"])
+    seeds["b_no_questions"] = record(1, TEST, ["1", "201406", "t", "a"])
+    seeds["b_many_questions"] = record(1, TEST | TAP_TWICE, ["2", "201406", "t", "a"] + ["x", "y", "z", "w", "9"] * 12)
+    seeds["c_no_blanks"] = record(2, TEST, ["201406", "t", "a"])
+    seeds["c_many_blanks"] = record(2, TEST | TYPE_ANSWERS, ["201406", long_text, "a"] + ["_____ b", "run", "#"] * 12)
+    seeds["c_odd_bytes"] = record(2, TYPE_ANSWERS, ["201406", b"\xff\xfe bad \xe4\xb8", "a", b"\xc0\xaf", b"\xed\xa0\x80", "#"])
+    # Faults found by hand before the text cap: a huge option took seconds and gigabytes to open,
+    # and at 1 MB its canvas overflowed the int offsets of the glyph stamping (kept below max_len).
+    huge = ("Rivers run to the sea. " * 12000)[: 250 * 1024]
+    seeds["fault_a_huge_option"] = record(0, TEST, [huge, "B", "C", "D", "1", "t", "a", "201406", "1"])
+    for name, data in seeds.items():
+        (out / name).write_bytes(data)
+
+
+def write_script():
+    out = CORPUS / "script"
+    out.mkdir(parents=True, exist_ok=True)
+    sources = sorted((ROOT / "scripts").glob("*.txt")) + sorted((ROOT / "tests" / "automation" / "scripts").glob("*.txt"))
+    for src in sources:
+        lines = src.read_text(encoding="utf-8").splitlines(keepends=True)
+        (out / f"{src.stem}_whole.txt").write_text("".join(lines), encoding="utf-8")
+        # Pieces of a dozen lines: short enough to be played, not only parsed.
+        for i in range(0, len(lines), 12):
+            (out / f"{src.stem}_{i // 12:02d}.txt").write_text("".join(lines[i:i + 12]), encoding="utf-8")
+    bad = {
+        "unknown": "tpa 320 575\n",
+        "escape": "\x1b[2J\x1b[31mtap 1 2\n",
+        "not_utf8": b"tap 1 2\n\xff\xfe 3\n",
+        "nan": "tap nan 1\n",
+        "huge_wait": "wait 86400\nframes 10000000\n",
+        "shot_outside": "shot ../../x.png\ndump /tmp/x.json\n",
+        "crlf": "tap 1 2\r\nframes 1\r\n",
+        "typed": "type 两个 spaces  \nkey return\nkey backspace\n",
+        "setting": "setting DO_A 7\nsetting RIGHT_C -2\nbackground\nforeground\n",
+    }
+    for name, text in bad.items():
+        (out / f"edge_{name}.txt").write_bytes(text if isinstance(text, bytes) else text.encode("utf-8"))
+
+
+def main():
+    real_db = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "assets" / "english.sqlite")
+    if not real_db.exists():
+        sys.exit(f"no {real_db}: build first (make build)")
+    shutil.rmtree(CORPUS, ignore_errors=True)
+    write_bank(real_db)
+    write_page(real_db)
+    write_script()
+    for d in sorted(CORPUS.iterdir()):
+        files = list(d.iterdir())
+        print(f"{d.name}: {len(files)} seeds, {sum(f.stat().st_size for f in files)} bytes")
 
 
 if __name__ == "__main__":

@@ -268,6 +268,10 @@ void openInto(const std::string& path, int flags) {
     result = sqlite3_open_v2(path.c_str(), &pDB, flags, nullptr);
     if (result != SQLITE_OK) {
         stage::logWarning(kOpenFailed, result, errorText());
+        // The line above gives no reason (an open stores no error text); SQLite's text for the code,
+        // and its own message when it has one, say what went wrong and with which file.
+        const char* detail = pDB ? sqlite3_errmsg(pDB) : sqlite3_errstr(result);
+        stage::logWarning("打开数据库%s失败的原因:%s", path.c_str(), detail ? detail : sqlite3_errstr(result));
         // A handle from a failed open is unusable; null makes later statements fail cleanly.
         sqlite3_close_v2(pDB);
         pDB = nullptr;
@@ -288,7 +292,46 @@ void execLogged(const std::string& sql, const char* success, const char* failure
 }
 }  // namespace
 
+namespace {
+sqlite3* imageDb = nullptr;  // the connection serveImage holds, or null
+}  // namespace
+
+void DbClass::stopServingImage() {
+    if (pDB == imageDb) pDB = nullptr;
+    sqlite3_close_v2(imageDb);
+    imageDb = nullptr;
+}
+
+bool DbClass::serveImage(const unsigned char* bytes, size_t size) {
+    if (pDB == imageDb) pDB = nullptr;
+    // The connection stays from image to image; only its database is replaced.
+    result = imageDb ? SQLITE_OK
+                     : sqlite3_open_v2(":memory:", &imageDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Read only, so SQLite reads the caller's bytes in place and never writes them.
+    static unsigned char none = 0;
+    if (result == SQLITE_OK)
+        result = sqlite3_deserialize(imageDb, "main", size ? const_cast<unsigned char*>(bytes) : &none,
+                                     static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+                                     SQLITE_DESERIALIZE_READONLY);
+    if (result != SQLITE_OK) {
+        stage::logWarning(kOpenFailed, result, "");
+        stage::logWarning("打开数据库%s失败的原因:%s", ":memory:", sqlite3_errstr(result));
+        sqlite3_close_v2(imageDb);
+        imageDb = nullptr;
+        return false;
+    }
+    return true;
+}
+
 void DbClass::initDB(const char* db) {
+    if (imageDb) {
+        storeError(nullptr);
+        closeDB();
+        pDB = imageDb;
+        result = SQLITE_OK;
+        stage::log("打开了数据库 %s", ":memory:");
+        return;
+    }
     storeError(nullptr);
     if (!db) db = "";
     // A connection left open by a caller would otherwise leak, and must not hold the file being replaced.
@@ -312,7 +355,7 @@ void DbClass::initDocumentDB(const char* db) {
 
 void DbClass::closeDB() {
     // The v2 close never leaves a half-alive handle behind, so forgetting the pointer is safe.
-    sqlite3_close_v2(pDB);
+    if (pDB != imageDb) sqlite3_close_v2(pDB);
     pDB = nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The only gateway to SQLite: keeps a current working copy of the packaged question database in the
 // writable directory, opens it, runs one statement, closes it. A connection lives for one query.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ class DbClass {
 public:
     using Row = std::vector<std::string>;
     using Table = std::vector<Row>;
+
+    // Serves every later initDB from `bytes`, the image of a database file (`size` 0: an empty
+    // one), read in place, read only, on one connection that closeDB leaves open; no file is read
+    // or written. The bytes must stay until stopServingImage or the next call, which replaces the
+    // image. False, with the usual open-failure lines, when SQLite cannot take it. For the fuzz
+    // targets and tests that feed the loaders databases by the thousand.
+    static bool serveImage(const unsigned char* bytes, size_t size);
+    // Back to the working copy.
+    static void stopServingImage();
 
     static void initDB(const char* db);
     static void initDocumentDB(const char* db);

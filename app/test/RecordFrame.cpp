@@ -1,5 +1,7 @@
 #include "test/RecordFrame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "bank/ScoreCounters.h"
@@ -116,12 +118,16 @@ void RecordFrame::initRecord() {
     addText(this, "100%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h), 10);
 
     const float halfScale = static_cast<float>(h * 0.5 / 100);
+    // Only a damaged store holds more right than answered (or a negative count): the share stays as
+    // it is, but the bar it draws stops at the top bar's lower edge and never hangs below the axis.
+    const float tallest = std::max(0.0f, (oy + H - 100) - (b + 40)) / 100;
     for (int i = 0; i < 3; ++i) {
         Sprite* bar = screen::rect(1, halfScale, kOrange);
         bar->setAnchorPoint(Vec2(0.5f, 0));
         bar->setPosition(columns[i], b + 40);
         addChild(bar, 20);
-        bar->runAction(ScaleTo::create(1.0f, 1, shares[i] * h / 100));
+        float scale = shares[i] * h / 100;
+        bar->runAction(ScaleTo::create(1.0f, 1, std::isfinite(scale) ? std::clamp(scale, 0.0f, tallest) : 0.0f));
     }
 
     b -= 50;

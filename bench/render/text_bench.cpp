@@ -52,4 +52,25 @@ void BM_RenderParagraph(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderParagraph)->Unit(benchmark::kMillisecond);
 
+// A 1 MB option text, as only a damaged database holds: laid out and rasterised at 640 and at 1080
+// pixels wide. Its reference is the longest shipped text (about 1.3 KB) done the same way.
+void BM_HugeOption(benchmark::State& state) {
+    stage::logsink::setQuiet(true);
+    std::string text;
+    if (state.range(0) > 0) {
+        while (text.size() < (1u << 20)) text += "Rivers run to the sea. 听力原文 ";
+    } else {
+        while (text.size() < 1300) text += "Rivers run to the sea. 听力原文 ";
+    }
+    float ppp = state.range(1) / 640.0f;
+    stage::TextStyle style = pageStyle();
+    for (auto _ : state) {
+        stage::TextLayout layout = stage::TextEngine::getInstance()->layout(text, style);
+        stage::Texture* texture = stage::TextEngine::getInstance()->render(layout, style, ppp);
+        benchmark::DoNotOptimize(texture);
+        if (texture) texture->release();
+    }
+}
+BENCHMARK(BM_HugeOption)->ArgsProduct({{0, 1}, {640, 1080}})->ArgNames({"huge", "px"})->Unit(benchmark::kMillisecond);
+
 }  // namespace

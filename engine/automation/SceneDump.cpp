@@ -6,6 +6,7 @@
 #include "base/Json.h"
 #include "platform/AudioEngine.h"
 #include "platform/SettingsStore.h"
+#include "render/Text.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
 
@@ -19,6 +20,12 @@ std::string numbers(std::initializer_list<double> values) {
         out += jsonNumber(v);
     }
     return out + "]";
+}
+
+// Texts come from content and settings that may hold any bytes; invalid UTF-8 would make the whole
+// dump unreadable as JSON, so it is shown as U+FFFD.
+std::string quoteText(const std::string& text) {
+    return jsonQuote(utf8Sanitize(text));
 }
 
 std::string boolean(bool on) {
@@ -35,7 +42,7 @@ std::string settingValue(const std::string& raw) {
         if (errno == 0 && *end == '\0' && raw.find_first_of(" \t+") == std::string::npos)
             return std::to_string(n);
     }
-    return jsonQuote(raw);
+    return quoteText(raw);
 }
 
 const char* stateName(MusicState state) {
@@ -68,8 +75,8 @@ void writeNode(std::string& out, const Node* node, int depth) {
 
     NodeInfo info;
     node->describe(info);
-    if (info.text) field(out, "text", jsonQuote(*info.text));
-    if (info.image) field(out, "image", jsonQuote(*info.image));
+    if (info.text) field(out, "text", quoteText(*info.text));
+    if (info.image) field(out, "image", quoteText(*info.image));
     if (info.color)
         field(out, "color", numbers({double(info.color->r), double(info.color->g), double(info.color->b)}));
     if (info.enabled) field(out, "enabled", boolean(*info.enabled));
@@ -103,19 +110,23 @@ std::string Driver::dump() const {
     out += "\"visibleSize\": " + numbers({size.width, size.height}) + ",\n";
     out += "\"visibleOrigin\": " + numbers({origin.x, origin.y}) + ",\n";
     const std::string& music = audio.musicName();
-    out += "\"audio\": {\"music\": " + (music.empty() ? std::string("null") : jsonQuote(music)) +
+    out += "\"audio\": {\"music\": " + (music.empty() ? std::string("null") : quoteText(music)) +
            ", \"state\": " + jsonQuote(stateName(audio.musicState()));
     char timing[64];
-    std::snprintf(timing, sizeof timing, ", \"position\": %.3f, \"speed\": %.2f},\n", audio.musicPosition(),
+    std::snprintf(timing, sizeof timing, ", \"position\": %.3f, \"speed\": %.2f", audio.musicPosition(),
                   static_cast<double>(audio.musicSpeed()));
     out += timing;
+    if (!audio.unplayableMusic().empty())
+        out += ", \"unplayable\": {\"music\": " + quoteText(audio.unplayableMusic()) +
+               ", \"reason\": " + quoteText(audio.unplayableReason()) + "}";
+    out += "},\n";
 
     out += "\"settings\": {";
     bool first = true;
     for (const auto& [key, raw] : SettingsStore::getInstance()->entries()) {
         if (!first) out += ", ";
         first = false;
-        out += jsonQuote(key) + ": " + settingValue(raw);
+        out += quoteText(key) + ": " + settingValue(raw);
     }
     out += "},\n";
     out += "\"frames\": {\"ticked\": " + std::to_string(director->frameCount()) +

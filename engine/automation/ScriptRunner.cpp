@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "base/Log.h"
+#include "render/Utf8.h"
 
 namespace stage::automation {
 namespace {
@@ -170,6 +173,28 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
     return "unhandled command";
 }
 
+// A script line as it can be shown on a terminal: control characters and bytes that are not UTF-8
+// become \xNN, so a junk line cannot move the cursor, clear the screen or garble what follows.
+std::string printable(const std::string& line) {
+    std::string out;
+    out.reserve(line.size());
+    uint32_t c;
+    for (size_t pos = 0; pos < line.size();) {
+        size_t start = pos;
+        bool valid = utf8::next(line, pos, c);
+        if (valid && c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xA0)) {
+            out.append(line, start, pos - start);
+            continue;
+        }
+        for (size_t i = start; i < pos; ++i) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(line[i]));
+            out += buf;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Driver& driver, std::string outputDir)
@@ -223,8 +248,8 @@ int ScriptRunner::runSource(const std::string& source, const std::string& name) 
     std::vector<ScriptCommand> commands;
     ScriptError error;
     if (!parse(source, commands, error))
-        return fail(kBadScript,
-                    name + ":" + std::to_string(error.line) + ": " + error.message + ": " + error.text);
+        return fail(kBadScript, printable(name + ":" + std::to_string(error.line) + ": " + error.message +
+                                          ": " + error.text));
     for (const ScriptCommand& cmd : commands) {
         if (!execute(cmd)) {
             std::string what = cmd.kind == CommandKind::Shot ? "shot" : "dump";
@@ -236,10 +261,14 @@ int ScriptRunner::runSource(const std::string& source, const std::string& name) 
 }
 
 int ScriptRunner::runFile(const std::string& path) {
+    // A directory opens as a stream that reads nothing, which would pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(kBadScript, "script: " + path + " is a directory");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(kBadScript, "script: cannot read " + path);
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) return fail(kBadScript, "script: cannot read " + path);
     return runSource(text.str(), path);
 }
 

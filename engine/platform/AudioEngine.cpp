@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SoundTouch.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +64,68 @@ bool fileReadable(const std::string& path) {
     return true;
 }
 
-// Without a device nothing is decoded; a file counts as playable when it can be read, and time is
-// the engine clock so that headless runs see the same positions on every run. The position is
-// folded forward whenever it is asked for, so a speed change only affects the time after it.
+// Opens music files with the real decoder without a sound device: SDL_mixer only decodes once it is
+// opened, so it is opened on SDL's dummy driver, which plays nowhere. Opened at the first file and
+// closed with the backend, so a run that plays no music never starts the audio subsystem.
+class DecodeCheck {
+public:
+    ~DecodeCheck() {
+        if (state_ != State::Open) return;
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // True when the decoder takes the file; otherwise false with its reason. Without a decoder
+    // (no dummy driver) every readable file passes, as before.
+    bool decodes(const std::string& path, std::string& reason) {
+        if (!open()) return true;
+        struct stat st;
+        std::string key = path;
+        if (stat(path.c_str(), &st) == 0)
+            key += "|" + std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+                   std::to_string(st.st_mtim.tv_nsec);
+        auto known = verdicts_.find(key);
+        if (known == verdicts_.end()) {
+            Mix_Music* music = Mix_LoadMUS(path.c_str());
+            std::string why = music ? std::string() : std::string("cannot be decoded: ") + Mix_GetError();
+            if (music) Mix_FreeMusic(music);
+            known = verdicts_.emplace(key, why).first;
+        }
+        reason = known->second;
+        return reason.empty();
+    }
+
+private:
+    bool open() {
+        if (state_ == State::Closed) {
+            state_ = State::Failed;
+            if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return false;  // someone else's device
+            // The dummy driver for this one start only; the hint goes back to what the user set.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            Mix_Init(MIX_INIT_MP3);
+            if (started && Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 2048) == 0) {
+                state_ = State::Open;
+            } else {
+                logWarning("audio: no decoder without a device (%s); music files are only checked for reading",
+                    started ? Mix_GetError() : SDL_GetError());
+                Mix_Quit();
+                if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+        return state_ == State::Open;
+    }
+
+    enum class State { Closed, Open, Failed } state_ = State::Closed;
+    std::map<std::string, std::string> verdicts_;  // path, size and time → why it fails, or empty
+};
+
+// Without a device nothing is heard; a file counts as playable when the decoder takes it, as it
+// would on a device, and time is the engine clock so that headless runs see the same positions on
+// every run. The position is folded forward whenever it is asked for, so a speed change only
+// affects the time after it.
 class NullBackend : public AudioBackend {
 public:
     bool hasDevice() const override { return false; }
@@ -75,7 +135,7 @@ public:
             reason = "cannot be read";
             return false;
         }
-        return true;
+        return decoder_.decodes(path, reason);
     }
     void startMusic(bool loop) override {
         position_ = 0;
@@ -177,6 +237,7 @@ private:
         if (it != paused_.end()) it->second = paused;
     }
 
+    DecodeCheck decoder_;
     double position_ = 0;
     double from_ = 0, to_ = 0;
     bool loop_ = false;
@@ -595,6 +656,8 @@ void AudioEngine::shutdown() {
     channelOwners_.clear();
     effectsVolume_ = 1.0f;
     reported_.clear();
+    unplayableName_.clear();
+    unplayableReason_.clear();
 }
 
 bool AudioEngine::hasDevice() const {
@@ -610,11 +673,15 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     std::string reason;
     if (!backend_->loadMusic(full, reason)) {
         reportOnce(full, reason);
+        unplayableName_ = path;
+        unplayableReason_ = reason;
         return;
     }
     backend_->startMusic(loop);
     musicName_ = path;
     musicState_ = MusicState::Playing;
+    unplayableName_.clear();
+    unplayableReason_.clear();
 }
 
 void AudioEngine::pauseBackgroundMusic() {
@@ -659,11 +726,15 @@ void AudioEngine::playMusicSpan(const std::string& path, double from, double to,
     std::string reason;
     if (!backend_->loadMusic(full, reason)) {
         reportOnce(full, reason);
+        unplayableName_ = path;
+        unplayableReason_ = reason;
         return;
     }
     backend_->startSpan(from, to, loop);
     musicName_ = path;
     musicState_ = MusicState::Playing;
+    unplayableName_.clear();
+    unplayableReason_.clear();
 }
 
 void AudioEngine::setMusicSpan(double from, double to, bool loop) {

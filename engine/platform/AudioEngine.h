@@ -4,6 +4,8 @@
 // tests behave the same. A plain play of music is a stream; a span, a seek or another speed has the
 // file decoded whole, so that they are sample-exact, and it then plays faster or slower with its
 // pitch kept.
+// The null backend still opens each music file with the real decoder, so a file a device could not
+// play is refused headless too.
 #pragma once
 #include <map>
 #include <memory>
@@ -34,6 +36,10 @@ public:
     MusicState musicState() const;
     // The file name of the current (or last) music, empty if none was played.
     const std::string& musicName() const;
+    // The music last asked for when it could not be played (unreadable, or not decodable), and why;
+    // both empty once a later music plays.
+    const std::string& unplayableMusic() const { return unplayableName_; }
+    const std::string& unplayableReason() const { return unplayableReason_; }
     // Seconds into the current music (0 when stopped).
     double musicPosition() const;
     // Seconds of the current music; 0 when unknown (the silent backend decodes nothing).
@@ -87,6 +93,7 @@ private:
     std::map<int, unsigned> channelOwners_;
     float effectsVolume_ = 1.0f;
     std::set<std::string> reported_;
+    std::string unplayableName_, unplayableReason_;
 };
 
 }  // namespace stage

@@ -82,6 +82,15 @@ View* View::createOffscreen(int pixelWidth, int pixelHeight) {
     return view;
 }
 
+View* View::createNull(int pixelWidth, int pixelHeight) {
+    auto* view = new View();
+    view->frame_ = Size(float(std::max(1, pixelWidth)), float(std::max(1, pixelHeight)));
+    view->pixelW_ = std::max(1, pixelWidth);
+    view->pixelH_ = std::max(1, pixelHeight);
+    view->autorelease();
+    return view;
+}
+
 View::~View() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);

@@ -27,6 +27,9 @@ public:
     static View* create(const std::string& name);
     // An offscreen surface of this many pixels (headless runs, tests).
     static View* createOffscreen(int pixelWidth, int pixelHeight);
+    // A view of that frame size with no renderer: frames run, touches land, nothing is drawn (nor
+    // text rasterised). For checking logic at the speed of the logic.
+    static View* createNull(int pixelWidth, int pixelHeight);
     // What create() opens when a host has not made a view: window size, or offscreen when headless.
     static void setDefaultFrameSize(int width, int height);
     static void setDefaultHeadless(bool headless);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Log.h"
 #include "render/Fonts.h"
+#include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/Utf8.h"
 
@@ -19,6 +21,53 @@ namespace {
 constexpr int kTabSpaces = 4;
 // Beyond this a rasterised glyph is larger than any screen; sizes are clamped to it.
 constexpr int kMaxPixelSize = 2048;
+// The longest shipped text is about 1.3 KB; a label holds at most this much. Text past it comes only
+// from damaged content, and laying it all out would cost seconds and gigabytes for nothing readable.
+constexpr size_t kMaxTextBytes = 16 * 1024;
+// The largest text canvas, in pixels each way, when the renderer states no texture limit of its own.
+constexpr int kDefaultMaxCanvas = 16384;
+
+// Where a cut at `limit` bytes keeps every UTF-8 sequence whole.
+size_t cutPoint(const std::string& text, size_t limit) {
+    if (text.size() <= limit) return text.size();
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+// The text as it is laid out: valid UTF-8, at most kMaxTextBytes, with one log line when cut.
+std::string cappedText(const std::string& utf8) {
+    std::string text = utf8Sanitize(utf8.size() > kMaxTextBytes ? utf8.substr(0, kMaxTextBytes + 4) : utf8);
+    size_t cut = cutPoint(text, kMaxTextBytes);
+    if (cut < text.size() || utf8.size() > kMaxTextBytes + 4) {
+        text.resize(cut);
+        std::string head = text.substr(0, cutPoint(text, 40));
+        for (char& c : head)
+            if (c == '\n' || c == '\r') c = ' ';
+        logWarning("text: a label's text of %zu bytes is cut to its first %zu bytes (\"%s...\")", utf8.size(), cut,
+            head.c_str());
+    }
+    return text;
+}
+
+// The largest texture the attached renderer takes, each way.
+int maxCanvasSide() {
+    Renderer& renderer = *Renderer::getInstance();
+    SDL_RendererInfo info;
+    if (renderer.attached() && SDL_GetRendererInfo(renderer.sdl(), &info) == 0) {
+        int side = std::min(info.max_texture_width > 0 ? info.max_texture_width : kDefaultMaxCanvas,
+                            info.max_texture_height > 0 ? info.max_texture_height : kDefaultMaxCanvas);
+        if (side > 0) return side;
+    }
+    return kDefaultMaxCanvas;
+}
+
+// A canvas side in whole pixels, from a size in points that may be anything a layout produced.
+int canvasSide(float points, float pixelsPerPoint) {
+    double pixels = std::ceil(static_cast<double>(points) * pixelsPerPoint - 0.01);
+    if (!std::isfinite(pixels) || pixels <= 0) return 0;
+    return pixels > INT32_MAX ? INT32_MAX : static_cast<int>(pixels);
+}
 
 struct Char {
     uint32_t codepoint;
@@ -160,15 +209,21 @@ void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
     const uint32_t mask = source->format->Amask;
     const int shift = source->format->Ashift;
     // Neither surface is RLE-encoded, so their pixels are addressable without locking.
+    if (x >= canvas->w || y >= canvas->h) {
+        if (source != run) SDL_FreeSurface(source);
+        return;
+    }
     int x0 = std::max(0, -x), y0 = std::max(0, -y);
     int x1 = std::min(source->w, canvas->w - x), y1 = std::min(source->h, canvas->h - y);
+    // Offsets in size_t: a row times the pitch passes INT_MAX long before a canvas is refused.
     for (int row = y0; row < y1; ++row) {
-        auto* src =
-            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) + row * source->pitch);
-        auto* dst = static_cast<uint8_t*>(canvas->pixels) + (row + y) * canvas->pitch;
+        auto* src = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) +
+                                                      static_cast<size_t>(row) * static_cast<size_t>(source->pitch));
+        auto* dst = static_cast<uint8_t*>(canvas->pixels) +
+                    static_cast<size_t>(row + y) * static_cast<size_t>(canvas->pitch);
         for (int col = x0; col < x1; ++col) {
             uint8_t coverage = static_cast<uint8_t>((src[col] & mask) >> shift);
-            uint8_t& alpha = dst[(col + x) * 4 + 3];
+            uint8_t& alpha = dst[static_cast<size_t>(col + x) * 4 + 3];
             alpha = std::max(alpha, coverage);
         }
     }
@@ -203,7 +258,7 @@ TextLayout TextEngine::layout(const std::string& utf8, const TextStyle& style) {
     fonts::FontLibrary& fonts = impl_->fonts;
     out.lineHeight = static_cast<float>(fonts.metrics(style.font, pixelSizeFor(style.size)).lineSkip);
     if (utf8.empty()) return out;
-    std::string text = expandTabs(utf8Sanitize(utf8));
+    std::string text = expandTabs(cappedText(utf8));
     std::vector<Char> chars = decode(text);
     float wrap = std::isfinite(style.wrapWidth) ? std::max(0.0f, style.wrapWidth) : 0;
     LineBreaker(text, chars, fonts.glyphs(style.font), style.size, wrap, out).run();
@@ -219,9 +274,18 @@ Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, fl
         return nullptr;
     }
     if (!validSize(style.size)) return nullptr;
-    int width = static_cast<int>(std::ceil(layout.size.width * pixelsPerPoint - 0.01f));
-    int height = static_cast<int>(std::ceil(layout.size.height * pixelsPerPoint - 0.01f));
+    int width = canvasSide(layout.size.width, pixelsPerPoint);
+    int height = canvasSide(layout.size.height, pixelsPerPoint);
     if (width <= 0 || height <= 0) return nullptr;
+    // Beyond the renderer's largest texture the upload would fail and the label show nothing; the
+    // part that fits is drawn instead, from the top left, as a scroll view would show it.
+    int side = maxCanvasSide();
+    if (width > side || height > side) {
+        logWarning("text: a %dx%d text canvas is cut to %dx%d, the largest texture the renderer takes", width, height,
+            std::min(width, side), std::min(height, side));
+        width = std::min(width, side);
+        height = std::min(height, side);
+    }
     fonts::FontLibrary& fonts = impl_->fonts;
     fonts::GlyphTable& glyphs = fonts.glyphs(style.font);
     int pixelSize = pixelSizeFor(style.size * pixelsPerPoint);
@@ -243,7 +307,9 @@ Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, fl
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         float lineWidth = i < layout.lineWidths.size() ? layout.lineWidths[i] : 0;
         float x = (layout.size.width - lineWidth) * align;
-        int baseline = static_cast<int>(std::lround(i * layout.lineHeight * pixelsPerPoint)) + ascent;
+        double top = static_cast<double>(i) * layout.lineHeight * pixelsPerPoint;
+        if (top >= height) break;  // lines below the cut canvas
+        int baseline = static_cast<int>(std::lround(top)) + ascent;
         std::vector<uint32_t> codepoints = decodeLine(layout.lines[i]);
         // Runs of one face between spaces, each placed where the layout measured it.
         for (size_t k = 0; k < codepoints.size();) {
@@ -254,12 +320,18 @@ Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, fl
                 continue;
             }
             float runX = x;
+            // The rest of a line past a cut canvas is not drawn, nor rasterised.
+            if (static_cast<double>(runX) * pixelsPerPoint >= width) break;
             std::string run;
             for (; k < codepoints.size() && drawn(codepoints[k]); ++k) {
                 const fonts::GlyphTable::Glyph& g = glyphs.glyph(codepoints[k]);
                 if (g.face != head.face) break;
                 utf8::append(run, codepoints[k]);
                 x += g.advance * style.size;
+                if (static_cast<double>(x) * pixelsPerPoint >= width) {
+                    ++k;
+                    break;
+                }
             }
             TTF_Font* font = fonts.font(style.font, head.face, pixelSize);
             if (!font) continue;

@@ -22,8 +22,9 @@ class SilentAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         stage::logsink::setQuiet(true);
-        assets.write("a.mp3", "not decoded without a device");
-        assets.write("b.mp3", "not decoded without a device");
+        // Real MP3s: without a device the files still go through the decoder.
+        assets.copyAsset("a.mp3", "touch.mp3");
+        assets.copyAsset("b.mp3", "menuselected.mp3");
         assets.write("fx.wav", "not decoded without a device");
         stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         stage::clock::useVirtual(true);
@@ -169,6 +170,39 @@ TEST_F(SilentAudio, UnloadableFilesAreReportedOnceAndChangeNothing) {
     EXPECT_EQ(log.lines().size(), 2u) << "one line per file";
     EXPECT_EQ(audio.musicName(), "a.mp3");
     EXPECT_EQ(audio.musicState(), MusicState::Playing);
+}
+
+// Headless runs open music with the real decoder, so a file a device would refuse is refused here
+// too: one log line naming it, nothing starts, and the dump's audio says which file and why.
+TEST_F(SilentAudio, MusicTheDecoderRefusesIsReportedAndNotPlayed) {
+    std::string real = assets.bytesOfAsset("menuselected.mp3");
+    ASSERT_GT(real.size(), 64u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage.mp3", std::string(4096, '\x5a')},
+        {"empty.mp3", ""},
+        {"text.mp3", "ID3 this is not audio\n"},
+        {"header-only.mp3", real.substr(0, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assets.write(c.name, c.bytes);
+        audio.playBackgroundMusic("a.mp3", false);
+        stage::LogCapture log;
+        audio.playBackgroundMusic(c.name, false);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(c.name), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("cannot be decoded"), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(audio.musicName(), "a.mp3") << "what played before goes on";
+        EXPECT_EQ(audio.unplayableMusic(), c.name);
+        EXPECT_NE(audio.unplayableReason().find("cannot be decoded"), std::string::npos);
+    }
+    audio.playBackgroundMusic("b.mp3", false);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_TRUE(audio.unplayableMusic().empty()) << "a music that plays clears the report";
 }
 
 TEST_F(SilentAudio, EffectsAreControlledByTheirIds) {

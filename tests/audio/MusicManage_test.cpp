@@ -20,8 +20,10 @@ class MusicManageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         stage::logsink::setQuiet(true);
-        for (const char* name : {"menuselected.mp3", "touch.mp3", "zhan.wav", "listen.mp3", "other.mp3"})
-            assets.write(name, "silent backend: contents unused");
+        // Music goes through the decoder even without a device, so the MP3s are real ones.
+        for (const char* name : {"menuselected.mp3", "touch.mp3", "listen.mp3", "other.mp3"})
+            assets.copyAsset(name, "touch.mp3");
+        assets.write("zhan.wav", "silent backend: contents unused");
         stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         stage::SettingsStore::getInstance()->setPath(assets.path("user.sqlite"));
         stage::clock::useVirtual(true);

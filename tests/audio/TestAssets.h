@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ public:
 
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    // A copy of a file of the build's assets (for real MP3s, which only the asset tools can make).
+    void copyAsset(const std::string& name, const std::string& asset) const {
+        std::error_code ec;
+        std::filesystem::copy_file(std::string(QUORVEL_ASSETS_DIR) + "/" + asset, path(name),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    std::string bytesOfAsset(const std::string& asset) const {
+        std::ifstream in(std::string(QUORVEL_ASSETS_DIR) + "/" + asset, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // 24-bit BMP rows are stored bottom-up and padded to 4 bytes.

@@ -7,6 +7,7 @@
 #include "platform/AudioEngine.h"
 #include "platform/SettingsStore.h"
 #include "platform/View.h"
+#include "render/Text.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Sprite.h"
@@ -83,18 +84,27 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
 TEST_F(SceneDump, MusicShowsItsNameStatePositionAndSpeed) {
     AudioEngine& audio = *AudioEngine::getInstance();
     EXPECT_EQ(dump()["audio"]["speed"].number, 1);
-    audio.playBackgroundMusic(image_, false);
+    std::string music = std::string(QUORVEL_ASSETS_DIR) + "/touch.mp3";
+    audio.playBackgroundMusic(music, false);
     audio.setMusicSpeed(1.25f);
     audio.seekMusic(2.5);
     Value d = dump();
-    EXPECT_NE(d["audio"]["music"].text.find("white.png"), std::string::npos);
+    EXPECT_NE(d["audio"]["music"].text.find("touch.mp3"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
     EXPECT_EQ(d["audio"]["position"].type, Value::Type::Number);
     EXPECT_NEAR(d["audio"]["position"].number, 2.5, 0.001);
     EXPECT_EQ(d["audio"]["speed"].number, 1.25);
+    EXPECT_FALSE(d["audio"].has("unplayable"));
     audio.pauseBackgroundMusic();
     EXPECT_EQ(dump()["audio"]["state"].text, "paused");
     audio.setMusicSpeed(1.0f);
+
+    // A file the decoder refuses (here an image) is named in the dump with the reason.
+    audio.playBackgroundMusic(image_, false);
+    d = dump();
+    EXPECT_EQ(d["audio"]["unplayable"]["music"].text, image_);
+    EXPECT_NE(d["audio"]["unplayable"]["reason"].text.find("cannot be decoded"), std::string::npos);
+    EXPECT_EQ(d["audio"]["state"].text, "paused") << "the music before it is untouched";
 }
 
 TEST_F(SceneDump, NodesComeInDrawingOrderWithWhatDescribesThem) {
@@ -139,6 +149,30 @@ TEST_F(SceneDump, NodesComeInDrawingOrderWithWhatDescribesThem) {
     EXPECT_FALSE(hidden["visible"].boolean);
     EXPECT_EQ(hidden["children"].items.size(), 1u);
     EXPECT_FALSE(hidden.has("color"));
+}
+
+// Content can hold any bytes (a damaged database); the dump must
+// stay valid UTF-8, so a strict JSON reader takes it, with U+FFFD where the bytes were not text.
+TEST_F(SceneDump, InvalidUtf8BecomesTheReplacementCharacter) {
+    struct Case {
+        std::string raw, shown;
+    };
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const Case cases[] = {
+        {"ok \xFF end", "ok " + r + " end"},          // a byte that is never UTF-8
+        {"cut \xE5\x90", "cut " + r + r},             // a sequence cut short at the end
+        {"\xC0\xAF slash", r + r + " slash"},         // an overlong '/'
+        {"\xED\xA0\x80", r + r + r},                  // a surrogate
+        {"\x80 lone", r + " lone"},                   // a stray continuation byte
+        {"听力 \xF4\x90\x80\x80", "听力 " + r + r + r + r},  // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        label_->setString(c.raw);
+        std::string text = driver_.dump();
+        EXPECT_EQ(utf8Sanitize(text), text) << "the dump is not valid UTF-8 for " << c.shown;
+        Value d = testjson::parse(text);
+        EXPECT_EQ(d["scene"]["children"][2]["text"].text, c.shown);
+    }
 }
 
 TEST_F(SceneDump, FindersWalkTheVisibleStageInDrawingOrder) {

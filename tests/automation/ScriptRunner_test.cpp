@@ -137,6 +137,44 @@ TEST(ScriptRunner, UnreadableScriptIsABadScript) {
     EXPECT_NE(runner.lastError().find("/nonexistent/tour.txt"), std::string::npos);
 }
 
+// A directory opens as a stream that reads nothing; run as a script it would pass as empty.
+TEST(ScriptRunner, ADirectoryIsABadScript) {
+    Driver driver;
+    ScriptRunner runner(driver);
+    LogCapture log;
+    unsigned before = Director::getInstance()->frameCount();
+    for (const char* dir : {"/", "/tmp", "."}) {
+        EXPECT_EQ(runner.runFile(dir), ScriptRunner::kBadScript) << dir;
+        EXPECT_NE(runner.lastError().find("is a directory"), std::string::npos) << runner.lastError();
+    }
+    EXPECT_EQ(Director::getInstance()->frameCount(), before);
+}
+
+// The message about a bad line reaches the terminal: what could drive the terminal (escape
+// sequences, control characters, bytes that are not UTF-8) is shown as \xNN, text stays as it is.
+TEST(ScriptRunner, AJunkLineIsShownEscaped) {
+    struct Case {
+        std::string line, shown;
+    };
+    const Case cases[] = {
+        {"\x1b[2Jtap 1 2", "\\x1b[2Jtap 1 2"},
+        {"tap\x07 1", "tap\\x07 1"},
+        {"t\xFF\xFEp 1 2", "t\\xff\\xfep 1 2"},
+        {"\xC2\x9B" "31m", "\\xc2\\x9b31m"},  // the one-character CSI of C1
+        {"听 1 2", "听 1 2"},
+    };
+    Driver driver;
+    ScriptRunner runner(driver);
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(runner.runSource(c.line + "\n", "junk.txt"), ScriptRunner::kBadScript);
+        const std::string& message = runner.lastError();
+        EXPECT_NE(message.find(c.shown), std::string::npos) << message;
+        for (unsigned char ch : message) EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << message;
+        EXPECT_TRUE(log.contains(message));
+    }
+}
+
 TEST(ScriptRunner, OutputPathsFollowTheShotsDir) {
     Driver driver;
     EXPECT_EQ(ScriptRunner(driver).outputPath("a.png"), "a.png");

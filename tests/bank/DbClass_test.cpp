@@ -78,7 +78,8 @@ TEST_F(DbClassTest, UnreadablePackageLeavesNoWorkingCopyAndLaterRunsRecover) {
         DbClass::initDB("english.sqlite");
         std::vector<std::string> expected = {"正在拷贝english.sqlite数据库", "0",
                                              "读取安装包中的english.sqlite数据库失败，不建立工作副本",
-                                             "打开数据库失败，错误码:14 ，错误原因:"};
+                                             "打开数据库失败，错误码:14 ，错误原因:",
+                                             "打开数据库" + workPath() + "失败的原因:unable to open database file"};
         EXPECT_EQ(log.lines(), expected);
         EXPECT_FALSE(fs::exists(workPath()));
         EXPECT_EQ(pDB, nullptr);
@@ -116,9 +117,10 @@ TEST_F(DbClassTest, FailedWriteLeavesNoWorkingCopy) {
 
         EXPECT_FALSE(fs::exists(workPath()));
         EXPECT_EQ(pDB, nullptr);
-        ASSERT_EQ(log.lines().size(), 4u);
+        ASSERT_EQ(log.lines().size(), 5u);
         EXPECT_EQ(log.lines()[2].rfind(c.linePrefix + temp + c.lineMiddle, 0), 0u) << log.lines()[2];
         EXPECT_EQ(log.lines()[3], "打开数据库失败，错误码:14 ，错误原因:");
+        EXPECT_EQ(log.lines()[4], "打开数据库" + workPath() + "失败的原因:unable to open database file");
         fs::remove_all(temp);
     }
 }
@@ -301,4 +303,47 @@ TEST_F(DbClassTest, ADamagedWorkingCopyIsCopiedAgainOnceAndItsRowsComeBack) {
         fs::remove_all(workPath());
         for (const auto& entry : fs::directory_iterator(dataDir())) fs::remove_all(entry.path());
     }
+}
+
+// An image served from memory answers every query on one connection, never touches the working
+// copy, and a damaged image fails its queries like a damaged file, with the usual lines.
+TEST_F(DbClassTest, AServedImageAnswersQueriesWithoutFiles) {
+    writePackage(kTwoRows);
+    std::ifstream in(packagePath(), std::ios::binary);
+    std::vector<unsigned char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 100u);
+
+    ASSERT_TRUE(DbClass::serveImage(image.data(), image.size()));
+    sqlite3* first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        DbClass::initDB("english.sqlite");
+        if (i == 0) first = pDB;
+        EXPECT_EQ(pDB, first) << "one connection for every query";
+        EXPECT_EQ(query("select filename from mp3 order by id"), (DbClass::Table{{"201406a1"}, {"201406a2"}}));
+        DbClass::closeDB();
+        EXPECT_EQ(pDB, nullptr);
+    }
+    EXPECT_FALSE(fs::exists(workPath())) << "no working copy is made";
+
+    struct Damaged {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> cut(image.begin(), image.begin() + 100);
+    std::vector<unsigned char> noise(image.size(), 0x5a);
+    const Damaged cases[] = {{"empty", {}}, {"header only", cut}, {"not a database", noise}};
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DbClass::serveImage(c.bytes.data(), c.bytes.size()));
+        stage::LogCapture log;
+        DbClass::initDB("english.sqlite");
+        EXPECT_TRUE(query("select * from mp3").empty());
+        DbClass::closeDB();
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(log.lines()[1].rfind("查询数据库失败，错误码:", 0), 0u) << log.lines()[1];
+    }
+    DbClass::stopServingImage();
+    DbClass::initDB("english.sqlite");
+    EXPECT_EQ(query("select * from mp3").size(), 2u) << "back to the working copy";
+    EXPECT_TRUE(fs::exists(workPath()));
 }

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -250,4 +251,62 @@ TEST(Utf8, InvalidTextIsLaidOutAndRenderedWithoutCrashing) {
     t = TextEngine::getInstance()->render(l, s, 1);
     ASSERT_NE(t, nullptr);
     t->release();
+}
+
+// Damaged content can hand a label megabytes: what is laid out is cut to a cap far above any shipped
+// text, and the canvas to the largest texture, so the label still shows its beginning, at a bounded
+// cost, with one line in the log for each cut.
+TEST(TextLayout, HugeTextIsCutToACapAndItsCanvasToTheTextureLimit) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float wrap;
+        float ppp;  // 1: a 640-pixel-wide device, 1.6875: 1080 pixels
+    };
+    std::string english;
+    while (english.size() < (1u << 20)) english += "Rivers run to the sea. ";
+    std::string chinese;
+    while (chinese.size() < (1u << 20)) chinese += "听力原文";
+    const Case cases[] = {
+        {"1 MB option, wrapped, 640 wide", english, 540, 1},
+        {"1 MB option, wrapped, 1080 wide", english, 540, 1.6875f},
+        {"1 MB of Chinese cut inside a character", chinese + "x", 540, 1.6875f},
+        {"1 MB on one line", std::string(1u << 20, 'm'), 0, 1},
+        {"1 MB of empty lines", std::string(1u << 20, '\n'), 540, 1.6875f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStyle s = style("TimesNewRomanPSMT", 30, c.wrap);
+        LogCapture capture;
+        TextLayout l = TextEngine::getInstance()->layout(c.text, s);
+        size_t laidOut = 0;
+        for (const std::string& line : l.lines) laidOut += line.size() + 1;
+        ASSERT_FALSE(l.lines.empty());
+        EXPECT_LE(laidOut, 16u * 1024 + l.lines.size());
+        EXPECT_GT(laidOut, 8u * 1024 / (c.text[0] == '\n' ? 1024 : 1));
+        for (const std::string& line : l.lines) EXPECT_EQ(utf8Sanitize(line), line);
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].find(std::to_string(c.text.size()) + " bytes"), std::string::npos)
+            << capture.lines()[0];
+
+        capture.clear();
+        Texture* t = TextEngine::getInstance()->render(l, s, c.ppp);
+        ASSERT_NE(t, nullptr) << "a huge text must still show its beginning";
+        EXPECT_LE(t->pixelWidth(), 16384);
+        EXPECT_LE(t->contentSize().height * c.ppp, 16384 + 1);
+        bool cutCanvas = l.size.height * c.ppp > 16384 || l.size.width * c.ppp > 16384;
+        EXPECT_EQ(capture.lines().size(), cutCanvas ? 1u : 0u);
+        t->release();
+    }
+}
+
+TEST(TextLayout, TextUpToTheCapIsLaidOutWhole) {
+    std::string text;
+    while (text.size() + 4 <= 16 * 1024) text += "abc ";
+    LogCapture capture;
+    TextLayout l = layoutOf(text, 540);
+    EXPECT_TRUE(capture.lines().empty());
+    // Every word arrives: wrapping only drops the spaces at the breaks.
+    std::string all = joined(l.lines, "");
+    EXPECT_EQ(std::count(all.begin(), all.end(), 'c'), std::count(text.begin(), text.end(), 'c'));
 }

@@ -73,6 +73,34 @@ TEST_F(RecordFrameTest, BarsGrowToTheirSharesOfTheChartInOneSecond) {
     EXPECT_TRUE(driver.shot(shotPath("records")));
 }
 
+// Counters only a damaged store holds: the table shows them as stored, the bars stay between the
+// axis and the top bar whatever the share.
+TEST_F(RecordFrameTest, ABarStaysBetweenTheAxisAndTheTopBar) {
+    struct Case {
+        int right, done;
+        float top;  // where the bar ends, 495 being its foot on the axis
+    };
+    const float topBarEdge = 960 - 100;
+    const Case cases[] = {
+        {70, 10, topBarEdge},             // 700 %: up to the top bar, not through it
+        {6, 5, 495 + 1.2f * 300},         // 120 %: above the 100 % line, as the share says
+        {-3, 4, 495},                     // a negative share: nothing below the axis
+        {2147483647, 1, topBarEdge},
+        {-2147483647, 1, 495},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.right) + " of " + std::to_string(c.done));
+        open({{"RIGHT_A", c.right}, {"DO_A", c.done}});
+        driver.wait(1.0);
+        driver.frames(2);
+        stage::Rect bar = spritesAt(20).at(0)->worldBounds();
+        EXPECT_FLOAT_EQ(bar.minY(), 495);
+        EXPECT_NEAR(bar.maxY(), c.top, 0.01);
+        EXPECT_NE(findText(std::to_string(c.right) + " /"), nullptr);
+        session.reset();
+    }
+}
+
 TEST_F(RecordFrameTest, AFreshInstallShowsZerosAndBarsShrinkToNothing) {
     open({});
     driver.wait(1.0);

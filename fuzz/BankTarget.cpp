@@ -1,0 +1,88 @@
+// libFuzzer target over the question database: each input is the image of an english.sqlite file,
+// served from memory on one connection; the loaders run for the first paper id it holds (the
+// catalogue's first when it holds none), the audio length of the first item of each section and
+// the cues of the first Section A item are looked up, and what the loaders return is checked.
+// Nothing is drawn and no file is touched.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzStage.h"  // fail
+#include "bank/BankQuery.h"
+#include "bank/CueLoader.h"
+#include "bank/DbClass.h"
+#include "bank/ModeA_ques.h"
+#include "bank/ModeB_ques.h"
+#include "bank/ModeC_ques.h"
+#include "bank/TestSet.h"
+#include "base/Log.h"
+
+namespace {
+
+// Audio names looked up per section: each lookup is the same query with another name.
+constexpr int kMaxLookups = 1;
+
+void check(bool ok, const char* what) {
+    if (!ok) fuzzing::fail("bank", what);
+}
+
+// The first paper id the input's tables hold, as the loaders' queries would match it (every
+// paper goes through the same code); the catalogue's first when the file holds none.
+int paperIn() {
+    const char* const queries[] = {
+        "select testset from zarnik limit 1",
+        "select testsetid from zarnikSectionB_origin limit 1",
+        "select testsetid from zarnikSectionC limit 1",
+    };
+    for (const char* sql : queries) {
+        DbClass::Table table;
+        DbClass::initDB(BankQuery::kDatabase);
+        DbClass::selectTable(sql, table);
+        DbClass::closeDB();
+        if (!table.empty()) return BankQuery::integer(table.front(), 0);
+    }
+    return TestSet::getTests()[0].id;
+}
+
+void lookUpAudio(const std::string& name, bool cues) {
+    BankQuery::audioSeconds(name);
+    if (cues) CueLoader::getCuesByAudio(name);
+}
+
+void loadPaper(int id) {
+    int lookups = 0;
+    for (const auto& q : ModeA_ques::getQuesBySet(id)) {
+        check(q != nullptr, "a null Section A record");
+        if (lookups++ < kMaxLookups) lookUpAudio(std::to_string(q->audioSet) + "a" + std::to_string(q->audioNo), true);
+    }
+    lookups = 0;
+    for (const auto& q : ModeB_ques::getQuesBySet(id)) {
+        check(q != nullptr, "a null Section B record");
+        check(q->answers.size() == q->options.size(), "Section B answers and option rows differ in number");
+        check(q->audioNo == q->setid, "a Section B audio number is not its set number");
+        if (lookups++ < kMaxLookups) lookUpAudio(std::to_string(q->audioSet) + "B" + std::to_string(q->audioNo), false);
+    }
+    std::unique_ptr<ModeC_ques> c = ModeC_ques::getQuesBySet(id);
+    check(c != nullptr, "the Section C loader returned no record");
+    check(c->blankTexts.size() == c->answers.size() && c->answers.size() == c->altAnswers.size(),
+          "Section C blanks, answers and alternatives differ in number");
+    lookUpAudio(std::to_string(c->audioSet) + "C", false);
+}
+
+}  // namespace
+
+bool fuzzing::drawEveryInput = false;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] {
+        stage::logsink::setQuiet(true);
+        return true;
+    }();
+    (void)quiet;
+    if (!DbClass::serveImage(data, size)) return 0;
+    loadPaper(paperIn());
+    // The connection stays for the next input, which replaces its database; nothing reads the
+    // bytes of this one after it returns.
+    return 0;
+}
