@@ -23,7 +23,9 @@ bool openDevice() {
     return stage::AudioEngine::getInstance()->hasDevice();
 }
 
-void BM_PlaySpanDecodesWholeFile(benchmark::State& state) {
+// Starts each file in turn with `start`, stopping it again at once.
+template <class Start>
+void startEach(benchmark::State& state, Start start) {
     if (!openDevice()) {
         state.SkipWithError("no audio device, not even SDL's dummy one");
         return;
@@ -31,26 +33,22 @@ void BM_PlaySpanDecodesWholeFile(benchmark::State& state) {
     stage::AudioEngine* audio = stage::AudioEngine::getInstance();
     size_t n = 0;
     for (auto _ : state) {
-        audio->playMusicSpan(kFiles[n++ % 2], 60, 65, false);
+        start(*audio, kFiles[n++ % 2]);
         audio->stopBackgroundMusic();
     }
     state.counters["seconds_of_audio"] = audio->musicDuration();
     audio->shutdown();
 }
+
+void BM_PlaySpanDecodesWholeFile(benchmark::State& state) {
+    startEach(state,
+              [](stage::AudioEngine& audio, const char* file) { audio.playMusicSpan(file, 60, 65, false); });
+}
 BENCHMARK(BM_PlaySpanDecodesWholeFile)->Unit(benchmark::kMillisecond);
 
 void BM_PlayAsStream(benchmark::State& state) {
-    if (!openDevice()) {
-        state.SkipWithError("no audio device, not even SDL's dummy one");
-        return;
-    }
-    stage::AudioEngine* audio = stage::AudioEngine::getInstance();
-    size_t n = 0;
-    for (auto _ : state) {
-        audio->playBackgroundMusic(kFiles[n++ % 2], false);
-        audio->stopBackgroundMusic();
-    }
-    audio->shutdown();
+    startEach(state,
+              [](stage::AudioEngine& audio, const char* file) { audio.playBackgroundMusic(file, false); });
 }
 BENCHMARK(BM_PlayAsStream)->Unit(benchmark::kMillisecond);
 

@@ -330,22 +330,8 @@ public:
     void startSpan(double from, double to, bool loop) override {
         if (!startExact(from, to, loop)) startMusic(false);
     }
-    void pauseMusic() override {
-        if (!exact_) {
-            Mix_PauseMusic();
-            return;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        paused_ = true;
-    }
-    void resumeMusic() override {
-        if (!exact_) {
-            Mix_ResumeMusic();
-            return;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        paused_ = false;
-    }
+    void pauseMusic() override { setMusicPaused(true); }
+    void resumeMusic() override { setMusicPaused(false); }
     void haltMusic() override {
         if (!exact_) {
             Mix_HaltMusic();
@@ -460,6 +446,17 @@ private:
         pcm_.swap(pcm);
         pcmPath_ = streamPath_;
         return !pcm_.empty();
+    }
+    void setMusicPaused(bool paused) {
+        if (!exact_) {
+            if (paused)
+                Mix_PauseMusic();
+            else
+                Mix_ResumeMusic();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        paused_ = paused;
     }
     // Plays the decoded file from `from`, within the span; false when it cannot be decoded.
     bool startExact(double from, double to, bool loop) {
