@@ -280,9 +280,14 @@ FontFile FontLocator::cjkFace(bool* hasCjk) {
 }  // namespace stage::fonts
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps a block from parsing its configuration files that nothing points to any more;
-// sanitizer builds would otherwise fail every program that lays out text.
+// fontconfig keeps a block from parsing its configuration files that nothing points to any more,
+// and D-Bus one from SDL's video start on a machine without a display; sanitizer builds would
+// otherwise fail every program that lays out text, and the no-display exit. Used suppressions are
+// not listed, so the terminal of a sanitizer run shows what a plain run shows.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }
 #endif
