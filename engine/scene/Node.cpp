@@ -211,16 +211,23 @@ void Node::addTouchListener(TouchListener* listener) {
 
 std::vector<Node*> Node::sortedChildren() const {
     std::vector<Node*> sorted = children_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
+    auto before = [](const Node* a, const Node* b) {
         if (a->z_ != b->z_) return a->z_ < b->z_;
         return a->arrival_ < b->arrival_;
-    });
+    };
+    // Children are mostly added in drawing order already (a long list's rows): checking is far
+    // cheaper than sorting a thousand of them every frame.
+    if (!std::is_sorted(sorted.begin(), sorted.end(), before)) std::stable_sort(sorted.begin(), sorted.end(), before);
     return sorted;
 }
 
 bool Node::culls(const Node* child) const {
     if (!cullToParent_ || !parent_) return false;
-    Rect box = nodeToParentTransform().applyRect(child->getBoundingBox());
+    return culls(child, nodeToParentTransform());
+}
+
+bool Node::culls(const Node* child, const Transform& own) const {
+    Rect box = own.applyRect(child->getBoundingBox());
     const Size& window = parent_->getContentSize();
     return box.maxY() <= 0 || box.minY() >= window.height || box.maxX() <= 0 || box.minX() >= window.width;
 }
@@ -248,12 +255,15 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     DrawState inherited = childState(own);
     std::vector<Node*> sorted = sortedChildren();
     onVisitBegin(renderer, own);
+    const bool culling = cullToParent_ && parent_;
+    const Transform toParent = nodeToParentTransform();
+    auto shown = [&](const Node* child) { return !culling || !culls(child, toParent); };
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
-        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
+        if (shown(sorted[i])) sorted[i]->visit(renderer, inherited);
     draw(renderer, own);
     for (; i < sorted.size(); ++i)
-        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
+        if (shown(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
 }
 
