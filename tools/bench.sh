@@ -125,6 +125,8 @@ row("A frame of a 40-item list view, a finger dragging", ms("BM_ListFrameScrolli
     "standing", ms("BM_ListFrameStill"), "ms")
 row("Building a 40-item list view", ms("BM_BuildList40"), "with its first frame",
     ms("BM_BuildList40AndFirstFrame"), "ms")
+row("Starting a sentence of a Section C passage for intensive listening (the file decoded whole)",
+    ms("BM_PlaySpanDecodesWholeFile"), "the page's plain play of it (a stream)", ms("BM_PlayAsStream"), "ms")
 row("Laying out a 300-character Chinese-English paragraph", ms("BM_LayoutParagraph"),
     "rasterising it", ms("BM_RenderParagraph"), "ms")
 

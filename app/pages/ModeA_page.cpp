@@ -109,6 +109,7 @@ void ModeA_page::initTingBtns() {
     char name[64];
     snprintf(name, sizeof name, "%da%d", ques->audioSet, ques->audioNo);
     addPlayer(name);
+    setItem(ques->audioSet, 'A', ques->audioNo);
 }
 
 void ModeA_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {

@@ -111,6 +111,7 @@ void ModeB_page::initTingBtns() {
     char name[64];
     snprintf(name, sizeof name, "%dB%d", ques->audioSet, ques->audioNo);
     addPlayer(name);
+    setItem(ques->audioSet, 'B', ques->audioNo);
 }
 
 void ModeB_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {

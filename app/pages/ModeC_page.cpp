@@ -163,6 +163,7 @@ void ModeC_page::initTingBtns() {
     char name[64];
     snprintf(name, sizeof name, "%dC", ques->audioSet);
     addPlayer(name);
+    setItem(ques->audioSet, 'C', 1);
 }
 
 void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {

@@ -1,7 +1,10 @@
 #include "pages/PageShell.h"
 
+#include "bank/CueLoader.h"
+#include "bank/WrongBook.h"
 #include "base/Log.h"
 #include "input/Touch.h"
+#include "pages/IntensivePanel.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/MusicManage.h"
@@ -84,6 +87,7 @@ float PageShell::setContentHeight(ScrollView* scroll, float total) const {
 }
 
 void PageShell::addPlayer(const std::string& audioName) {
+    audioName_ = audioName;
     audioPlayer = AudioPlayer::createAudioPlayer(audioName);
     if (!audioPlayer) {
         stage::logWarning("page: no player for %s", audioName.c_str());
@@ -205,10 +209,65 @@ void PageShell::revealTexts() {
           static_cast<stage::Node*>(transcriptText), static_cast<stage::Node*>(analysisBar),
           static_cast<stage::Node*>(analysisTitle), static_cast<stage::Node*>(analysisText)})
         if (node) node->setVisible(true);
+    addStudyButton();
+    reportMarked();
 }
 
-void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) const {
+// Right of the "听力原文" bar, at its height, where the block leaves the row empty; made only when
+// the answer is shown, after everything else, so nothing of the page before it moves or changes.
+void PageShell::addStudyButton() {
+    if (studyButton || !transcriptBar || audioName_.empty()) return;
+    stage::Node* inner = transcriptBar->getParent();
+    if (!inner) return;
+    studyCues = CueLoader::getCuesByAudio(audioName_);
+    if (studyCues.empty()) return;
+    float x = 250 + 20 + kStudyButtonW / 2, y = transcriptBar->getPositionY();
+    if (stage::Sprite* rim = makeRect(kStudyButtonW + 4, 64, kAccent)) {
+        rim->setPosition(x, y);
+        inner->addChild(rim, 7);
+    }
+    studyButton = makeRowButton(kStudyButtonW, 60);
+    if (!studyButton) return;
+    studyButton->setPosition(x, y);
+    studyButton->addClickEventListener([this](stage::Ref*) { openStudyPanel(); });
+    inner->addChild(studyButton, 8);
+    if (stage::Label* label = stage::Label::createWithSystemFont("逐句精听", "Arial", 30)) {
+        label->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
+        label->setPosition(x, y);
+        inner->addChild(label, 9);
+    }
+}
+
+void PageShell::openStudyPanel() {
+    if (studyCues.empty()) return;
+    IntensivePanel::open(getParent(), audioPlayer, audioName_ + ".mp3", studyCues,
+                         audioPlayer ? audioPlayer->getTotalSeconds() : 0);
+}
+
+void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) {
+    for (bool right : rights) {
+        ++marked_;
+        if (right) ++markedRight_;
+    }
     if (isTest) ScoreCounters::addAnswers(section, rights);
+}
+
+// The pages count every question before they show the answer, so the tally is complete here.
+void PageShell::reportMarked() {
+    if (reported_ || marked_ == 0) return;
+    reported_ = true;
+    // The book keeps every item answered wrong, in practice and in tests; an item opened from the
+    // book leaves it once all of its questions (or blanks) are right.
+    if (item_.paper != 0) {
+        if (markedRight_ < marked_)
+            WrongBook::addWrong(item_.paper, item_.section, item_.number);
+        else if (fromBook)
+            WrongBook::remove(item_.paper, item_.section, item_.number);
+    }
+    if (onMarked) {
+        auto told = onMarked;
+        told(marked_, markedRight_);
+    }
 }
 
 void PageShell::logTouch(stage::Ref* sender, Widget::TouchEventType type) const {

@@ -2,8 +2,11 @@
 // content scroll view between the bars, the listening player above it, the transcript and analysis
 // block revealed after answering, the music stopped when the page leaves, and test-only counting.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "bank/CueLoader.h"
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/AudioPlayer.h"
@@ -17,6 +20,19 @@ class PageShell : public stage::Layer {
 public:
     // The page's listening player; the frames pause it from outside. Null if it could not be built.
     AudioPlayer* audioPlayer = nullptr;
+
+    // Which item of which paper the page shows: the section's question (A), conversation (B), or 1 (C).
+    struct Item {
+        int paper = 0;
+        char section = 'A';
+        int number = 0;
+    };
+    const Item& item() const { return item_; }
+    // Told once, when the page has marked its answer: how many questions (or blanks) it marked and
+    // how many of them were right.
+    std::function<void(int marked, int right)> onMarked;
+    // Opened from the wrong-answer book: answered right, the item leaves the book.
+    bool fromBook = false;
 
     // Leaving the stage: no listening audio outlives its page.
     void onExit() override;
@@ -90,12 +106,16 @@ protected:
     float analysisHeight() const { return analysisText ? analysisText->getContentSize().height : 0; }
     // Places the reveal block, its transcript bar at `y`, everything hidden.
     void placeReveal(stage::ui::ScrollView* scroll, float y, const RevealStyle& style);
-    // showAnswer's common part: bar, title and text of the transcript, then of the analysis.
+    // showAnswer's common part: bar, title and text of the transcript, then of the analysis; then
+    // the "逐句精听" button beside the transcript bar, when the listening file has cues.
     void revealTexts();
+    // Opens the intensive-listening panel over the page's frame.
+    void openStudyPanel();
 
     // Adds one marking event (an answer per question or blank, right or not) to the section's
-    // counters at once, only on a test page.
-    void count(ScoreCounters::Section section, const std::vector<bool>& rights) const;
+    // counters at once, only on a test page; every page tallies it for onMarked.
+    void count(ScoreCounters::Section section, const std::vector<bool>& rights);
+    void setItem(int paper, char section, int number) { item_ = Item{paper, section, number}; }
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;
 
@@ -108,6 +128,8 @@ protected:
     stage::Sprite* transcriptBar = nullptr;
     stage::Sprite* analysisBar = nullptr;
     bool isTest = false;
+    stage::ui::Button* studyButton = nullptr;
+    std::vector<Cue> studyCues;
 
     // createPage's contract: create, fill from the record, then remember whether it is a test page.
     template <class Page, class Ques>
@@ -126,6 +148,13 @@ protected:
     }
 
 private:
+    static constexpr float kStudyButtonW = 180;
+    void reportMarked();
+    Item item_;
+    int marked_ = 0, markedRight_ = 0;
+    bool reported_ = false;
+    void addStudyButton();
+    std::string audioName_;
     void placeTitle(stage::ui::ScrollView* scroll, stage::Sprite*& bar, stage::Label*& title,
                     const char* text, float y, const RevealStyle& style);
 };

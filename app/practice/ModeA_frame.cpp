@@ -10,6 +10,10 @@ stage::Scene* ModeA_frame::createScene(int testSet) {
     return makeScene<ModeA_frame>(testSet, kSceneTag);
 }
 
+stage::Scene* ModeA_frame::createSceneForItem(int testSet, int number, stage::Scene* (*back)()) {
+    return makeItemScene<ModeA_frame>(testSet, number, kSceneTag, back);
+}
+
 ModeA_frame* ModeA_frame::create() {
     return createAutoreleased(new ModeA_frame());
 }

@@ -10,6 +10,8 @@ public:
     static constexpr Tag kSceneTag = Tag::SceneA;
 
     static stage::Scene* createScene(int testSet);
+    // One item of the paper, by its number, as the wrong-answer book opens it: "Back" leads to `back`.
+    static stage::Scene* createSceneForItem(int testSet, int number, stage::Scene* (*back)());
     static ModeA_frame* create();
 
     const char* typeName() const override { return "ModeA_frame"; }

@@ -10,6 +10,10 @@ stage::Scene* ModeB_frame::createScene(int testSet) {
     return makeScene<ModeB_frame>(testSet, kSceneTag);
 }
 
+stage::Scene* ModeB_frame::createSceneForItem(int testSet, int number, stage::Scene* (*back)()) {
+    return makeItemScene<ModeB_frame>(testSet, number, kSceneTag, back);
+}
+
 ModeB_frame* ModeB_frame::create() {
     return createAutoreleased(new ModeB_frame());
 }

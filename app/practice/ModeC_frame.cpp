@@ -26,6 +26,17 @@ stage::Scene* ModeC_frame::createScene(int testSet) {
     return makeScene<ModeC_frame>(testSet, kSceneTag);
 }
 
+stage::Scene* ModeC_frame::createSceneForItem(int testSet, stage::Scene* (*back)()) {
+    stage::Scene* scene = stage::Scene::create();
+    if (ModeC_frame* frame = ModeC_frame::create()) {
+        frame->setBackTo(back);
+        frame->fromBook = true;
+        frame->initDataWithSet(testSet);
+        scene->addChild(frame, 1, tagOf(kSceneTag));
+    }
+    return scene;
+}
+
 ModeC_frame* ModeC_frame::create() {
     return createAutoreleased(new ModeC_frame());
 }
@@ -40,5 +51,10 @@ void ModeC_frame::initDataWithSet(int testSet) {
 }
 
 void ModeC_frame::initWithQuesLayer() {
-    if (ques) showPage([this] { return ModeC_page::createPage(ques.get(), false); });
+    if (!ques) return;
+    showPage([this] {
+        ModeC_page* page = ModeC_page::createPage(ques.get(), false);
+        if (page) page->fromBook = fromBook;
+        return page;
+    });
 }

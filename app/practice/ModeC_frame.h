@@ -11,6 +11,8 @@ public:
     static constexpr Tag kSceneTag = Tag::SceneC;
 
     static stage::Scene* createScene(int testSet);
+    // The paper's passage as the wrong-answer book opens it: "Back" leads to `back`.
+    static stage::Scene* createSceneForItem(int testSet, stage::Scene* (*back)());
     static ModeC_frame* create();
 
     void initDataWithSet(int testSet);
@@ -25,4 +27,5 @@ protected:
 
 private:
     std::unique_ptr<ModeC_ques> ques;
+    bool fromBook = false;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "pages/PageShell.h"
 #include "practice/ListVek.h"
 #include "scene/Sprite.h"
 #include "shell/FrameShell.h"
@@ -41,9 +42,32 @@ public:
         initWithQuesLayer();
     }
 
+    // Opens on the item whose audio number is `number` (the first item when there is none), and
+    // tells that item's pages that they come from the wrong-answer book.
+    void initForItem(int testSet, int number) {
+        index = 0;
+        questions = Ques::getQuesBySet(testSet);
+        if (questions.empty()) return;
+        for (size_t i = 0; i < questions.size(); ++i)
+            if (questions[i]->audioNo == number) bookIndex = index = static_cast<int32_t>(i);
+        if (bookIndex < 0)
+            stage::logWarning("错题本: paper %d has no item %d; showing its first", testSet, number);
+        leaveLoading(testSet, std::to_string(index + 1));
+        initWithQuesLayer();
+    }
+
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
-        showPage([this] { return Page::createPage(questions[index].get(), false); });
+        showPage([this] {
+            stage::Node* page = Page::createPage(questions[index].get(), false);
+            if (auto* shell = dynamic_cast<PageShell*>(page)) {
+                shell->onMarked = [this, item = index](int marked, int right) {
+                    noteResult(item, marked, right);
+                };
+                shell->fromBook = index == bookIndex;
+            }
+            return page;
+        });
         if (stage::MenuItem* next = nextItem()) {
             const bool last = index == static_cast<int32_t>(questions.size()) - 1;
             next->setEnabled(!last);
@@ -88,6 +112,13 @@ public:
     const std::vector<std::unique_ptr<Ques>>& getQuestions() const { return questions; }
     int32_t getIndex() const { return index; }
 
+    // This sitting's latest answer to each item: how many questions it marked, how many right.
+    struct Result {
+        int marked = 0;
+        int right = 0;
+    };
+    const std::vector<Result>& getResults() const { return results; }
+
 protected:
     explicit SequenceFrame(const Variant& variant) : FrameShell(variant) {}
 
@@ -120,12 +151,69 @@ protected:
             panel->addChild(positionMark, 3, tagOf(Tag::PositionMark));
         }
         positionMark->setPosition(numberX(index) - 20, 270);
+        placeProgress(panel);
+    }
+
+    // Above each answered number, inside its square and clear of the position mark (which stands
+    // left of the number's centre at its height), a small right or wrong mark; right of "Back", the
+    // sitting's score. They lie on a layer of the frame just over the panel, redrawn at each opening
+    // and shown only while the panel is, so nothing of the panel itself changes.
+    void placeProgress(stage::Node* panel) {
+        stage::Node* progress = getChildByTag(tagOf(Tag::Progress));
+        if (!progress) {
+            progress = stage::Node::create();
+            addChild(progress, 22, tagOf(Tag::Progress));
+            progress->schedule([progress, panel](float) { progress->setVisible(panel->isVisible()); },
+                               "follow the menu panel");
+        }
+        progress->setVisible(true);
+        progress->removeAllChildren();
+        int marked = 0, right = 0;
+        for (size_t i = 0; i < results.size(); ++i) {
+            const Result& r = results[i];
+            if (r.marked == 0) continue;
+            marked += r.marked;
+            right += r.right;
+            if (static_cast<int>(i) >= numberButtonCount()) continue;
+            const bool allRight = r.right == r.marked;
+            if (stage::Sprite* mark = stage::Sprite::create(allRight ? "mark_right.png" : "mark_wrong.png")) {
+                mark->setScale(0.4f);
+                mark->setPosition(numberX(static_cast<int>(i)), 298);
+                progress->addChild(mark, 0, static_cast<int>(i));
+            }
+        }
+        stage::Label* score =
+            screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked), "Arial", 30,
+                          stage::Vec2(visibleSize.width - 30, 150), screen::opaque(screen::kOrange));
+        if (score) {
+            score->setAnchorPoint(stage::Vec2(1, 0.5f));
+            progress->addChild(score, 1);
+        }
     }
 
     std::vector<std::unique_ptr<Ques>> questions;
     int32_t index = 0;
+    std::vector<Result> results;
+    int32_t bookIndex = -1;  // the item opened from the wrong-answer book
+
+    template <class Frame>
+    static stage::Scene* makeItemScene(int testSet, int number, Tag tag, stage::Scene* (*back)()) {
+        stage::Scene* scene = stage::Scene::create();
+        if (Frame* frame = Frame::create()) {
+            frame->setBackTo(back);
+            frame->initForItem(testSet, number);
+            scene->addChild(frame, 1, tagOf(tag));
+        }
+        return scene;
+    }
 
 private:
+    void noteResult(int item, int marked, int right) {
+        if (item < 0) return;
+        if (results.size() <= static_cast<size_t>(item)) results.resize(static_cast<size_t>(item) + 1);
+        results[static_cast<size_t>(item)] = Result{marked, right};
+    }
+
     // Five places across the panel; from the sixth number on they repeat.
     float numberX(int i) const { return visibleSize.width / 2 + 110 * ((i % 5) - 2); }
 };

@@ -6,8 +6,9 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
-#include "practice/PracticeFrames.h"
+#include "pages/IntensivePanel.h"
 #include "platform/SettingsStore.h"
+#include "practice/PracticeFrames.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/AndroidAdsManage.h"
@@ -77,6 +78,8 @@ void AppDelegate::applicationDidEnterBackground() {
     pausePracticeFrames(director);
     // A test page's listening audio pauses too; the test frame is never taken for a practice frame.
     pauseTestFrame(director);
+    // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
+    if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

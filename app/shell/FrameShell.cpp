@@ -89,6 +89,10 @@ void FrameShell::closeMenuPlane(Ref*) {
 }
 
 void FrameShell::gotoBack(Ref*) {
+    if (backTo) {
+        Director::getInstance()->replaceScene(backTo());
+        return;
+    }
     if (variant.back) Director::getInstance()->replaceScene(variant.back());
 }
 

@@ -49,6 +49,10 @@ public:
     // Esc closes the open panel as its "I see." or "Cancel" would; with none open it is "Back".
     bool onKeyPressed(const stage::KeyEvent& event) override;
 
+    // Where "Back" leads instead of the variant's list: the frame of an item opened from the
+    // wrong-answer book returns to the book.
+    void setBackTo(stage::Scene* (*back)()) { backTo = back; }
+
     const std::string& getTestName() const { return testName; }
     stage::Label* getInfoLab() const { return infoLab; }
 
@@ -96,6 +100,7 @@ protected:
     std::string testName;
     stage::Label* infoLab = nullptr;
     const Variant& variant;
+    stage::Scene* (*backTo)() = nullptr;
 
 private:
     void buildMenuPlane();

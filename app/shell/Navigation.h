@@ -13,5 +13,8 @@ stage::Scene* mainPage();
 stage::Scene* practiceList();
 stage::Scene* testList();
 stage::Scene* records();
+// The wrong-answer book, and one item of it in its practice frame ("Back" there returns to the book).
+stage::Scene* wrongBook();
+stage::Scene* bookItem(int paperId, char section, int number);
 
 }  // namespace navigation

@@ -11,6 +11,7 @@ enum class Tag : int {
     Page = 104,            // the question page
     MenuPanel = 105,       // the menu panel
     PositionMark = 106,    // the mark of the page now shown, in the menu panel
+    Progress = 107,        // the marks and score of this sitting, over the menu panel
 
     // The records screen's confirmation panel, over the same cover as a frame's panels.
     ConfirmPanel = 102,

@@ -20,6 +20,8 @@ using screen::kOrange;
 
 namespace {
 const char* const kChartFont = "TimesNewRomanPSMT";
+// Over the chart and table (up to z 25), under the confirmation's cover (z 30).
+constexpr int kBookZ = 26;
 
 // No answers yet gives 0 rather than a division by zero; more right than answered stays above 1.
 float shareOf(int right, int done) {
@@ -75,7 +77,22 @@ bool RecordFrame::init() {
     screen::addButtonLabel(this, "Clear", clearAt);
 
     initRecord();
+    addBookButton();
     return true;
+}
+
+// "错题本" in the middle of the bottom bar, made like "Back" and "Clear" but above everything the
+// screen draws (so nothing of it moves in the drawing order) and under the confirmation's cover.
+void RecordFrame::addBookButton() {
+    const Vec2 at(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50);
+    Node* entry = Node::create();
+    addChild(entry, kBookZ);
+    Menu* menu = Menu::create();
+    screen::addBarButton(entry, menu, at,
+                         [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
+    menu->setPosition(0, 0);
+    entry->addChild(menu, 4);
+    screen::addButtonLabel(entry, "错题本", at);
 }
 
 void RecordFrame::initRecord() {

@@ -23,6 +23,8 @@ protected:
     bool init() override;
 
 private:
+    void addBookButton();
+
     stage::Size visibleSize;
     stage::Vec2 visibleOrigin;
 };

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "automation/Driver.h"
@@ -111,6 +112,10 @@ std::string Driver::dump() const {
     const std::string& music = audio.musicName();
     out += "\"audio\": {\"music\": " + (music.empty() ? std::string("null") : quoteText(music)) +
            ", \"state\": " + jsonQuote(stateName(audio.musicState()));
+    char timing[64];
+    std::snprintf(timing, sizeof timing, ", \"position\": %.3f, \"speed\": %.2f", audio.musicPosition(),
+                  static_cast<double>(audio.musicSpeed()));
+    out += timing;
     if (!audio.unplayableMusic().empty())
         out += ", \"unplayable\": {\"music\": " + quoteText(audio.unplayableMusic()) +
                ", \"reason\": " + quoteText(audio.unplayableReason()) + "}";

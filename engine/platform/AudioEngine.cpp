@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <SoundTouch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "base/Clock.h"
 #include "base/Log.h"
@@ -23,13 +27,21 @@ public:
 
     // Makes `path` the current music; false (with the reason) when it cannot be used.
     virtual bool loadMusic(const std::string& path, std::string& reason) = 0;
+    // From the start, the whole file as its span, at the speed last set.
     virtual void startMusic(bool loop) = 0;
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual void haltMusic() = 0;
-    // True once started music has run out by itself.
+    // True once started music has run out by itself (the end of its span, when it does not loop).
     virtual bool musicEnded() = 0;
     virtual double musicPosition() = 0;
+    virtual double musicDuration() = 0;
+    // From `from`, only the span up to `to` (<= `from`: the end of the file), at the speed last set.
+    virtual void startSpan(double from, double to, bool loop) = 0;
+    // `to` <= `from` means the end of the file.
+    virtual void setSpan(double from, double to, bool loop) = 0;
+    virtual void seek(double seconds) = 0;
+    virtual void setSpeed(float speed) = 0;
 
     virtual bool loadEffect(const std::string& path, std::string& reason) = 0;
     // The channel the effect plays on, or -1.
@@ -112,7 +124,8 @@ private:
 
 // Without a device nothing is heard; a file counts as playable when the decoder takes it, as it
 // would on a device, and time is the engine clock so that headless runs see the same positions on
-// every run.
+// every run. The position is folded forward whenever it is asked for, so a speed change only
+// affects the time after it.
 class NullBackend : public AudioBackend {
 public:
     bool hasDevice() const override { return false; }
@@ -124,29 +137,59 @@ public:
         }
         return decoder_.decodes(path, reason);
     }
-    void startMusic(bool) override {
-        playedMs_ = 0;
-        runningSince_ = clock::nowMs();
+    void startMusic(bool loop) override {
+        position_ = 0;
+        from_ = 0;
+        to_ = 0;
+        loop_ = loop;
+        ended_ = false;
+        since_ = clock::nowMs();
         running_ = true;
     }
     void pauseMusic() override {
-        if (!running_) return;
-        playedMs_ += clock::nowMs() - runningSince_;
+        fold();
         running_ = false;
     }
     void resumeMusic() override {
-        if (running_) return;
-        runningSince_ = clock::nowMs();
+        if (running_ || ended_) return;
+        since_ = clock::nowMs();
         running_ = true;
     }
     void haltMusic() override {
         running_ = false;
-        playedMs_ = 0;
+        position_ = 0;
     }
-    bool musicEnded() override { return false; }
+    bool musicEnded() override {
+        fold();
+        return ended_;
+    }
     double musicPosition() override {
-        int64_t ms = playedMs_ + (running_ ? clock::nowMs() - runningSince_ : 0);
-        return static_cast<double>(ms) / 1000.0;
+        fold();
+        return position_;
+    }
+    // Unknown without decoding; a span without an end therefore never runs out here.
+    double musicDuration() override { return 0; }
+    void startSpan(double from, double to, bool loop) override {
+        startMusic(false);
+        setSpan(from, to, loop);
+        seek(from);
+    }
+    void setSpan(double from, double to, bool loop) override {
+        fold();
+        from_ = std::max(0.0, from);
+        to_ = to > from_ ? to : 0;
+        loop_ = loop;
+        if (position_ < from_ || (to_ > 0 && position_ >= to_)) position_ = from_;
+    }
+    void seek(double seconds) override {
+        fold();
+        position_ = std::max(seconds, from_);
+        if (to_ > 0) position_ = std::min(position_, to_);
+        wrap();
+    }
+    void setSpeed(float speed) override {
+        fold();
+        speed_ = speed;
     }
 
     bool loadEffect(const std::string& path, std::string& reason) override {
@@ -171,14 +214,36 @@ public:
     void setVolume(float) override {}
 
 private:
+    void fold() {
+        if (!running_) return;
+        int64_t now = clock::nowMs();
+        position_ += static_cast<double>(now - since_) / 1000.0 * speed_;
+        since_ = now;
+        wrap();
+    }
+    // At the end of a span: round again, or stop there.
+    void wrap() {
+        if (to_ <= 0 || position_ < to_) return;
+        if (loop_ && to_ > from_) {
+            position_ = from_ + std::fmod(position_ - from_, to_ - from_);
+        } else {
+            position_ = to_;
+            ended_ = true;
+            running_ = false;
+        }
+    }
     void setPaused(int channel, bool paused) {
         auto it = paused_.find(channel);
         if (it != paused_.end()) it->second = paused;
     }
 
     DecodeCheck decoder_;
-    int64_t playedMs_ = 0;
-    int64_t runningSince_ = 0;
+    double position_ = 0;
+    double from_ = 0, to_ = 0;
+    bool loop_ = false;
+    bool ended_ = false;
+    float speed_ = 1.0f;
+    int64_t since_ = 0;
     bool running_ = false;
     int nextChannel_ = 0;
     std::map<int, bool> paused_;  // live channels → paused
@@ -190,6 +255,12 @@ int mixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// Music plays as SDL_mixer's stream, as any player would, until something only exact playback can
+// do is asked for: a span, a seek, another speed. Then the file is decoded whole into device-format
+// PCM and fed to the device by a music hook, through SoundTouch when it plays faster or slower, so
+// the engine knows which sample is heard. Decoding costs a moment and memory (10 MB a minute), so
+// the plain listening of a page never pays for it. The hook runs on SDL's audio thread; everything
+// it reads is guarded by `mutex_`.
 class MixerBackend : public AudioBackend {
 public:
     // Opens the device; false (with SDL's reason) leaves nothing open.
@@ -206,14 +277,25 @@ public:
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        Uint16 format = 0;
+        if (!Mix_QuerySpec(&rate_, &format, &channels_) || format != AUDIO_S16SYS || channels_ < 1) {
+            reason = "the device offers no 16-bit format";
+            Mix_CloseAudio();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
         Mix_AllocateChannels(kChannels);
+        stretch_.setSampleRate(static_cast<unsigned>(rate_));
+        stretch_.setChannels(static_cast<unsigned>(channels_));
         return true;
     }
 
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);
+        Mix_HookMusic(nullptr, nullptr);
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
+        Mix_HaltChannel(-1);
         for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
         Mix_Quit();
@@ -222,29 +304,93 @@ public:
 
     bool hasDevice() const override { return true; }
 
+    // The current music plays on until the new one starts.
     bool loadMusic(const std::string& path, std::string& reason) override {
-        if (music_ && path == musicPath_) return true;
+        if (music_ && path == streamPath_) return true;
         Mix_Music* music = Mix_LoadMUS(path.c_str());
         if (!music) {
             reason = Mix_GetError();
             return false;
         }
-        if (music_) Mix_FreeMusic(music_);
+        if (music_) {
+            if (!exact_) Mix_HaltMusic();
+            Mix_FreeMusic(music_);
+        }
         music_ = music;
-        musicPath_ = path;
+        streamPath_ = path;
         return true;
     }
     void startMusic(bool loop) override {
+        if (speed_ != 1.0f && startExact(0, 0, loop)) return;
+        toStream();
         if (music_ && Mix_PlayMusic(music_, loop ? -1 : 0) != 0)
             logWarning("audio: cannot play music: %s", Mix_GetError());
+        streamLoop_ = loop;
     }
-    void pauseMusic() override { Mix_PauseMusic(); }
-    void resumeMusic() override { Mix_ResumeMusic(); }
-    void haltMusic() override { Mix_HaltMusic(); }
-    bool musicEnded() override { return Mix_PlayingMusic() == 0; }
+    void startSpan(double from, double to, bool loop) override {
+        if (!startExact(from, to, loop)) startMusic(false);
+    }
+    void pauseMusic() override { setMusicPaused(true); }
+    void resumeMusic() override { setMusicPaused(false); }
+    void haltMusic() override {
+        if (!exact_) {
+            Mix_HaltMusic();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        playing_ = false;
+        moveTo(0);
+    }
+    bool musicEnded() override {
+        if (!exact_) return Mix_PlayingMusic() == 0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ended_;
+    }
     double musicPosition() override {
-        double position = music_ ? Mix_GetMusicPosition(music_) : 0.0;
-        return position > 0 ? position : 0.0;
+        if (!exact_) {
+            double position = music_ ? Mix_GetMusicPosition(music_) : 0.0;
+            return position > 0 ? position : 0.0;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heardFrame() / rate_;
+    }
+    double musicDuration() override {
+        if (!exact_) {
+            double duration = music_ ? Mix_MusicDuration(music_) : 0.0;
+            return duration > 0 ? duration : 0.0;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<double>(frames()) / rate_;
+    }
+    void setSpan(double from, double to, bool loop) override {
+        if (!makeExact()) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        from_ = std::min(frameAt(from), frames());
+        to_ = to > from ? std::max(frameAt(to), from_) : 0;
+        loop_ = loop;
+        double heard = heardFrame();
+        if (heard < static_cast<double>(from_) || heard >= static_cast<double>(spanEnd())) moveTo(from_);
+    }
+    void seek(double seconds) override {
+        if (!makeExact()) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        moveTo(std::clamp(frameAt(seconds), from_, spanEnd()));
+        ended_ = false;
+    }
+    // The stretcher's buffers hold audio of the old speed, so it starts afresh from what is heard.
+    void setSpeed(float speed) override {
+        if (!exact_) {
+            speed_ = speed;
+            stretch_.setTempo(speed);
+            if (speed != 1.0f && music_ && Mix_PlayingMusic()) makeExact();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (speed == speed_) return;
+        size_t heard = static_cast<size_t>(heardFrame());
+        speed_ = speed;
+        stretch_.setTempo(speed);
+        moveTo(heard);
     }
 
     bool loadEffect(const std::string& path, std::string& reason) override {
@@ -278,8 +424,186 @@ public:
     void setVolume(float volume) override { Mix_Volume(-1, mixVolume(volume)); }
 
 private:
-    Mix_Music* music_ = nullptr;
-    std::string musicPath_;
+    static constexpr size_t kBlockFrames = 1024;
+
+    // The stream's file decoded into pcm_, once per file; false (logged) when it cannot be.
+    bool decode() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!pcm_.empty() && pcmPath_ == streamPath_) return true;
+        }
+        Mix_Chunk* chunk = streamPath_.empty() ? nullptr : Mix_LoadWAV(streamPath_.c_str());
+        if (!chunk) {
+            logWarning("audio: cannot decode %s for exact playing (%s)", streamPath_.c_str(), Mix_GetError());
+            return false;
+        }
+        size_t samples = chunk->alen / sizeof(Sint16);
+        samples -= samples % static_cast<size_t>(channels_);
+        std::vector<Sint16> pcm(samples);
+        if (samples > 0) std::memcpy(pcm.data(), chunk->abuf, samples * sizeof(Sint16));
+        Mix_FreeChunk(chunk);
+        std::lock_guard<std::mutex> lock(mutex_);
+        pcm_.swap(pcm);
+        pcmPath_ = streamPath_;
+        return !pcm_.empty();
+    }
+    void setMusicPaused(bool paused) {
+        if (!exact_) {
+            if (paused)
+                Mix_PauseMusic();
+            else
+                Mix_ResumeMusic();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        paused_ = paused;
+    }
+    // Plays the decoded file from `from`, within the span; false when it cannot be decoded.
+    bool startExact(double from, double to, bool loop) {
+        if (!decode()) return false;
+        Mix_HaltMusic();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            from_ = std::min(frameAt(from), frames());
+            to_ = to > from ? std::max(frameAt(to), from_) : 0;
+            loop_ = loop;
+            moveTo(from_);
+            playing_ = true;
+            paused_ = false;
+            ended_ = false;
+        }
+        toExact();
+        return true;
+    }
+    // The stream, playing or paused, goes on exactly where it is now.
+    bool makeExact() {
+        if (exact_) return true;
+        if (!music_ || !Mix_PlayingMusic() || !decode()) return false;
+        bool paused = Mix_PausedMusic() != 0;
+        double at = std::max(0.0, Mix_GetMusicPosition(music_));
+        Mix_HaltMusic();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            from_ = 0;
+            to_ = 0;
+            loop_ = streamLoop_;
+            moveTo(std::min(frameAt(at), frames()));
+            playing_ = true;
+            paused_ = paused;
+            ended_ = false;
+        }
+        toExact();
+        return true;
+    }
+    void toExact() {
+        if (exact_) return;
+        Mix_HookMusic(&MixerBackend::hook, this);
+        exact_ = true;
+    }
+    // Back to a plain play: the decoded file is let go, it is worth megabytes.
+    void toStream() {
+        if (!exact_) return;
+        Mix_HookMusic(nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(mutex_);
+        playing_ = false;
+        exact_ = false;
+        std::vector<Sint16>().swap(pcm_);
+        pcmPath_.clear();
+    }
+
+    static void hook(void* self, Uint8* stream, int bytes) {
+        auto* backend = static_cast<MixerBackend*>(self);
+        std::lock_guard<std::mutex> lock(backend->mutex_);
+        backend->fill(reinterpret_cast<Sint16*>(stream),
+                      static_cast<size_t>(bytes) / sizeof(Sint16) / static_cast<size_t>(backend->channels_));
+    }
+
+    size_t frames() const { return pcm_.size() / static_cast<size_t>(channels_); }
+    size_t frameAt(double seconds) const {
+        return static_cast<size_t>(std::llround(std::max(0.0, seconds) * rate_));
+    }
+    size_t spanEnd() const { return to_ > 0 ? std::min(to_, frames()) : frames(); }
+    bool stretching() const { return speed_ != 1.0f; }
+
+    // The source frame now leaving the hook: what was fed, less what the stretcher still holds.
+    double heardFrame() const {
+        double frame = static_cast<double>(cursor_);
+        if (stretching())
+            frame -= stretch_.numUnprocessedSamples() + stretch_.numSamples() * static_cast<double>(speed_);
+        return std::max(frame, static_cast<double>(from_));
+    }
+    void moveTo(size_t frame) {
+        cursor_ = std::min(frame, frames());
+        stretch_.clear();
+        flushed_ = false;
+    }
+
+    void fill(Sint16* out, size_t wanted) {
+        size_t ch = static_cast<size_t>(channels_);
+        size_t done = 0;
+        while (playing_ && !paused_ && !ended_ && done < wanted) {
+            size_t end = spanEnd();
+            if (!stretching()) {
+                if (cursor_ < end) {
+                    size_t n = std::min(wanted - done, end - cursor_);
+                    std::memcpy(out + done * ch, pcm_.data() + cursor_ * ch, n * ch * sizeof(Sint16));
+                    cursor_ += n;
+                    done += n;
+                } else {
+                    spanRanOut();
+                }
+                continue;
+            }
+            size_t room = std::min(wanted - done, kBlockFrames);
+            stretched_.resize(room * ch);
+            size_t got = stretch_.receiveSamples(stretched_.data(), static_cast<unsigned>(room));
+            for (size_t i = 0; i < got * ch; ++i)
+                out[done * ch + i] =
+                    static_cast<Sint16>(std::lround(std::clamp(stretched_[i], -1.0f, 1.0f) * 32767));
+            done += got;
+            if (got > 0) continue;
+            if (cursor_ < end) {
+                size_t n = std::min(kBlockFrames, end - cursor_);
+                source_.resize(n * ch);
+                for (size_t i = 0; i < n * ch; ++i) source_[i] = pcm_[cursor_ * ch + i] / 32768.0f;
+                stretch_.putSamples(source_.data(), static_cast<unsigned>(n));
+                cursor_ += n;
+            } else if (!flushed_) {
+                stretch_.flush();
+                flushed_ = true;
+            } else {
+                spanRanOut();
+            }
+        }
+        if (done < wanted) std::memset(out + done * ch, 0, (wanted - done) * ch * sizeof(Sint16));
+    }
+    void spanRanOut() {
+        if (loop_ && spanEnd() > from_) {
+            moveTo(from_);
+        } else {
+            ended_ = true;
+        }
+    }
+
+    std::mutex mutex_;
+    int rate_ = 44100;
+    int channels_ = 2;
+    Mix_Music* music_ = nullptr;  // the current file as a stream
+    std::string streamPath_;
+    bool streamLoop_ = false;
+    bool exact_ = false;       // the hook plays pcm_, not the stream
+    std::vector<Sint16> pcm_;  // interleaved, device format
+    std::string pcmPath_;
+    size_t cursor_ = 0;         // next source frame to feed
+    size_t from_ = 0, to_ = 0;  // the span in frames; to_ 0: the end of the file
+    bool loop_ = false;
+    bool playing_ = false;
+    bool paused_ = false;
+    bool ended_ = false;
+    bool flushed_ = false;
+    float speed_ = 1.0f;
+    soundtouch::SoundTouch stretch_;
+    std::vector<float> source_, stretched_;
     std::map<std::string, Mix_Chunk*> chunks_;
 };
 
@@ -324,6 +648,7 @@ void AudioEngine::shutdown() {
     backend_ = std::make_unique<NullBackend>();
     musicName_.clear();
     musicState_ = MusicState::Stopped;
+    speed_ = 1.0f;
     effectChannels_.clear();
     channelOwners_.clear();
     effectsVolume_ = 1.0f;
@@ -387,6 +712,48 @@ const std::string& AudioEngine::musicName() const {
 double AudioEngine::musicPosition() const {
     refreshMusicState();
     return musicState_ == MusicState::Stopped ? 0.0 : backend_->musicPosition();
+}
+
+double AudioEngine::musicDuration() const {
+    return musicName_.empty() ? 0.0 : backend_->musicDuration();
+}
+
+void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop) {
+    std::string full = resolve(path);
+    std::string reason;
+    if (!backend_->loadMusic(full, reason)) {
+        reportOnce(full, reason);
+        unplayableName_ = path;
+        unplayableReason_ = reason;
+        return;
+    }
+    backend_->startSpan(from, to, loop);
+    musicName_ = path;
+    musicState_ = MusicState::Playing;
+    unplayableName_.clear();
+    unplayableReason_.clear();
+}
+
+void AudioEngine::setMusicSpan(double from, double to, bool loop) {
+    refreshMusicState();
+    if (musicState_ == MusicState::Stopped) return;
+    backend_->setSpan(from, to, loop);
+}
+
+void AudioEngine::seekMusic(double seconds) {
+    refreshMusicState();
+    if (musicState_ == MusicState::Stopped) return;
+    backend_->seek(seconds);
+}
+
+void AudioEngine::setMusicSpeed(float speed) {
+    if (!std::isfinite(speed)) return;
+    speed_ = std::clamp(speed, kMinSpeed, kMaxSpeed);
+    backend_->setSpeed(speed_);
+}
+
+float AudioEngine::musicSpeed() const {
+    return speed_;
 }
 
 // Paused music never "ends", so only playing music is asked whether it ran out.

@@ -1,6 +1,9 @@
 // The audio engine: one background-music channel and short effects.
 // A real backend plays through SDL2_mixer; when no device can be opened a null backend keeps the
-// same state (what is playing, paused or stopped) without sound, so logic and tests behave the same.
+// same state (what is playing, paused or stopped, where and how fast) without sound, so logic and
+// tests behave the same. A plain play of music is a stream; a span, a seek or another speed has the
+// file decoded whole, so that they are sample-exact, and it then plays faster or slower with its
+// pitch kept.
 // The null backend still opens each music file with the real decoder, so a file a device could not
 // play is refused headless too.
 #pragma once
@@ -37,8 +40,25 @@ public:
     // both empty once a later music plays.
     const std::string& unplayableMusic() const { return unplayableName_; }
     const std::string& unplayableReason() const { return unplayableReason_; }
-    // Seconds into the current music (0 when stopped, or when the decoder cannot tell).
+    // Seconds into the current music (0 when stopped).
     double musicPosition() const;
+    // Seconds of the current music; 0 when unknown (the silent backend decodes nothing).
+    double musicDuration() const;
+
+    // Plays `path` from `from` to `to` seconds (`to` <= `from`: to the end), from the start of the
+    // span again each time it ends while `loop` holds.
+    void playMusicSpan(const std::string& path, double from, double to, bool loop);
+    // Gives the current music a new span without restarting it; a position outside the new span
+    // moves to its start. (0, 0, false) is the whole file once.
+    void setMusicSpan(double from, double to, bool loop);
+    // Moves the current (playing or paused) music to `seconds`, kept inside its span.
+    void seekMusic(double seconds);
+    // Playback speed of the music, kMinSpeed … kMaxSpeed, the pitch kept; it stays set across
+    // pieces until changed (1.0 after init).
+    void setMusicSpeed(float speed);
+    float musicSpeed() const;
+    static constexpr float kMinSpeed = 0.5f;
+    static constexpr float kMaxSpeed = 2.0f;
     // Once a frame: notices music and effects that ran out (the silent backend's never do).
     void update();
 
@@ -67,6 +87,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::string musicName_;
     mutable MusicState musicState_ = MusicState::Stopped;
+    float speed_ = 1.0f;
     unsigned nextEffectId_ = 1;
     std::map<unsigned, int> effectChannels_;
     std::map<int, unsigned> channelOwners_;

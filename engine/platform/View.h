@@ -53,6 +53,8 @@ public:
     bool isOffscreen() const { return window_ == nullptr; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
+    // The offscreen surface drawn on; null for a window.
+    SDL_Surface* surface() const { return surface_; }
     int pixelWidth() const { return pixelW_; }
     int pixelHeight() const { return pixelH_; }
     // Window hosts: recompute after the drawable size changed. The frame is scaled uniformly into

@@ -14,6 +14,11 @@ struct FontFile {
 
 class FontLocator {
 public:
+    // Where the answers are remembered between runs (fontconfig's start costs more than the rest of
+    // a launch's text); empty: not remembered. The file's folder is made here if missing. Desktop
+    // only: Android's lookup is cheap already.
+    static void setCacheFile(const std::string& path);
+
     FontLocator();
     ~FontLocator();
     FontLocator(const FontLocator&) = delete;

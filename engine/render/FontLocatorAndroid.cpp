@@ -20,6 +20,8 @@ FontFile firstPresent(std::initializer_list<const char*> names, int index = 0) {
 
 }  // namespace
 
+void FontLocator::setCacheFile(const std::string&) {}
+
 FontLocator::FontLocator() = default;
 FontLocator::~FontLocator() = default;
 

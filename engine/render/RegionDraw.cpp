@@ -11,6 +11,7 @@ void drawTextureRegion(Renderer& renderer, Texture* texture, const Rect& sourceP
                        Color4B tint) {
     SDL_Renderer* sdl = renderer.sdl();
     if (!sdl || !texture) return;
+    renderer.flush();
     SDL_Texture* handle = texture->handle();
     if (!handle) return;
     float scale = renderer.pointScale();

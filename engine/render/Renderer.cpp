@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Log.h"
+#include "render/SoftwareBlend.h"
 #include "render/Texture.h"
 
 namespace stage {
@@ -52,14 +54,18 @@ void Renderer::logSdlError(const char* what) {
     logUnlessRepeated(std::string("render: ") + what + " failed: " + SDL_GetError());
 }
 
-void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale) {
+void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale,
+                      SDL_Surface* target) {
     if (!renderer) {
         log("render: attach without an SDL renderer; drawing is off");
         detach();
         return;
     }
+    if (sdl_ == renderer) flushPending();
+    dropPending();
     if (sdl_ != renderer) releaseUploads();
     sdl_ = renderer;
+    target_ = target && target->w == pixelWidth && target->h == pixelHeight ? target : nullptr;
     pixelWidth_ = pixelWidth;
     pixelHeight_ = pixelHeight;
     if (!std::isfinite(pointScale) || pointScale <= 0) {
@@ -71,13 +77,28 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, f
     applyClip();
 }
 
+void Renderer::dropPending() {
+    for (Pending& p : pending_)
+        if (p.texture) p.texture->release();
+    pending_.clear();
+}
+
 void Renderer::detach() {
+    dropPending();
     releaseUploads();
     sdl_ = nullptr;
+    target_ = nullptr;
 }
 
 void Renderer::clear(Color4B color) {
     if (!sdl_) return;
+    if (deferring()) {
+        // Whatever was waiting is wholly replaced; the clear is a fill that replaces every pixel.
+        dropPending();
+        pending_.push_back(Pending{nullptr, {0, 0, pixelWidth_, pixelHeight_}, {0, 0, float(pixelWidth_), float(pixelHeight_)},
+                                   color, 0, false, false, {0, 0, 0, 0}});
+        return;
+    }
     if (SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 || SDL_RenderClear(sdl_) != 0) {
         logSdlError("SDL_RenderClear");
     }
@@ -102,13 +123,19 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
     if (!toPixels(rect, px)) return;
     SDL_Texture* handle = texture->handle();
     if (!handle) return;
-    if (SDL_SetTextureColorMod(handle, tint.r, tint.g, tint.b) != 0) logSdlError("SDL_SetTextureColorMod");
-    if (SDL_SetTextureAlphaMod(handle, tint.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
     // An opaque image drawn opaque needs no blending, which the software renderer pays dearly for.
     SDL_BlendMode blend = texture->isOpaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (deferring()) {
+        if (recorder_) record(handle, px, tint, flip, blend == SDL_BLENDMODE_NONE);
+        ++drawCalls_;
+        defer(texture, px, tint, flip, blend == SDL_BLENDMODE_BLEND);
+        return;
+    }
+    if (SDL_SetTextureColorMod(handle, tint.r, tint.g, tint.b) != 0) logSdlError("SDL_SetTextureColorMod");
+    if (SDL_SetTextureAlphaMod(handle, tint.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
     if (SDL_SetTextureBlendMode(handle, blend) != 0) logSdlError("SDL_SetTextureBlendMode");
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // The plain copy where nothing is flipped: the software renderer's flipping path is far slower.
     int failed =
         flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip))
@@ -128,6 +155,12 @@ void Renderer::fillRect(const Rect& world, Color4B color) {
     SDL_FRect dst{px[0], px[1], px[2], px[3]};
     // An opaque colour covers what is below: a plain fill, without the per-pixel blend.
     bool opaque = color.a == 255;
+    if (deferring()) {
+        if (recorder_) record(nullptr, px, color, 0, opaque);
+        ++drawCalls_;
+        defer(nullptr, px, color, 0, !opaque);
+        return;
+    }
     if (SDL_SetRenderDrawBlendMode(sdl_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) != 0 ||
         SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 ||
         SDL_RenderFillRectF(sdl_, &dst) != 0) {
@@ -163,7 +196,100 @@ void Renderer::popClip() {
 }
 
 void Renderer::present() {
-    if (sdl_) SDL_RenderPresent(sdl_);
+    if (!sdl_) return;
+    flushPending();
+    SDL_RenderPresent(sdl_);
+}
+
+void Renderer::defer(Texture* texture, const float px[4], Color4B color, int flip, bool blend) {
+    Pending p{texture, {0, 0, 0, 0}, {px[0], px[1], px[2], px[3]}, color, flip, blend, clipPx_[2] > 0,
+              {clipPx_[0], clipPx_[1], clipPx_[2], clipPx_[3]}};
+    SDL_Rect area{int(px[0]), int(px[1]), int(px[2]), int(px[3])};
+    SDL_Rect bounds = p.clipped ? SDL_Rect{p.clip[0], p.clip[1], p.clip[2], p.clip[3]}
+                                : SDL_Rect{0, 0, pixelWidth_, pixelHeight_};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&area, &bounds, &visible)) return;
+    p.rect[0] = visible.x, p.rect[1] = visible.y, p.rect[2] = visible.w, p.rect[3] = visible.h;
+    if (texture) texture->retain();
+    pending_.push_back(p);
+}
+
+namespace {
+
+// The parts of `from` outside `cut`, appended to `out`.
+void subtract(const SDL_Rect& from, const SDL_Rect& cut, std::vector<SDL_Rect>& out) {
+    SDL_Rect overlap;
+    if (!SDL_IntersectRect(&from, &cut, &overlap)) {
+        out.push_back(from);
+        return;
+    }
+    int fromBottom = from.y + from.h, overlapBottom = overlap.y + overlap.h;
+    if (overlap.y > from.y) out.push_back({from.x, from.y, from.w, overlap.y - from.y});
+    if (overlapBottom < fromBottom) out.push_back({from.x, overlapBottom, from.w, fromBottom - overlapBottom});
+    if (overlap.x > from.x) out.push_back({from.x, overlap.y, overlap.x - from.x, overlap.h});
+    int overlapRight = overlap.x + overlap.w, fromRight = from.x + from.w;
+    if (overlapRight < fromRight) out.push_back({overlapRight, overlap.y, fromRight - overlapRight, overlap.h});
+}
+
+}  // namespace
+
+void Renderer::flushPending() {
+    std::vector<Pending> pending;
+    pending.swap(pending_);
+    std::vector<SDL_Rect> visible, rest;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const Pending& p = pending[i];
+        visible.assign(1, SDL_Rect{p.rect[0], p.rect[1], p.rect[2], p.rect[3]});
+        for (size_t j = i + 1; j < pending.size() && !visible.empty(); ++j) {
+            const Pending& above = pending[j];
+            if (above.texture || above.blend) continue;  // only an opaque fill hides what lies below
+            SDL_Rect cut{above.rect[0], above.rect[1], above.rect[2], above.rect[3]};
+            rest.clear();
+            for (const SDL_Rect& r : visible) subtract(r, cut, rest);
+            visible.swap(rest);
+        }
+        if (!visible.empty()) drawPending(p, visible);
+    }
+    for (Pending& p : pending)
+        if (p.texture) p.texture->release();
+    if (!pending.empty()) applyClip();
+}
+
+void Renderer::drawPending(const Pending& p, const std::vector<SDL_Rect>& visible) {
+    if (!p.texture) {
+        if (!p.blend) {
+            // SDL's fill writes around the cache, which costs more than a copy of the whole frame;
+            // the same mapped colour written here stays in the cache. What SDL has queued is below.
+            if (SDL_RenderFlush(sdl_) != 0) logSdlError("SDL_RenderFlush");
+            uint32_t colour = SDL_MapRGBA(target_->format, p.color.r, p.color.g, p.color.b, p.color.a);
+            for (const SDL_Rect& r : visible) blend::fill(target_, r.x, r.y, r.w, r.h, colour);
+            return;
+        }
+        // Each visible part lies within the clip, so they are filled unclipped.
+        if (SDL_RenderSetClipRect(sdl_, nullptr) != 0 ||
+            SDL_SetRenderDrawBlendMode(sdl_, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) != 0 ||
+            SDL_SetRenderDrawColor(sdl_, p.color.r, p.color.g, p.color.b, p.color.a) != 0 ||
+            SDL_RenderFillRects(sdl_, visible.data(), int(visible.size())) != 0) {
+            logSdlError("SDL_RenderFillRects");
+        }
+        return;
+    }
+    // An image partly hidden is drawn whole: the parts drawn over are replaced anyway, and a scaled
+    // image cut into pieces would not sample its pixels as the whole one does.
+    SDL_Texture* handle = p.texture->handle();
+    if (!handle) return;
+    // The texture's modes are set either way: a region of it drawn later starts from them.
+    if (SDL_SetTextureColorMod(handle, p.color.r, p.color.g, p.color.b) != 0) logSdlError("SDL_SetTextureColorMod");
+    if (SDL_SetTextureAlphaMod(handle, p.color.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
+    if (SDL_SetTextureBlendMode(handle, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) != 0)
+        logSdlError("SDL_SetTextureBlendMode");
+    if (p.blend && !p.flip && blendInMemory(p.texture, p.dst, p.color, p.clipped ? p.clip : nullptr)) return;
+    SDL_Rect clip{p.clip[0], p.clip[1], p.clip[2], p.clip[3]};
+    if (SDL_RenderSetClipRect(sdl_, p.clipped ? &clip : nullptr) != 0) logSdlError("SDL_RenderSetClipRect");
+    SDL_FRect dst{p.dst[0], p.dst[1], p.dst[2], p.dst[3]};
+    int failed = p.flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(p.flip))
+                        : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
+    if (failed != 0) logSdlError("SDL_RenderCopyF");
 }
 
 SDL_Surface* Renderer::readPixels() const {
@@ -171,6 +297,8 @@ SDL_Surface* Renderer::readPixels() const {
         log("render: readPixels with no renderer attached");
         return nullptr;
     }
+    // A read-back sees every draw made so far.
+    const_cast<Renderer*>(this)->flushPending();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) {
         logSdlError("SDL_GetRendererOutputSize");
@@ -224,6 +352,7 @@ bool Renderer::toPixels(const Rect& world, float out[4]) const {
 
 void Renderer::applyClip() {
     clipEmpty_ = false;
+    clipPx_[0] = clipPx_[1] = clipPx_[2] = clipPx_[3] = 0;
     if (!sdl_) return;
     if (clips_.empty()) {
         if (SDL_RenderSetClipRect(sdl_, nullptr) != 0) logSdlError("SDL_RenderSetClipRect");
@@ -238,7 +367,30 @@ void Renderer::applyClip() {
     clipEmpty_ = x1 <= x0 || y1 <= y0;
     if (clipEmpty_) return;
     SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    clipPx_[0] = rect.x, clipPx_[1] = rect.y, clipPx_[2] = rect.w, clipPx_[3] = rect.h;
     if (SDL_RenderSetClipRect(sdl_, &rect) != 0) logSdlError("SDL_RenderSetClipRect");
+}
+
+bool Renderer::blendInMemory(Texture* texture, const float px[4], Color4B tint, const int* clip) {
+    // Only where SDL would take its generic path, a colour-modulated blend, and draw the image
+    // unclipped; an untinted blend has SDL's own fast blitter, whose rounding differs.
+    if (!target_ || (tint.r == 255 && tint.g == 255 && tint.b == 255)) return false;
+    int x0 = int(px[0]), y0 = int(px[1]), x1 = x0 + int(px[2]), y1 = y0 + int(px[3]);
+    int cx0 = 0, cy0 = 0, cx1 = target_->w, cy1 = target_->h;
+    if (clip) {
+        cx0 = std::max(cx0, clip[0]), cy0 = std::max(cy0, clip[1]);
+        cx1 = std::min(cx1, clip[0] + clip[2]), cy1 = std::min(cy1, clip[1] + clip[3]);
+    }
+    if (x0 < cx0 || y0 < cy0 || x1 > cx1 || y1 > cy1) return false;
+    const blend::Prepared* image = texture->prepared(tint, x1 - x0, y1 - y0);
+    if (!image) return false;
+    // What SDL has queued lies below this image, so it is drawn first.
+    if (SDL_RenderFlush(sdl_) != 0) {
+        logSdlError("SDL_RenderFlush");
+        return false;
+    }
+    blend::draw(*image, target_, x0, y0);
+    return true;
 }
 
 void Renderer::releaseUploads() {

@@ -10,6 +10,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace stage {
 
@@ -22,7 +23,10 @@ public:
     // Binds the SDL renderer and the size of its output in pixels; `pointScale` is pixels per point.
     // Textures uploaded to a previous renderer are released first, so detach (or attach another)
     // before destroying an SDL renderer.
-    void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale);
+    // `target`, when given, is the surface a software renderer draws on: blended images are then
+    // drawn into it directly, pixel for pixel as SDL would.
+    void attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, float pointScale,
+                SDL_Surface* target = nullptr);
     void detach();
     bool attached() const { return sdl_ != nullptr; }
     SDL_Renderer* sdl() const { return sdl_; }
@@ -38,6 +42,8 @@ public:
     void pushClip(const Rect& world);
     void popClip();
     void present();
+    // Draws what waits for present(): call before drawing straight to SDL, so that it lands above.
+    void flush() { flushPending(); }
 
     // Statistics of the last frame, for benchmarks.
     int drawCalls() const { return drawCalls_; }
@@ -68,6 +74,24 @@ private:
     void record(SDL_Texture* texture, const float dst[4], Color4B color, int flip, bool opaque);
     bool toPixels(const Rect& world, float out[4]) const;
     void applyClip();
+    bool blendInMemory(Texture* texture, const float px[4], Color4B tint, const int* clip);
+    // Offscreen, a frame's draws wait for present() (or a read-back): what a later opaque fill wholly
+    // covers is then not drawn at all, and fills are cut to the parts that stay visible.
+    struct Pending {
+        Texture* texture;  // retained; null: a fill (or the clear)
+        int rect[4];       // x, y, w, h in pixels, within the clip
+        float dst[4];      // as toPixels gave it
+        Color4B color;     // tint, or the fill colour
+        int flip;          // SDL_RendererFlip bits
+        bool blend;        // blended (a fill or an image), else a plain copy or fill
+        bool clipped;      // clip[] applies
+        int clip[4];
+    };
+    bool deferring() const { return target_ != nullptr; }
+    void defer(Texture* texture, const float px[4], Color4B color, int flip, bool blend);
+    void flushPending();
+    void dropPending();
+    void drawPending(const Pending& p, const std::vector<SDL_Rect>& visible);
     void releaseUploads();
 
     SDL_Renderer* sdl_ = nullptr;
@@ -75,6 +99,9 @@ private:
     float scale_ = 1;
     std::vector<Rect> clips_;
     bool clipEmpty_ = false;
+    int clipPx_[4] = {0, 0, 0, 0};  // the clip applied, in pixels; all 0: none
+    SDL_Surface* target_ = nullptr;
+    std::vector<Pending> pending_;
     std::unordered_set<Texture*> uploads_;
     int drawCalls_ = 0;
     std::vector<DrawCommand>* recorder_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "render/Renderer.h"
+#include "render/SoftwareBlend.h"
 
 namespace stage {
 
@@ -79,6 +80,15 @@ Texture* Texture::createFromSurface(SDL_Surface* surface, float pixelsPerPoint) 
     texture->size_ = Size(copy->w / pixelsPerPoint, copy->h / pixelsPerPoint);
     scanPixels(copy, texture->opaque_, texture->uniform_, texture->uniformColour_);
     return texture;
+}
+
+const blend::Prepared* Texture::prepared(Color4B tint, int width, int height) {
+    if (prepared_ && prepared_->tint == tint && prepared_->width == width && prepared_->height == height)
+        return prepared_.get();
+    auto fresh = std::make_unique<blend::Prepared>();
+    if (!blend::prepare(surface_, tint, width, height, *fresh)) return nullptr;
+    prepared_ = std::move(fresh);
+    return prepared_.get();
 }
 
 Texture::~Texture() {

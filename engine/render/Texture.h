@@ -1,5 +1,6 @@
 // A GPU texture with its size in points. Textures are shared through the TextureCache.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "base/Ref.h"
@@ -9,6 +10,10 @@ struct SDL_Texture;
 struct SDL_Surface;
 
 namespace stage {
+
+namespace blend {
+struct Prepared;
+}
 
 class Texture : public Ref {
 public:
@@ -33,6 +38,9 @@ public:
     // Every pixel is the same colour (p100.png): drawing it is a fill, however it is scaled.
     bool isUniform() const { return uniform_; }
     Color4B uniformColour() const { return uniformColour_; }
+    // The image tinted, premultiplied and sized for blending in memory, kept for the last tint and
+    // size asked; null when its pixels are not in a form that can be blended so.
+    const blend::Prepared* prepared(Color4B tint, int width, int height);
 
 private:
     Texture() = default;
@@ -44,6 +52,7 @@ private:
     bool opaque_ = false;
     bool uniform_ = false;
     Color4B uniformColour_;
+    std::unique_ptr<blend::Prepared> prepared_;
 };
 
 }  // namespace stage

@@ -10,6 +10,7 @@
 #include "platform/FileUtils.h"
 #include "platform/SettingsStore.h"
 #include "platform/View.h"
+#include "render/FontLocator.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 
@@ -34,6 +35,10 @@ void applyGLContextAttrs() {
 Runner::Runner(const RunnerOptions& options) : options_(options) {
     FileUtils::getInstance()->setAssetsDir(options_.assetsDir);
     FileUtils::getInstance()->setWritablePath(options_.dataDir);
+    std::string writable = FileUtils::getInstance()->getWritablePath();
+    // In a folder of its own, made now: a file appearing later would change the data dir's time,
+    // which the database's copy step watches.
+    fonts::FontLocator::setCacheFile(writable.empty() ? "" : writable + "cache/fonts.cache");
     // The store follows the writable dir; forget any copy a previous run loaded.
     SettingsStore::getInstance()->setPath("");
 

@@ -32,7 +32,8 @@ void Director::syncRenderer() {
     if (!view_) return;
     if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
         renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale()) {
-        renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale());
+        renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale(),
+                        view_->surface());
         needsDraw_ = true;
     }
 }

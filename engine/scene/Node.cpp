@@ -232,7 +232,11 @@ const std::vector<Node*>& Node::childrenInOrder() const {
 
 bool Node::culls(const Node* child) const {
     if (!cullToParent_ || !parent_) return false;
-    Rect box = nodeToParentTransform().applyRect(child->getBoundingBox());
+    return culls(child, nodeToParentTransform());
+}
+
+bool Node::culls(const Node* child, const Transform& own) const {
+    Rect box = own.applyRect(child->getBoundingBox());
     const Size& window = parent_->getContentSize();
     return box.maxY() <= 0 || box.minY() >= window.height || box.maxX() <= 0 || box.minX() >= window.width;
 }
@@ -260,12 +264,15 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     DrawState inherited = childState(own);
     std::vector<Node*> sorted = sortedChildren();
     onVisitBegin(renderer, own);
+    const bool culling = cullToParent_ && parent_;
+    const Transform toParent = nodeToParentTransform();
+    auto shown = [&](const Node* child) { return !culling || !culls(child, toParent); };
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
-        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
+        if (shown(sorted[i])) sorted[i]->visit(renderer, inherited);
     draw(renderer, own);
     for (; i < sorted.size(); ++i)
-        if (!culls(sorted[i])) sorted[i]->visit(renderer, inherited);
+        if (shown(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
 }
 

@@ -138,6 +138,7 @@ public:
     // drawn nor offered touches (they draw within their own boxes, and the parent clips to its box).
     void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
     bool culls(const Node* child) const;
+    bool culls(const Node* child, const Transform& ownToParent) const;
 
     // Something that is drawn changed: the director draws the next frame. Every setter of what a
     // node draws calls it, so a screen at rest costs no drawing.

@@ -130,10 +130,15 @@ bool ScrollView::onTouchBegan(Touch* touch) {
     for (Widget* child : pressedChildren_)
         if (!child->hasTouch()) stale.push_back(child);
     for (Widget* child : stale) dropChild(child);
+    // A finger put on gliding content only stops it: whatever it landed on was not aimed at. The
+    // short spring back from an end is no glide; a tap then still reaches what it lands on.
+    bool wasMoving = motion_ == Motion::Glide;
     stopMotion();
     dragging_ = false;
+    topReported_ = bottomReported_ = false;
     samples_.clear();
     samples_.push_back({clock::nowMs(), convertToNodeSpace(touch->getLocation()).y});
+    if (wasMoving) takeOverFromChildren(touch);
     return true;
 }
 
@@ -209,9 +214,22 @@ void ScrollView::moveInnerTo(float y) {
     inner_->setPosition(inner_->getPositionX(), y);
     contentMoved();
     fireScroll(EventType::SCROLLING);
-    float top = topOffset() + kEdgeEpsilon, bottom = -kEdgeEpsilon;
-    if (previous > top && y <= top) fireScroll(EventType::SCROLL_TO_TOP);
-    if (previous < bottom && y >= bottom) fireScroll(EventType::SCROLL_TO_BOTTOM);
+    // An end is reached by moving towards it from inside, up to it or past it; springing back from
+    // beyond an end reaches nothing. Content shorter than the window has both ends in one place,
+    // so the direction of the move tells which one was reached. Each end is told once per touch
+    // (or glide) until the content leaves it again.
+    float top = topOffset();
+    if (y > top + kEdgeEpsilon) topReported_ = false;
+    if (y < -kEdgeEpsilon) bottomReported_ = false;
+    bool fromBeyondTop = previous<top - kEdgeEpsilon, fromBeyondBottom = previous> kEdgeEpsilon;
+    if (y < previous && y <= top + kEdgeEpsilon && !fromBeyondBottom && !topReported_) {
+        topReported_ = true;
+        fireScroll(EventType::SCROLL_TO_TOP);
+    }
+    if (y > previous && y >= -kEdgeEpsilon && !fromBeyondTop && !bottomReported_) {
+        bottomReported_ = true;
+        fireScroll(EventType::SCROLL_TO_BOTTOM);
+    }
 }
 
 // Beyond an end the content follows the finger at half speed, never further than half the window;

@@ -1,6 +1,7 @@
 // A vertical scroll view: a clipped window (its content size) onto an inner container whose size the
 // page sets. Drags past a small threshold scroll it and take the touch over from the widget under
-// the finger; it bounces past its ends and glides on after a flick. A fresh view shows the top.
+// the finger; it bounces past its ends and glides on after a flick, and a touch on gliding content
+// only stops it (the widget under the finger sees its touch cancelled). A fresh view shows the top.
 #pragma once
 #include <functional>
 #include <vector>
@@ -12,8 +13,9 @@ namespace stage::ui {
 class ScrollView : public Layout {
 public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
-    // SCROLL_TO_TOP / SCROLL_TO_BOTTOM: the content arrived at that end from inside; BOUNCE_*: it
-    // springs back from beyond that end; SCROLLING: it moved; SCROLLING_ENDED: it came to rest.
+    // SCROLL_TO_TOP / SCROLL_TO_BOTTOM: the content arrived at that end, or was pulled past it,
+    // from inside; BOUNCE_*: it springs back from beyond that end; SCROLLING: it moved;
+    // SCROLLING_ENDED: it came to rest.
     enum class EventType {
         SCROLL_TO_TOP,
         SCROLL_TO_BOTTOM,
@@ -112,6 +114,7 @@ private:
     bool bounce_ = false;
     bool inertia_ = true;
     bool dragging_ = false;
+    bool topReported_ = false, bottomReported_ = false;
     Motion motion_ = Motion::None;
     float velocity_ = 0;
     float fingerOffset_ = 0;  // where the content would be without the pull beyond the ends

@@ -56,6 +56,14 @@ set(SDL2MIXER_WAVE ON CACHE BOOL "" FORCE)
 quorvel_android_checkout(SDL2_MIXER_SOURCE_DIR
   "an SDL2_mixer source checkout (sdl2_mixer.dir)" SDL2_MIXER SDL2_mixer)
 
+# SoundTouch (time-stretching of the listening audio): its own CMake project, float samples, without
+# its command-line tool.
+set(SOUNDSTRETCH OFF CACHE BOOL "" FORCE)
+set(SOUNDTOUCH_DLL OFF CACHE BOOL "" FORCE)
+set(INTEGER_SAMPLES OFF CACHE BOOL "" FORCE)
+quorvel_android_checkout(SOUNDTOUCH_SOURCE_DIR
+  "a SoundTouch source checkout, 2.3 or later (soundtouch.dir)" SOUNDTOUCH SoundTouch)
+
 # libunibreak: plain C, built from its sources (the two helper programs left out).
 quorvel_require_dir(UNIBREAK_SOURCE_DIR "a libunibreak source checkout (libunibreak.dir)")
 file(GLOB unibreak_sources ${UNIBREAK_SOURCE_DIR}/src/*.c)

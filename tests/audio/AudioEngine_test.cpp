@@ -80,6 +80,85 @@ TEST_F(SilentAudio, NewMusicReplacesTheCurrentOneFromItsStart) {
     EXPECT_DOUBLE_EQ(audio.musicPosition(), 0);
 }
 
+// The silent backend's position is the virtual clock times the speed, bounded by the span.
+TEST_F(SilentAudio, PositionFollowsTheClockAtTheSetSpeed) {
+    struct Case {
+        float speed;
+        double seconds;
+        double position;
+    };
+    for (Case c : {Case{0.75f, 4, 3}, Case{1.0f, 4, 4}, Case{1.25f, 4, 5}}) {
+        audio.setMusicSpeed(c.speed);
+        audio.playBackgroundMusic("a.mp3", false);
+        stage::clock::advance(c.seconds);
+        EXPECT_NEAR(audio.musicPosition(), c.position, 1e-6) << c.speed;
+    }
+    // A change while playing only affects the time after it, and pausing stops the clock.
+    audio.setMusicSpeed(1.0f);
+    audio.playBackgroundMusic("a.mp3", false);
+    stage::clock::advance(2);
+    audio.setMusicSpeed(0.75f);
+    stage::clock::advance(4);
+    audio.pauseBackgroundMusic();
+    stage::clock::advance(10);
+    EXPECT_NEAR(audio.musicPosition(), 5, 1e-6);
+    EXPECT_FLOAT_EQ(audio.musicSpeed(), 0.75f);
+
+    for (auto [set, kept] : {std::pair{9.0f, AudioEngine::kMaxSpeed},
+                             {0.0f, AudioEngine::kMinSpeed},
+                             {-1.0f, AudioEngine::kMinSpeed}}) {
+        audio.setMusicSpeed(set);
+        EXPECT_FLOAT_EQ(audio.musicSpeed(), kept) << set;
+    }
+    audio.init(true);
+    EXPECT_FLOAT_EQ(audio.musicSpeed(), 1.0f) << "a fresh engine plays at normal speed";
+}
+
+TEST_F(SilentAudio, SpansEndOrRepeatAndSeeksStayInside) {
+    audio.playMusicSpan("a.mp3", 2, 3, false);
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 2);
+    stage::clock::advance(0.5);
+    EXPECT_NEAR(audio.musicPosition(), 2.5, 1e-6);
+    stage::clock::advance(0.6);
+    audio.update();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped) << "the span's end stops the music";
+
+    audio.playMusicSpan("a.mp3", 2, 3, true);
+    stage::clock::advance(2.25);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_NEAR(audio.musicPosition(), 2.25, 1e-6) << "a looping span starts again at its start";
+
+    // Seeks land inside the span; paused music stays paused where it was moved to.
+    struct Seek {
+        double to;
+        double at;
+    };
+    audio.pauseBackgroundMusic();
+    for (Seek c : {Seek{2.5, 2.5}, Seek{0.5, 2}, Seek{3.5, 2}}) {
+        audio.seekMusic(c.to);
+        EXPECT_NEAR(audio.musicPosition(), c.at, 1e-6) << c.to;
+        EXPECT_EQ(audio.musicState(), MusicState::Paused);
+    }
+
+    // Widening the span keeps the place; the whole file then plays on past the old end.
+    audio.seekMusic(2.75);
+    audio.setMusicSpan(0, 0, false);
+    audio.resumeBackgroundMusic();
+    stage::clock::advance(1);
+    EXPECT_NEAR(audio.musicPosition(), 3.75, 1e-6);
+    // A span the position lies outside of moves it to the span's start.
+    audio.setMusicSpan(10, 12, false);
+    EXPECT_NEAR(audio.musicPosition(), 10, 1e-6);
+
+    audio.stopBackgroundMusic();
+    audio.seekMusic(5);
+    audio.setMusicSpan(1, 2, true);
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped) << "stopped music is not moved or started";
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 0);
+    audio.playMusicSpan("missing.mp3", 1, 2, false);
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+}
+
 TEST_F(SilentAudio, UnloadableFilesAreReportedOnceAndChangeNothing) {
     audio.playBackgroundMusic("a.mp3", false);
     stage::LogCapture log;
@@ -192,6 +271,44 @@ TEST_F(DeviceAudio, MusicThatRunsOutBecomesStopped) {
     EXPECT_EQ(audio.musicState(), MusicState::Stopped);
     audio.playBackgroundMusic("tone.wav", false);
     EXPECT_EQ(audio.musicState(), MusicState::Playing) << "the stopped music can be played again";
+}
+
+// Paused, the hook takes nothing, so what the position says is exactly what was asked for; playing,
+// the span's end stops the music by itself, also when stretched. A plain play is a stream until
+// something exact is asked of it.
+TEST_F(DeviceAudio, DecodedMusicSeeksExactlyAndSpansEnd) {
+    assets.writeTone("long.wav", 2.0);
+    audio.playBackgroundMusic("long.wav", false);
+    audio.pauseBackgroundMusic();
+    EXPECT_NEAR(audio.musicDuration(), 2.0, 0.01);
+    for (float speed : {1.0f, 1.25f, 0.75f}) {
+        audio.setMusicSpeed(speed);
+        audio.seekMusic(1.5);
+        EXPECT_NEAR(audio.musicPosition(), 1.5, 0.001) << speed;
+        audio.seekMusic(9);
+        EXPECT_NEAR(audio.musicPosition(), 2.0, 0.01) << "a seek stays inside the file; " << speed;
+    }
+    // Plain playing is a stream; another speed asked for while it plays goes on from where it was.
+    audio.setMusicSpeed(1.0f);
+    audio.playBackgroundMusic("long.wav", false);
+    for (int i = 0; i < 500 && audio.musicPosition() < 0.2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    double before = audio.musicPosition();
+    audio.setMusicSpeed(1.25f);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_NEAR(audio.musicPosition(), before, 0.15);
+    for (float speed : {1.0f, 1.25f}) {
+        audio.setMusicSpeed(speed);
+        audio.playMusicSpan("long.wav", 1.0, 1.1, false);
+        EXPECT_GE(audio.musicPosition(), 1.0 - 0.001) << speed;
+        // A bound on the wait, not a timing check: the span lasts 100 ms.
+        for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
+            EXPECT_LE(audio.musicPosition(), 1.1 + 0.001) << speed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.update();
+        }
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped) << speed;
+    }
 }
 
 TEST_F(DeviceAudio, UndecodableMusicLeavesTheCurrentOnePlaying) {

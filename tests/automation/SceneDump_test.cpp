@@ -81,18 +81,26 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
     EXPECT_FALSE(d["settings"]["Effect"].boolean);
 }
 
-TEST_F(SceneDump, MusicShowsItsNameAndState) {
+TEST_F(SceneDump, MusicShowsItsNameStatePositionAndSpeed) {
+    AudioEngine& audio = *AudioEngine::getInstance();
+    EXPECT_EQ(dump()["audio"]["speed"].number, 1);
     std::string music = std::string(QUORVEL_ASSETS_DIR) + "/touch.mp3";
-    AudioEngine::getInstance()->playBackgroundMusic(music, false);
+    audio.playBackgroundMusic(music, false);
+    audio.setMusicSpeed(1.25f);
+    audio.seekMusic(2.5);
     Value d = dump();
     EXPECT_NE(d["audio"]["music"].text.find("touch.mp3"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
+    EXPECT_EQ(d["audio"]["position"].type, Value::Type::Number);
+    EXPECT_NEAR(d["audio"]["position"].number, 2.5, 0.001);
+    EXPECT_EQ(d["audio"]["speed"].number, 1.25);
     EXPECT_FALSE(d["audio"].has("unplayable"));
-    AudioEngine::getInstance()->pauseBackgroundMusic();
+    audio.pauseBackgroundMusic();
     EXPECT_EQ(dump()["audio"]["state"].text, "paused");
+    audio.setMusicSpeed(1.0f);
 
     // A file the decoder refuses (here an image) is named in the dump with the reason.
-    AudioEngine::getInstance()->playBackgroundMusic(image_, false);
+    audio.playBackgroundMusic(image_, false);
     d = dump();
     EXPECT_EQ(d["audio"]["unplayable"]["music"].text, image_);
     EXPECT_NE(d["audio"]["unplayable"]["reason"].text.find("cannot be decoded"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
 #include "bank/ModeC_ques.h"
+#include "pages/CuedAssets.h"
 #include "pages/ModeA_page.h"
 #include "pages/ModeB_page.h"
 #include "pages/ModeC_page.h"
@@ -94,6 +95,84 @@ TEST_F(PageShellTest, PagesBuildAndAnswerWithoutTheirImages) {
     driver.frames(2);
     session.reset();
     std::filesystem::remove_all(empty);
+}
+
+// Every section, in practice and in a test: once marked, a page tells how it went (once) and, when
+// its listening file has cues, offers "逐句精听" right of the "听力原文" bar, at its height, over
+// nothing of the block; without cues it offers nothing.
+TEST_F(PageShellTest, AMarkedPageReportsOnceAndOffersTheDrillBesideTheTranscriptBar) {
+    std::string assets = cued::makeAssets("pages", {"201312a1", "201312B1", "201312C"}, {"201312a2"});
+    start(assets);
+    struct Case {
+        const char* name;
+        bool test;
+        bool cued;
+    };
+    for (Case c :
+         {Case{"A", true, true}, Case{"A", false, false}, Case{"B", false, true}, Case{"C", true, true}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.test ? " test" : " practice") + (c.cued ? "" : " uncued"));
+        ModeA_ques a;
+        a.answer = 2;
+        a.audioSet = 201312;
+        a.audioNo = c.cued ? 1 : 2;
+        ModeB_ques b;
+        b.options.resize(2);
+        b.answers = {1, 3};
+        b.audioSet = 201312;
+        b.audioNo = 1;
+        ModeC_ques cq;
+        cq.blankTexts = {"a", "b"};
+        cq.audioSet = 201312;
+        PageShell* page = c.name[0] == 'A' ? show(ModeA_page::createPage(&a, c.test))
+                          : c.name[0] == 'B'
+                              ? static_cast<PageShell*>(show(ModeB_page::createPage(&b, c.test)))
+                              : show(ModeC_page::createPage(&cq, c.test));
+        ASSERT_NE(page, nullptr);
+        std::vector<std::pair<int, int>> told;
+        page->onMarked = [&told](int marked, int right) { told.emplace_back(marked, right); };
+        EXPECT_EQ(label("逐句精听"), nullptr) << "nothing before the answer";
+        if (c.name[0] == 'A') {
+            tapContent(button(0));
+        } else if (c.name[0] == 'B') {
+            tapContent(button(0));
+            tapContent(button(4));
+        } else {
+            static_cast<ModeC_page*>(page)->touchEvent(nullptr, stage::ui::Widget::TouchEventType::ENDED);
+        }
+        driver.frames(1);
+        const std::pair<int, int> expected = c.name[0] == 'A'   ? std::pair{1, 0}
+                                             : c.name[0] == 'B' ? std::pair{2, 1}
+                                                                : std::pair{2, 0};
+        EXPECT_EQ(told, (std::vector<std::pair<int, int>>{expected}));
+
+        stage::Label* study = label("逐句精听");
+        if (!c.cued) {
+            EXPECT_EQ(study, nullptr);
+            page_->removeFromParent();
+            continue;
+        }
+        ASSERT_NE(study, nullptr);
+        stage::Label* title = label("听力原文");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(study->getPositionY(), title->getPositionY()) << "at the bar's height";
+        stage::ui::Button* studyButton = nullptr;
+        for (stage::ui::Button* bt : contentOf<stage::ui::Button>())
+            if (bt->getPosition() == study->getPosition()) studyButton = bt;
+        ASSERT_NE(studyButton, nullptr);
+        stage::Rect box = studyButton->getBoundingBox();
+        EXPECT_GE(box.minX(), 250) << "right of the 200-point bar that starts at x 50";
+        EXPECT_LE(box.maxX(), 640);
+        EXPECT_LE(box.size.height, 64);
+        auto overlaps = [](const stage::Rect& p, const stage::Rect& q) {
+            return p.minX() < q.maxX() && q.minX() < p.maxX() && p.minY() < q.maxY() && q.minY() < p.maxY();
+        };
+        for (stage::Label* l : contentOf<stage::Label>())
+            if (l != study && l != title && l->isVisible())
+                EXPECT_FALSE(overlaps(l->getBoundingBox(), box)) << l->getString();
+        page_->removeFromParent();
+    }
+    session.reset();
+    std::filesystem::remove_all(assets);
 }
 
 TEST_F(PageShellTest, ANullRecordGivesAnEmptyPage) {

@@ -10,6 +10,7 @@
 #include "pages/PageShell.h"
 #include "practice/MainPage.h"
 #include "practice/PracticeFixture.h"
+#include "shell/Tags.h"
 #include "ui/EditBox.h"
 
 using stage::Vec2;
@@ -80,15 +81,15 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
     struct Case {
         const char* name;
         std::vector<Vec2> taps;  // to the screen, then the button that opens the panel
-        int panelTag;
+        Tag panelTag;
     };
     const Case cases[] = {
-        {"practice directions", {kPractice, kSectionA, Vec2(590, 810)}, 102},
-        {"practice menu", {kPractice, kSectionA, Vec2(60, 50)}, 105},
-        {"Section C menu", {kPractice, kSectionC, Vec2(60, 50)}, 105},
-        {"test menu", {kTests, kTestA, Vec2(60, 50)}, 105},
-        {"test directions", {kTests, kTestA, Vec2(590, 810)}, 102},
-        {"records clear", {kRecords, Vec2(580, 50)}, 102},
+        {"practice directions", {kPractice, kSectionA, Vec2(590, 810)}, Tag::DirectionPanel},
+        {"practice menu", {kPractice, kSectionA, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section C menu", {kPractice, kSectionC, Vec2(60, 50)}, Tag::MenuPanel},
+        {"test menu", {kTests, kTestA, Vec2(60, 50)}, Tag::MenuPanel},
+        {"test directions", {kTests, kTestA, Vec2(590, 810)}, Tag::DirectionPanel},
+        {"records clear", {kRecords, Vec2(580, 50)}, Tag::ConfirmPanel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,11 +97,11 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
         go(c.taps);
         stage::Node* screen = director()->getRunningScene()->getChildren().front();
         std::string before = screenName();
-        ASSERT_NE(screen->getChildByTag(101), nullptr) << "the panel's cover is there";
+        ASSERT_NE(screen->getChildByTag(tagOf(Tag::Cover)), nullptr) << "the panel's cover is there";
         key("escape");
         EXPECT_EQ(screenName(), before);
-        EXPECT_EQ(screen->getChildByTag(101), nullptr) << "no cover remains";
-        stage::Node* panel = screen->getChildByTag(c.panelTag);
+        EXPECT_EQ(screen->getChildByTag(tagOf(Tag::Cover)), nullptr) << "no cover remains";
+        stage::Node* panel = screen->getChildByTag(tagOf(c.panelTag));
         EXPECT_TRUE(panel == nullptr || !panel->isVisible());
     }
 }

@@ -41,6 +41,8 @@ protected:
             driver.drag(Vec2(320, 250), Vec2(320, 700));
             driver.wait(1);
         }
+        // A tap on a list still gliding would only stop it.
+        for (int frames = 0; frames < 600 && list->getListView()->isScrolling(); ++frames) driver.frames(1);
         ASSERT_TRUE(inBand(list, i)) << "item " << i << " never scrolled into view";
     }
     static std::string itemText(ListVek* list, long i) {
@@ -134,6 +136,45 @@ TEST_F(ListVekTest, ScrollingToTheEndsIsLogged) {
     }
     EXPECT_TRUE(log.contains("SCROLL_TO_TOP"));
     EXPECT_TRUE(inBand(list, 0));
+}
+
+// The fresh list stands at its top: pulling it down past the top is reaching the top.
+TEST_F(ListVekTest, ABounceAtTheTopLogsTheTop) {
+    ListVek* list = openList();
+    ASSERT_NE(list, nullptr);
+    stage::LogCapture log;
+    driver.drag(Vec2(320, 700), Vec2(320, 400));
+    driver.wait(2);
+    EXPECT_EQ(log.count("SCROLL_TO_TOP"), 1);
+    EXPECT_EQ(log.count("SCROLL_TO_BOTTOM"), 0);
+    EXPECT_TRUE(inBand(list, 0)) << "the list springs back to its top";
+}
+
+// A tap on a row of the gliding list stops the list; the row opens only on the next tap.
+TEST_F(ListVekTest, ATapOnTheGlidingListStopsItAndOpensNothing) {
+    ListVek* list = openList();
+    ASSERT_NE(list, nullptr);
+    stage::ui::ListView* view = list->getListView();
+    driver.drag(Vec2(320, 250), Vec2(320, 700), 4);
+    driver.frames(2);
+    ASSERT_TRUE(view->isScrolling());
+    // The first section row below the middle of the band, where it is at this moment.
+    long row = -1;
+    for (long i = 1; i < 40 && row < 0; ++i)
+        if (i % 4 != 0 && view->getItem(i)->worldBounds().maxY() <= 480) row = i;
+    ASSERT_GT(row, 0);
+    stage::LogCapture log;
+    tap(view->getItem(row));
+    driver.frames(2);
+    EXPECT_EQ(runningList(), list) << "no frame opened";
+    EXPECT_FALSE(view->isScrolling());
+    EXPECT_EQ(log.count("select child start index = " + std::to_string(row)), 1);
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.rfind("select child end", 0), std::string::npos) << line;
+    tap(view->getItem(row));
+    driver.frames(1);
+    EXPECT_TRUE(log.contains("select child end index = " + std::to_string(row)));
+    EXPECT_EQ(runningList(), nullptr) << "at rest the tap opens the row's section";
 }
 
 // A bank of 1,000 papers, grown once for the suite: the list has every paper, draws only the rows

@@ -2,6 +2,7 @@
 // fresh covers, the position mark, the number buttons' log lines, and Section C's low band.
 #include "base/Log.h"
 #include "practice/ModeA_frame.h"
+#include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
 #include "scene/Sprite.h"
@@ -182,6 +183,101 @@ TEST_F(MenuPanelTest, SectionCHasTheLowBandWithCancelLeftAndBackRight) {
         list->getListView()->getInnerContainerPosition().y,
         list->getListView()->getContentSize().height - list->getListView()->getInnerContainerSize().height)
         << "scrolled to its top";
+}
+
+// The menu panel's own lines of the scene dump: its node and everything under it.
+std::string panelInDump(const std::string& dump) {
+    size_t at = dump.find("\"tag\": " + std::to_string(tagOf(Tag::MenuPanel)) + ",");
+    if (at == std::string::npos) return "";
+    size_t start = dump.rfind('\n', at) + 1;
+    size_t indent = dump.find_first_not_of(' ', start) - start;
+    size_t end = dump.find('\n', at);
+    while (end != std::string::npos && end + 1 < dump.size()) {
+        size_t next = dump.find_first_not_of(' ', end + 1) - (end + 1);
+        if (next <= indent) break;
+        end = dump.find('\n', end + 1);
+    }
+    return dump.substr(start, end - start);
+}
+
+// The sitting's marks over the numbers and its score, beside what the panel places unchanged.
+TEST_F(MenuPanelTest, AnsweredNumbersAreMarkedAndTheSittingIsScored) {
+    show(ModeA_frame::createScene(201406));
+    auto* frame = running<ModeA_frame>(tagOf(Tag::SceneA));
+    ASSERT_NE(frame, nullptr);
+    // The panel with item 3 shown and nothing answered, as the dump has it.
+    tap(nextAt());
+    tap(nextAt());
+    tap(menuAt());
+    const std::string unanswered = panelInDump(driver.dump());
+    ASSERT_FALSE(unanswered.empty());
+    tap(numberAt(0));
+    // Item 1 answered wrong, item 2 right, item 3 seen but not answered.
+    const int answers[] = {frame->getQuestions()[0]->answer, frame->getQuestions()[1]->answer};
+    tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[0] % 4));
+    tap(nextAt());
+    tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[1] - 1));
+    tap(nextAt());
+    tap(menuAt());
+    EXPECT_EQ(panelInDump(driver.dump()), unanswered) << "the panel itself is as the Part places it";
+
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
+    stage::Node* progress = frame->getChildByTag(tagOf(Tag::Progress));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_GT(progress->getLocalZOrder(), panel->getLocalZOrder()) << "drawn over the panel";
+    struct Mark {
+        int number;
+        const char* image;
+    };
+    for (Mark m : {Mark{0, "mark_wrong.png"}, Mark{1, "mark_right.png"}}) {
+        auto* mark = dynamic_cast<stage::Sprite*>(progress->getChildByTag(m.number));
+        ASSERT_NE(mark, nullptr) << m.number;
+        EXPECT_EQ(mark->getFile(), m.image);
+        EXPECT_EQ(mark->getPosition(), Vec2(numberAt(m.number).x, 298));
+        stage::Rect box = mark->worldBounds();
+        EXPECT_GE(box.minY(), 270 + 14) << "above the position mark's height, clear of it";
+        EXPECT_LE(box.maxY(), 310) << "inside the number's square";
+    }
+    EXPECT_EQ(progress->getChildByTag(2), nullptr) << "an item only seen has no mark";
+    EXPECT_NE(findText("本次 1 / 2", progress), nullptr);
+    // The Part's numbers and mark stand where they did.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(panel->getChildByTag(i)->getPosition(), numberAt(i)) << i;
+    EXPECT_EQ(panel->getChildByTag(tagOf(Tag::PositionMark))->getPosition(), Vec2(W() / 2 - 20, 270));
+
+    // Pressing number 1 still rebuilds that item unanswered; its mark stays for the sitting.
+    tap(numberAt(0));
+    EXPECT_FALSE(progress->isVisible()) << "hidden with the panel";
+    ASSERT_TRUE(option(frame->getChildByTag(tagOf(Tag::Page)), 0)->isEnabled());
+    tap(option(frame->getChildByTag(tagOf(Tag::Page)), answers[0] - 1));
+    tap(menuAt());
+    auto* first = dynamic_cast<stage::Sprite*>(progress->getChildByTag(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getFile(), "mark_right.png") << "the latest answer counts";
+    EXPECT_NE(findText("本次 2 / 2", progress), nullptr);
+}
+
+TEST_F(MenuPanelTest, ASectionBScoreCountsQuestions) {
+    show(ModeB_frame::createScene(201312));
+    auto* frame = running<ModeB_frame>(tagOf(Tag::SceneB));
+    ASSERT_NE(frame, nullptr);
+    stage::Node* page = frame->getChildByTag(tagOf(Tag::Page));
+    const ModeB_ques& conversation = *frame->getQuestions()[0];
+    int questions = 0, right = 0;
+    for (int tag = 0; stage::ui::Button* b = option(page, tag); tag += 4, ++questions) {
+        ASSERT_TRUE(bringIntoView(b));
+        tap(b);
+        right += conversation.answers[static_cast<size_t>(questions)] == 1;
+    }
+    ASSERT_GE(questions, 2);
+    tap(menuAt());
+    stage::Node* progress = frame->getChildByTag(tagOf(Tag::Progress));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NE(findText("本次 " + std::to_string(right) + " / " + std::to_string(questions), progress),
+              nullptr);
+    auto* mark = dynamic_cast<stage::Sprite*>(progress->getChildByTag(0));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getFile(), right == questions ? "mark_right.png" : "mark_wrong.png");
 }
 
 }  // namespace

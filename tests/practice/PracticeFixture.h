@@ -29,7 +29,6 @@ protected:
         ASSERT_TRUE(session->launch());
     }
     void TearDown() override { session.reset(); }
-
     // The packaged assets the app runs on; a fixture may point it elsewhere before SetUp.
     std::string assetsDir = QUORVEL_ASSETS_DIR;
 

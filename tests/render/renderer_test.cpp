@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Log.h"
+#include "render/RegionDraw.h"
 #include "render/Renderer.h"
 #include "render/Text.h"
 #include "render/Texture.h"
@@ -234,4 +237,127 @@ TEST(Renderer, TextAlignsWithinTheLayoutWidth) {
         EXPECT_NEAR(firstInk(canvas, 1, l.lineHeight), (200 - 20) * k, 3);  // the CJK face's glyph
         t->release();
     }
+}
+
+namespace {
+
+// Every alpha and a spread of colours, so that each rounding step of a blend is reached.
+SDL_Surface* patternedSurface(int width, int height, unsigned seed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* p = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* q = p + y * s->pitch + x * 4;
+            unsigned v = (x * 7 + y * 13) * 2654435761u ^ seed;
+            q[0] = uint8_t(v >> 3), q[1] = uint8_t(v >> 11), q[2] = uint8_t(v >> 19);
+            q[3] = uint8_t((x + y * width) % 5 == 0 ? 0 : (x + y * width) % 7 == 0 ? 255 : v >> 24);
+        }
+    return s;
+}
+
+// The picture `draw` leaves on a patterned background, on the offscreen surface drawn into
+// directly (`direct`) or through SDL's renderer alone.
+template <typename Draw>
+std::vector<uint8_t> drawnPicture(bool direct, Draw draw) {
+    SDL_Surface* target = patternedSurface(64, 48, 99);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    Renderer& r = *Renderer::getInstance();
+    r.attach(sdl, 64, 48, 1, direct ? target : nullptr);
+    draw(r);
+    SDL_Surface* shot = r.readPixels();
+    std::vector<uint8_t> pixels(static_cast<uint8_t*>(shot->pixels),
+                                static_cast<uint8_t*>(shot->pixels) + shot->h * shot->pitch);
+    SDL_FreeSurface(shot);
+    r.detach();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    return pixels;
+}
+
+}  // namespace
+
+// Drawing straight into the offscreen surface must leave exactly the pixels SDL's renderer would:
+// the tour's screenshots are compared byte for byte.
+TEST(Renderer, DirectBlendsMatchSdlPixelForPixel) {
+    SDL_Surface* image = patternedSurface(20, 14, 7);
+    const Rect clip(5, 5, 30, 30);
+    struct Case {
+        const char* what;
+        Rect where;
+        Color4B tint;
+        const Rect* clip;
+    } cases[] = {
+        {"tinted, unscaled", Rect(3, 4, 20, 14), Color4B(246, 130, 31, 255), nullptr},
+        {"tinted and faded", Rect(3, 4, 20, 14), Color4B(10, 200, 90, 77), nullptr},
+        {"untinted, faded", Rect(3, 4, 20, 14), Color4B(255, 255, 255, 128), nullptr},
+        {"untinted", Rect(3, 4, 20, 14), Color4B(255, 255, 255, 255), nullptr},
+        {"tinted, shrunk", Rect(3, 4, 12, 9), Color4B(246, 130, 31, 255), nullptr},
+        {"tinted, enlarged and faded", Rect(3, 4, 37, 29), Color4B(0, 0, 0, 200), nullptr},
+        {"tinted, clipped", Rect(1, 1, 20, 14), Color4B(246, 130, 31, 255), &clip},
+        {"tinted, partly off the surface", Rect(55, 40, 20, 14), Color4B(246, 130, 31, 255), nullptr},
+    };
+    Texture* t = Texture::createFromSurface(image, 1);
+    for (const Case& c : cases) {
+        auto draw = [&](Renderer& r) {
+            if (c.clip) r.pushClip(*c.clip);
+            r.drawTexture(t, c.where, c.tint);
+            if (c.clip) r.popClip();
+        };
+        EXPECT_EQ(drawnPicture(true, draw), drawnPicture(false, draw)) << c.what;
+    }
+    t->release();
+    SDL_FreeSurface(image);
+}
+
+// Offscreen, draws wait for the frame's end and what an opaque fill covers is skipped or cut; the
+// picture must be the one drawing each call at once gives, whatever overlaps what.
+TEST(Renderer, DrawsHiddenByLaterOpaqueFillsLeaveTheSamePicture) {
+    SDL_Surface* image = patternedSurface(20, 14, 3);
+    Texture* t = Texture::createFromSurface(image, 1);
+    const Color4B orange(246, 130, 31, 255), white(255, 255, 255, 255), glass(40, 90, 200, 120);
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> draw;
+    } cases[] = {
+        {"a frame of nested panels, as the main page draws",
+         [&](Renderer& r) {
+             r.clear(Color4B(0, 0, 0, 255));
+             r.fillRect(Rect(0, 0, 64, 48), orange);
+             r.fillRect(Rect(2, 2, 60, 40), white);
+             r.fillRect(Rect(4, 4, 30, 20), orange);
+             r.fillRect(Rect(5, 5, 28, 18), white);
+             r.drawTexture(t, Rect(8, 6, 20, 14), orange);
+         }},
+        {"an image and a translucent fill, then an opaque fill over part of them",
+         [&](Renderer& r) {
+             r.drawTexture(t, Rect(3, 4, 20, 14), Color4B(255, 255, 255, 255));
+             r.fillRect(Rect(10, 0, 40, 30), glass);
+             r.fillRect(Rect(0, 8, 30, 8), white);
+         }},
+        {"an image wholly covered, and a fill covered by a clipped one",
+         [&](Renderer& r) {
+             r.drawTexture(t, Rect(3, 4, 20, 14), orange);
+             r.fillRect(Rect(20, 20, 30, 20), glass);
+             r.pushClip(Rect(0, 0, 40, 30));
+             r.fillRect(Rect(0, 0, 64, 48), white);
+             r.popClip();
+         }},
+        {"fills and an image under a translucent fill show through it",
+         [&](Renderer& r) {
+             r.fillRect(Rect(0, 0, 30, 30), orange);
+             r.drawTexture(t, Rect(8, 6, 20, 14), orange);
+             r.fillRect(Rect(0, 0, 40, 40), glass);
+         }},
+        {"a clear, then nothing",
+         [&](Renderer& r) { r.clear(Color4B(10, 20, 30, 255)); }},
+        {"a region drawn straight to SDL lands above what waits",
+         [&](Renderer& r) {
+             r.fillRect(Rect(0, 0, 64, 48), orange);
+             drawTextureRegion(r, t, Rect(0, 0, 10, 10), Rect(5, 5, 10, 10), Color4B(255, 255, 255, 255));
+             r.fillRect(Rect(12, 0, 10, 48), white);
+         }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawnPicture(true, c.draw), drawnPicture(false, c.draw)) << c.what;
+    t->release();
+    SDL_FreeSurface(image);
 }

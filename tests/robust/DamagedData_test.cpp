@@ -11,6 +11,7 @@
 #include "robust/RunningApp.h"
 #include "scene/Director.h"
 #include "shell/UserDataNotice.h"
+#include "shell/Tags.h"
 
 namespace fs = std::filesystem;
 using robust::RunningApp;
@@ -38,7 +39,7 @@ protected:
     static bool practiseSectionA(RunningApp& app) {
         if (!app.tapText("真题练习") || !app.tapListItem(1)) return false;
         stage::Node* layer = RunningApp::screenLayer();
-        return RunningApp::screen() == "ModeA_frame" && layer && layer->getChildByTag(104);
+        return RunningApp::screen() == "ModeA_frame" && layer && layer->getChildByTag(tagOf(Tag::Page));
     }
 
     fs::path root;

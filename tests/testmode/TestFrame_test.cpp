@@ -12,6 +12,7 @@
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/ModeA_page.h"
+#include "pages/IntensivePanel.h"
 #include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
 #include "platform/AudioEngine.h"
@@ -20,6 +21,7 @@
 #include "test/TestList.h"
 #include "testmode/TestModeFixture.h"
 #include "ui/Button.h"
+#include "ui/ScrollView.h"
 
 using stage::automation::centreOf;
 using stage::automation::findAll;
@@ -398,6 +400,45 @@ TEST_F(TestFrameTest, TheDrawPicksOverEveryPaperOfALargeBank) {
         TearDown();
     }
     std::filesystem::remove_all(grown);
+}
+
+// A drawn Section A question, answered: "逐句精听" opens the panel over the test frame, and closing it
+// leaves the frame, the marked page and the counters as they were.
+TEST_F(TestFrameTest, AnAnsweredTestPageOpensTheIntensiveListeningPanelOverTheFrame) {
+    launch(1);
+    openTest(Mode::A);
+    TestFrame* frame = screenAs<TestFrame>();
+    ASSERT_NE(frame, nullptr);
+    stage::Node* page = frame->getChildByTag(tagOf(Tag::Page));
+    ASSERT_NE(page, nullptr);
+    auto* option = dynamic_cast<stage::ui::Button*>(stage::automation::findFirst(
+        [](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == 0; }, page));
+    ASSERT_NE(option, nullptr);
+    driver.tap(centreOf(option));
+    driver.frames(1);
+    const ScoreCounters::Counts counted = ScoreCounters::read();
+    EXPECT_EQ(counted.doA, 1);
+    stage::Node* study = findText("逐句精听", page);
+    ASSERT_NE(study, nullptr) << "the test page offers the drill too";
+    auto* scroll = dynamic_cast<stage::ui::ScrollView*>(study->getParent()->getParent());
+    ASSERT_NE(scroll, nullptr);
+    float window = scroll->getContentSize().height;
+    float y = window / 2 - study->getPositionY();
+    scroll->setInnerContainerPosition(
+        stage::Vec2(0, std::clamp(y, window - scroll->getInnerContainerSize().height, 0.0f)));
+    driver.frames(1);
+    const std::string before = driver.dump();
+    driver.tap(centreOf(study));
+    driver.frames(1);
+    IntensivePanel* panel = IntensivePanel::current();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getParent(), frame);
+    EXPECT_NE(frame->getChildByTag(tagOf(Tag::StudyCover)), nullptr);
+    tapText("关闭");
+    EXPECT_EQ(IntensivePanel::current(), nullptr);
+    const std::string after = driver.dump();
+    EXPECT_EQ(after.substr(after.find("\"scene\"")), before.substr(before.find("\"scene\"")));
+    EXPECT_EQ(ScoreCounters::read().doA, counted.doA) << "the drill counts nothing";
 }
 
 }  // namespace

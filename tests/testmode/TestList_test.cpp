@@ -85,12 +85,16 @@ TEST_F(TestListTest, ScrollingOnlyLogsTheEnds) {
     auto* list = find<stage::ui::ListView>();
     stage::LogCapture log;
     // Below the entries the list is empty white: the drags pull the content past its ends.
+    // The list is shorter than its window, so its two ends are one place: what tells them apart
+    // is which way the content was pushed past it.
     driver.drag(stage::Vec2(320, 300), stage::Vec2(320, 600));
     driver.wait(2);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"SCROLL_TO_BOTTOM"})) << "pushed past the bottom";
     driver.drag(stage::Vec2(320, 600), stage::Vec2(320, 300));
     driver.wait(2);
-    EXPECT_EQ(log.count("SCROLL_TO_TOP"), 1);
+    EXPECT_EQ(log.count("SCROLL_TO_TOP"), 1) << "pulled past the top";
     EXPECT_EQ(log.count("SCROLL_TO_BOTTOM"), 1);
+    EXPECT_EQ(log.lines().back(), "SCROLL_TO_TOP");
     for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("select child", 0), std::string::npos);
     EXPECT_EQ(find<stage::ui::ListView>(), list);
     EXPECT_FLOAT_EQ(list->getItems()[0]->worldBounds().maxY(), 860) << "the content springs back";

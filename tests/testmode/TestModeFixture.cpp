@@ -62,13 +62,14 @@ std::string expectedAudio(const ExpectedDraw& draw) {
     return name[0] ? std::string(name) + ".mp3" : std::string();
 }
 
-void TestModeFixture::launch(long seed, const std::string& assetsDir) {
+void TestModeFixture::launch(long seed, const std::string& assetsDir, const std::string& dataDir) {
     static bool started = false;
     if (!started) quorvel_native_start();
     started = true;
     stage::automation::SessionOptions options;
     options.seed = seed;
     options.assetsDir = assetsDir;
+    options.dataDir = dataDir;
     session = std::make_unique<stage::automation::Session>(options);
     AppDelegate::setRandomSeed(seed);
     ASSERT_TRUE(session->launch());

@@ -51,8 +51,9 @@ class TestModeFixture : public ::testing::Test {
 protected:
     void TearDown() override { session.reset(); }
 
-    // Launches the app with `seed` (and `assetsDir`, empty: the build's), on the main page.
-    void launch(long seed, const std::string& assetsDir = "");
+    // Launches the app with `seed` (and `assetsDir`, empty: the build's; `dataDir`, empty: a fresh
+    // one), on the main page.
+    void launch(long seed, const std::string& assetsDir = "", const std::string& dataDir = "");
 
     static stage::Director* director() { return stage::Director::getInstance(); }
     // Taps the first visible node showing `text`; fails the test when there is none.

@@ -99,7 +99,8 @@ TEST_F(ScrollViewTest, PullingPastAnEndBouncesBack) {
     EXPECT_GT(offset(), kTop - 200) << "the pull beyond the end is damped";
     settle();
     EXPECT_FLOAT_EQ(offset(), kTop);
-    EXPECT_EQ(scrollEvents, (std::vector<int>{static_cast<int>(ScrollView::EventType::BOUNCE_TOP),
+    EXPECT_EQ(scrollEvents, (std::vector<int>{static_cast<int>(ScrollView::EventType::SCROLL_TO_TOP),
+                                              static_cast<int>(ScrollView::EventType::BOUNCE_TOP),
                                               static_cast<int>(ScrollView::EventType::SCROLLING_ENDED)}));
 
     view->jumpToBottom();
@@ -108,7 +109,70 @@ TEST_F(ScrollViewTest, PullingPastAnEndBouncesBack) {
     EXPECT_GT(offset(), 0);
     settle();
     EXPECT_FLOAT_EQ(offset(), 0);
-    EXPECT_EQ(scrollEvents.front(), static_cast<int>(ScrollView::EventType::BOUNCE_BOTTOM));
+    EXPECT_EQ(scrollEvents, (std::vector<int>{static_cast<int>(ScrollView::EventType::SCROLL_TO_BOTTOM),
+                                              static_cast<int>(ScrollView::EventType::BOUNCE_BOTTOM),
+                                              static_cast<int>(ScrollView::EventType::SCROLLING_ENDED)}));
+}
+
+// Pulls and pushes past the ends, on content taller and shorter than the window: the end reported
+// is the one the finger went past, once, and the spring back reports nothing.
+TEST_F(ScrollViewTest, TheEndPulledPastIsTheOneReported) {
+    using E = ScrollView::EventType;
+    struct Case {
+        float inner;
+        bool fromBottom;  // start scrolled to the bottom
+        float fromY, toY;
+        E reported;
+    };
+    const Case cases[] = {
+        {kInner, false, 600, 300, E::SCROLL_TO_TOP},    // pull down at the top
+        {kInner, true, 300, 600, E::SCROLL_TO_BOTTOM},  // push up at the bottom
+        {300, false, 600, 300, E::SCROLL_TO_TOP},       // short content: pull down
+        {300, false, 300, 600, E::SCROLL_TO_BOTTOM},    // short content: push up
+    };
+    for (const Case& c : cases) {
+        view->setInnerContainerSize(Size(640, c.inner));
+        if (c.fromBottom)
+            view->jumpToBottom();
+        else
+            view->jumpToTop();
+        settle();
+        scrollEvents.clear();
+        dragWithoutGlide(Vec2(320, c.fromY), Vec2(320, c.toY));
+        driver.drag(Vec2(320, c.fromY), Vec2(320, (c.fromY + c.toY) / 2), 3);
+        settle();
+        std::vector<int> ends;
+        for (int e : scrollEvents)
+            if (e == static_cast<int>(E::SCROLL_TO_TOP) || e == static_cast<int>(E::SCROLL_TO_BOTTOM))
+                ends.push_back(e);
+        EXPECT_EQ(ends, (std::vector<int>{static_cast<int>(c.reported), static_cast<int>(c.reported)}))
+            << "inner " << c.inner << " from " << c.fromY << " to " << c.toY << ": once per pull";
+    }
+}
+
+TEST_F(ScrollViewTest, ATapOnGlidingContentStopsItAndPressesNothing) {
+    Button* button = Button::create("p100.png");
+    button->setScale(6.4f, kInner / 100);  // under the finger wherever the content glides to
+    button->setAnchorPoint(Vec2(0, 0));
+    view->addChild(button);
+    std::vector<std::string> events;
+    record(button, events);
+    driver.drag(Vec2(320, 200), Vec2(320, 400), 4);
+    driver.frames(2);
+    ASSERT_TRUE(view->isScrolling());
+    Vec2 at(320, 400);
+    ASSERT_TRUE(button->hitTest(at));
+    events.clear();
+    driver.tap(at);
+    EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "CANCELED"})) << "the touch ends cancelled";
+    EXPECT_FALSE(view->isScrolling());
+    float held = offset();
+    driver.frames(10);
+    EXPECT_FLOAT_EQ(offset(), held);
+    // At rest the same tap is an ordinary one.
+    events.clear();
+    driver.tap(at);
+    EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "ENDED"}));
 }
 
 TEST_F(ScrollViewTest, WithoutBounceTheEndsClamp) {

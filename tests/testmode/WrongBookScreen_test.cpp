@@ -1,0 +1,195 @@
+// The wrong-answer book through the running app: wrong answers in practice and in a test are kept
+// across a restart and a clear of the records, the book is two taps from the main page, a row
+// reopens its item alone, "Back" there returns to the book, and an item answered right leaves it.
+#include "test/WrongBookScreen.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "bank/ModeB_ques.h"
+#include "bank/WrongBook.h"
+#include "pages/PageShell.h"
+#include "practice/ModeA_frame.h"
+#include "practice/ModeB_frame.h"
+#include "shell/Navigation.h"
+#include "test/RecordFrame.h"
+#include "test/TestFrame.h"
+#include "testmode/TestModeFixture.h"
+#include "ui/Button.h"
+#include "ui/ScrollView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stage::Vec2;
+using stage::automation::centreOf;
+using stage::automation::findText;
+
+class WrongBookTest : public TestModeFixture {
+protected:
+    void SetUp() override {
+        data = fs::temp_directory_path() / ("quorvel-book-" + std::to_string(getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+        launch(1, "", data.string());
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(data);
+    }
+    void restart() {
+        session.reset();
+        launch(1, "", data.string());
+    }
+
+    static WrongBookScreen* book() {
+        stage::Scene* scene = director()->getRunningScene();
+        if (!scene) return nullptr;
+        for (stage::Node* child : scene->getChildren())
+            if (auto* screen = dynamic_cast<WrongBookScreen*>(child)) return screen;
+        return nullptr;
+    }
+    static PageShell* pageOf(stage::Node* frame) {
+        return frame ? dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page))) : nullptr;
+    }
+    static stage::ui::Button* option(stage::Node* page, int tag) {
+        return dynamic_cast<stage::ui::Button*>(stage::automation::findFirst(
+            [tag](stage::Node* n) { return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == tag; },
+            page));
+    }
+    // Scrolls the page so that the option shows, then taps it.
+    void tapOption(stage::Node* page, int tag) {
+        stage::ui::Button* button = option(page, tag);
+        ASSERT_NE(button, nullptr) << tag;
+        auto* scroll = dynamic_cast<stage::ui::ScrollView*>(button->getParent()->getParent());
+        ASSERT_NE(scroll, nullptr);
+        float window = scroll->getContentSize().height;
+        float y = window / 2 - button->getPositionY();
+        float lowest = window - scroll->getInnerContainerSize().height;
+        scroll->setInnerContainerPosition(Vec2(0, y < lowest ? lowest : (y > 0 ? 0 : y)));
+        driver.frames(1);
+        driver.tap(centreOf(button));
+        driver.frames(1);
+    }
+    // From the main page: "成绩记录", then "错题本".
+    void openBook() {
+        tapText("成绩记录");
+        tapText("错题本");
+        ASSERT_NE(book(), nullptr);
+    }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (const WrongItem& item : book()->getItems())
+            out.push_back(WrongBookScreen::rowText(item) + " " + std::to_string(item.timesWrong));
+        return out;
+    }
+
+    fs::path data;
+};
+
+TEST(WrongBookRowText, NamesThePaperSectionAndNumber) {
+    struct Case {
+        WrongItem item;
+        const char* text;
+    };
+    for (const Case& c : {Case{{201406, 'A', 1}, "2014年06月-A1"}, Case{{201312, 'B', 2}, "2013年12月-B2"},
+                          Case{{201206, 'C', 1}, "2012年06月-C"}})
+        EXPECT_EQ(WrongBookScreen::rowText(c.item), c.text);
+}
+
+TEST_F(WrongBookTest, WrongAnswersInPracticeAndATestOutliveARestartAndTheRecordsClear) {
+    // Practice: the first question of 2014年06月, answered wrong.
+    director()->replaceScene(ModeA_frame::createScene(201406));
+    driver.frames(1);
+    auto* frame = dynamic_cast<ModeA_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneA)));
+    ASSERT_NE(frame, nullptr);
+    tapOption(pageOf(frame), frame->getQuestions()[0]->answer % 4);
+    // A test: the Section A question drawn, answered wrong.
+    director()->replaceScene(navigation::mainPage());
+    driver.frames(1);
+    openTest(Mode::A);
+    PageShell* testPage = pageOf(screenAs<TestFrame>());
+    ASSERT_NE(testPage, nullptr);
+    const PageShell::Item drawn = testPage->item();
+    ASSERT_NE(drawn.paper, 0);
+    int answer = 0;
+    for (const auto& q : ModeA_ques::getQuesBySet(drawn.paper))
+        if (q->audioNo == drawn.number) answer = q->answer;
+    ASSERT_GT(answer, 0);
+    tapOption(testPage, answer % 4);
+    const std::string testRow = WrongBookScreen::rowText(WrongItem{drawn.paper, 'A', drawn.number}) + " 1";
+
+    // The records' clear empties the counters, not the book.
+    director()->replaceScene(navigation::records());
+    driver.frames(1);
+    tapText("Clear");
+    driver.tap(centreOf(findText("错题本")));
+    driver.frames(1);
+    EXPECT_EQ(book(), nullptr) << "the confirmation's cover keeps the book's button from reacting";
+    ASSERT_NE(screenAs<RecordFrame>(), nullptr);
+    tapText("YES");
+    restart();
+    openBook();
+    if (drawn.paper == 201406 && drawn.number == 1) {
+        EXPECT_EQ(rows(), (std::vector<std::string>{"2014年06月-A1 2"}));
+    } else {
+        EXPECT_EQ(rows(), (std::vector<std::string>{testRow, "2014年06月-A1 1"})) << "newest first";
+    }
+    EXPECT_NE(findText("2014年06月-A1"), nullptr);
+    EXPECT_NE(findText("错 1 次"), nullptr);
+}
+
+TEST_F(WrongBookTest, ARowReopensItsItemAndARightAnswerThereTakesItOut) {
+    // Two conversations of 2013年12月 are in the book.
+    const auto conversations = ModeB_ques::getQuesBySet(201312);
+    ASSERT_GE(conversations.size(), 2u);
+    WrongBook::addWrong(201312, 'B', conversations[1]->audioNo);
+    WrongBook::addWrong(201312, 'B', conversations[0]->audioNo);
+    openBook();
+    ASSERT_EQ(book()->getItems().size(), 2u);
+    const std::string other = WrongBookScreen::rowText(book()->getItems()[1]);
+
+    // The first row, answered with one question wrong: still in the book, once more wrong.
+    driver.tap(centreOf(book()->getList()->getItem(0)));
+    driver.frames(1);
+    auto* frame = dynamic_cast<ModeB_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getInfoLab()->getString(), "2013年12月-B1");
+    const std::vector<int>& answers = conversations[0]->answers;
+    for (size_t q = 0; q < answers.size(); ++q)
+        tapOption(pageOf(frame), static_cast<int>(4 * q) + (q == 0 ? answers[q] % 4 : answers[q] - 1));
+    driver.tap(Vec2(60, 50));  // "Menu"
+    driver.frames(1);
+    driver.tap(Vec2(320, 150));  // "Back"
+    driver.frames(1);
+    ASSERT_NE(book(), nullptr) << "\"Back\" returns to the book";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2013年12月-B1 2", other + " 1"}));
+
+    // Again, every question right: out of the book.
+    driver.tap(centreOf(book()->getList()->getItem(0)));
+    driver.frames(1);
+    frame = dynamic_cast<ModeB_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
+    ASSERT_NE(frame, nullptr);
+    for (size_t q = 0; q < answers.size(); ++q)
+        tapOption(pageOf(frame), static_cast<int>(4 * q) + answers[q] - 1);
+    driver.tap(Vec2(60, 50));
+    driver.frames(1);
+    driver.tap(Vec2(320, 150));
+    driver.frames(1);
+    ASSERT_NE(book(), nullptr);
+    EXPECT_EQ(rows(), (std::vector<std::string>{other + " 1"}));
+
+    // A right answer outside the book leaves the book as it is.
+    director()->replaceScene(ModeB_frame::createScene(201312));
+    driver.frames(1);
+    frame = dynamic_cast<ModeB_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
+    driver.tap(Vec2(580, 50));  // "Next": the second conversation
+    driver.frames(1);
+    const std::vector<int>& second = conversations[1]->answers;
+    for (size_t q = 0; q < second.size(); ++q)
+        tapOption(pageOf(frame), static_cast<int>(4 * q) + second[q] - 1);
+    EXPECT_EQ(WrongBook::items().size(), 1u);
+}
+
+}  // namespace
