@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::filesystem::remove_all(outDir, ec);
         });
     }
+    // Parsed once: the runner is handed what the parse gave, as runSource would hand it on.
     std::string source(reinterpret_cast<const char*>(data), size);
     std::vector<ScriptCommand> commands;
     ScriptError error;
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptRunner runner(runStage->driver, outDir);
     if (!parsed) {
         check(error.line >= 1, "a bad script without a line number");
-        check(runner.runSource(source, "fuzz.txt") == ScriptRunner::kBadScript, "a bad line did not give exit code 2");
+        check(runner.refuse(error, "fuzz.txt") == ScriptRunner::kBadScript, "a bad line did not give exit code 2");
         const std::string& message = runner.lastError();
         check(message.rfind("fuzz.txt:" + std::to_string(error.line) + ": ", 0) == 0, "the message names no line");
         for (unsigned char c : message) check(c >= 0x20 && c != 0x7f, "the message holds a control character");
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const ScriptCommand& c : commands) check(c.line >= 1, "a command without a line number");
     if (framesOf(commands) > kMaxFrames || !staysInside(commands)) return 0;
-    int code = runner.runSource(source, "fuzz.txt");
+    int code = runner.run(commands, "fuzz.txt");
     check(code == ScriptRunner::kOk || code == ScriptRunner::kFailed, "a parsed script was refused");
     // Nothing an input leaves may slow the next one down: the files it wrote, the keys it stored.
     bool stored = false;

@@ -293,6 +293,8 @@ def write_page(real_db):
     # and at 1 MB its canvas overflowed the int offsets of the glyph stamping (kept below max_len).
     huge = ("Rivers run to the sea. " * 12000)[: 250 * 1024]
     seeds["fault_a_huge_option"] = record(0, TEST, [huge, "B", "C", "D", "1", "t", "a", "201406", "1"])
+    # Found by the page target: U+FFFF in a text made the line breaker assert (its end marker).
+    seeds["crash_noncharacter_ffff"] = record(2, 0, ["201406", b"before \xef\xbf\xbf after", "a", b"\xef\xbf\xbf b", "run", "#"])
     for name, data in seeds.items():
         (out / name).write_bytes(data)
 

@@ -244,12 +244,19 @@ int ScriptRunner::fail(int code, const std::string& message) {
 }
 
 int ScriptRunner::runSource(const std::string& source, const std::string& name) {
-    lastError_.clear();
     std::vector<ScriptCommand> commands;
     ScriptError error;
-    if (!parse(source, commands, error))
-        return fail(kBadScript, printable(name + ":" + std::to_string(error.line) + ": " + error.message +
-                                          ": " + error.text));
+    return parse(source, commands, error) ? run(commands, name) : refuse(error, name);
+}
+
+int ScriptRunner::refuse(const ScriptError& error, const std::string& name) {
+    lastError_.clear();
+    return fail(kBadScript,
+                printable(name + ":" + std::to_string(error.line) + ": " + error.message + ": " + error.text));
+}
+
+int ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::string& name) {
+    lastError_.clear();
     for (const ScriptCommand& cmd : commands) {
         if (!execute(cmd)) {
             std::string what = cmd.kind == CommandKind::Shot ? "shot" : "dump";

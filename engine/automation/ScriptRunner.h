@@ -54,6 +54,9 @@ public:
 
     // Parse, then run; returns one of the exit codes above and logs the reason of a failure.
     int runSource(const std::string& source, const std::string& name = "script");
+    // What runSource does with its parse: refuse the bad line, or run the commands parsed.
+    int refuse(const ScriptError& error, const std::string& name = "script");
+    int run(const std::vector<ScriptCommand>& commands, const std::string& name = "script");
     int runFile(const std::string& path);
     // The logged reason of the last failed run, empty after success.
     const std::string& lastError() const { return lastError_; }

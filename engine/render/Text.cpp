@@ -99,16 +99,24 @@ std::string expandTabs(const std::string& text) {
 }
 
 std::vector<Char> decode(const std::string& text) {
-    std::vector<char> breaks(text.size());
-    set_linebreaks_utf8(reinterpret_cast<const utf8_t*>(text.data()), text.size(), nullptr, breaks.data());
     std::vector<Char> chars;
+    std::vector<utf32_t> codepoints;
     chars.reserve(text.size());
+    codepoints.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
         size_t start = pos;
         uint32_t c;
         utf8::next(text, pos, c);
-        chars.push_back({c, start, pos - start, breaks[pos - 1]});
+        chars.push_back({c, start, pos - start, 0});
+        // libunibreak takes U+FFFF for the end of the text and asserts when more follows; the
+        // noncharacter breaks like the replacement character it is drawn as.
+        codepoints.push_back(c == 0xFFFF ? utf8::kReplacement : c);
     }
+    // The breaks come from the codepoints decoded here, so they follow the same characters the
+    // layout counts whatever the bytes are.
+    std::vector<char> breaks(codepoints.size());
+    set_linebreaks_utf32(codepoints.data(), codepoints.size(), nullptr, breaks.data());
+    for (size_t i = 0; i < chars.size(); ++i) chars[i].breakAfter = breaks[i];
     return chars;
 }
 

@@ -135,7 +135,7 @@ bool Director::drawScene() {
 
 static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
-    std::vector<Node*> sorted = node->sortedChildren();
+    const std::vector<Node*>& sorted = node->childrenInOrder();
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
         if (!node->culls(sorted[i])) collectOwners(sorted[i], out);

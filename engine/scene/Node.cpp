@@ -49,6 +49,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->tag_ = tag;
     child->arrival_ = nextArrival_++;
     children_.push_back(child);
+    drawOrderValid_ = false;
     changed();
     if (running_) child->onEnter();
 }
@@ -63,6 +64,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     auto found = std::find(children_.begin(), children_.end(), child);
     if (found == children_.end()) return;
     children_.erase(found);
+    drawOrderValid_ = false;
     changed();
     if (child->running_) child->onExit();
     if (cleanupChild) child->cleanup();
@@ -133,6 +135,7 @@ Vec2 Node::convertToWorldSpace(const Vec2& local) const {
 void Node::setLocalZOrder(int z) {
     z_ = z;
     arrival_ = nextArrival_++;
+    if (parent_) parent_->drawOrderValid_ = false;
     changed();
 }
 
@@ -209,16 +212,22 @@ void Node::addTouchListener(TouchListener* listener) {
     hasListeners_ = true;
 }
 
+bool Node::drawsBefore(const Node* a, const Node* b) {
+    if (a->z_ != b->z_) return a->z_ < b->z_;
+    return a->arrival_ < b->arrival_;
+}
+
 std::vector<Node*> Node::sortedChildren() const {
-    std::vector<Node*> sorted = children_;
-    auto before = [](const Node* a, const Node* b) {
-        if (a->z_ != b->z_) return a->z_ < b->z_;
-        return a->arrival_ < b->arrival_;
-    };
-    // Children are mostly added in drawing order already (a long list's rows): checking is far
-    // cheaper than sorting a thousand of them every frame.
-    if (!std::is_sorted(sorted.begin(), sorted.end(), before)) std::stable_sort(sorted.begin(), sorted.end(), before);
-    return sorted;
+    return childrenInOrder();
+}
+
+const std::vector<Node*>& Node::childrenInOrder() const {
+    if (!drawOrderValid_) {
+        drawOrder_ = children_;
+        std::stable_sort(drawOrder_.begin(), drawOrder_.end(), drawsBefore);
+        drawOrderValid_ = true;
+    }
+    return drawOrder_;
 }
 
 bool Node::culls(const Node* child) const {

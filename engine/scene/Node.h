@@ -131,6 +131,9 @@ public:
     virtual void onVisitEnd(Renderer& renderer, const DrawState& state) { (void)renderer, (void)state; }
     // Children in drawing order.
     std::vector<Node*> sortedChildren() const;
+    // The same order without a copy, kept until a child comes, goes or changes its z: for walks
+    // that change nothing (the touch path makes one for every touch). Valid until the next change.
+    const std::vector<Node*>& childrenInOrder() const;
     // A long scrolled content: children whose boxes lie wholly outside the parent's box are neither
     // drawn nor offered touches (they draw within their own boxes, and the parent clips to its box).
     void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
@@ -172,6 +175,9 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     int z_ = 0;
     unsigned arrival_ = 0;
+    static bool drawsBefore(const Node* a, const Node* b);
+    mutable std::vector<Node*> drawOrder_;  // children_ in drawing order, while drawOrderValid_
+    mutable bool drawOrderValid_ = true;
     int tag_ = -1;
     bool visible_ = true;
     bool running_ = false;

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,26 @@ TEST_F(SceneTest, ChildrenDrawByZThenInsertionWithNegativeZUnderTheParent) {
     parent->addChild(d, 0);
     std::vector<Node*> expected{b, d, a, c};
     EXPECT_EQ(parent->sortedChildren(), expected);
+
+    // The order once read follows every later change: a z set again moves a child behind its
+    // equals, a child leaving or coming shows at once, in both readings.
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::vector<Node*> order;
+    };
+    Node* e = Node::create();
+    const Change changes[] = {
+        {"a's z set again", [&] { a->setLocalZOrder(1); }, {b, d, c, a}},
+        {"b raised to the top", [&] { b->setLocalZOrder(5); }, {d, c, a, b}},
+        {"d removed", [&] { parent->removeChild(d, true); }, {c, a, b}},
+        {"e added under all", [&] { parent->addChild(e, -2); }, {e, c, a, b}},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        EXPECT_EQ(parent->sortedChildren(), change.order) << change.what;
+        EXPECT_EQ(parent->childrenInOrder(), change.order) << change.what;
+    }
 
     // On screen: the later of two equal-z layers wins, a higher z wins over a later one.
     scene_->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 100, 100), 2);

@@ -253,6 +253,28 @@ TEST(Utf8, InvalidTextIsLaidOutAndRenderedWithoutCrashing) {
     t->release();
 }
 
+// U+FFFF (valid UTF-8, a noncharacter) once made the line breaker assert, taking it for the end of
+// the text; around it and around invalid bytes the wrapped text keeps every character.
+TEST(Utf8, BreaksOfInvalidTextFollowTheDecodedCharacters) {
+    const std::string cases[] = {
+        "\xe5\xa5\xb3\xe5\xa3\xab\xe8\xf4\xf4\xf4\xf4\xf4$\xf4\xf4\xfe\xf4 word",
+        std::string("\xaf") + std::string(40, '\xbf') + " after",
+        std::string(60, '\xef') + "\xbf\xbf\xbf end",
+        "before \xef\xbf\xbf after \xef\xbf\xbf",
+        "a\xf4\x8f\xbf b \xf0\x9f c \xe4\xb8\xad\xe4",
+    };
+    for (const std::string& text : cases) {
+        TextLayout l = layoutOf(text, 80, 24);
+        ASSERT_FALSE(l.lines.empty()) << text;
+        size_t laidOut = 0;
+        for (const std::string& line : l.lines) {
+            EXPECT_EQ(utf8Sanitize(line), line);
+            laidOut += utf8Length(line);
+        }
+        EXPECT_GE(laidOut + l.lines.size(), utf8Length(utf8Sanitize(text))) << text;
+    }
+}
+
 // Damaged content can hand a label megabytes: what is laid out is cut to a cap far above any shipped
 // text, and the canvas to the largest texture, so the label still shows its beginning, at a bounded
 // cost, with one line in the log for each cut.
