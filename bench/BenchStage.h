@@ -1,6 +1,8 @@
 // A headless 640 × 960 stage for benchmarks: a session over the build's assets, an offscreen view,
 // an empty running scene and a driver, after one frame.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 #include "automation/Driver.h"
@@ -8,8 +10,6 @@
 #include "scene/Director.h"
 #include "scene/Node.h"
 #include "ui/ListView.h"
-
-#include <benchmark/benchmark.h>
 
 struct BenchStage {
     BenchStage() {
@@ -30,7 +30,8 @@ struct BenchStage {
 
 // Each iteration one frame while a finger held on `list` moves 12 points, up and down within the
 // content's range, from the middle of a long content.
-inline void dragEveryFrame(benchmark::State& state, stage::automation::Driver& driver, stage::ui::ListView* list) {
+inline void dragEveryFrame(benchmark::State& state, stage::automation::Driver& driver,
+                           stage::ui::ListView* list) {
     list->setInnerContainerPosition(stage::Vec2(0, -1200));
     stage::Vec2 at(320, 500);
     driver.press(at);

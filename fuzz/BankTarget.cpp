@@ -54,14 +54,16 @@ void loadPaper(int id) {
     int lookups = 0;
     for (const auto& q : ModeA_ques::getQuesBySet(id)) {
         check(q != nullptr, "a null Section A record");
-        if (lookups++ < kMaxLookups) lookUpAudio(std::to_string(q->audioSet) + "a" + std::to_string(q->audioNo), true);
+        if (lookups++ < kMaxLookups)
+            lookUpAudio(std::to_string(q->audioSet) + "a" + std::to_string(q->audioNo), true);
     }
     lookups = 0;
     for (const auto& q : ModeB_ques::getQuesBySet(id)) {
         check(q != nullptr, "a null Section B record");
         check(q->answers.size() == q->options.size(), "Section B answers and option rows differ in number");
         check(q->audioNo == q->setid, "a Section B audio number is not its set number");
-        if (lookups++ < kMaxLookups) lookUpAudio(std::to_string(q->audioSet) + "B" + std::to_string(q->audioNo), false);
+        if (lookups++ < kMaxLookups)
+            lookUpAudio(std::to_string(q->audioSet) + "B" + std::to_string(q->audioNo), false);
     }
     std::unique_ptr<ModeC_ques> c = ModeC_ques::getQuesBySet(id);
     check(c != nullptr, "the Section C loader returned no record");

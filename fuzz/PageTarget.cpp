@@ -38,10 +38,10 @@ constexpr size_t kMaxRows = 12;
 constexpr unsigned kDrawEvery = 64;
 
 enum Switch : uint8_t {
-    kTest = 1,           // built by the test frame rather than a practice frame
-    kTypeAnswers = 2,    // type each blank's own answer (the marking's right branch)
-    kTapTwice = 4,       // every target a second time, after the page has marked itself
-    kPlayFirst = 8,      // the listening player's play button first
+    kTest = 1,         // built by the test frame rather than a practice frame
+    kTypeAnswers = 2,  // type each blank's own answer (the marking's right branch)
+    kTapTwice = 4,     // every target a second time, after the page has marked itself
+    kPlayFirst = 8,    // the listening player's play button first
 };
 
 class Fields {
@@ -71,8 +71,9 @@ fuzzing::Stage& stageOnce() {
         // them loaded, so an input costs its page and not the decoding of the same PNGs again.
         Node* keeper = Node::create();
         keeper->setVisible(false);
-        for (const char* image : {"p100.png", "audio_play.png", "audio_stop.png", "audio_pause.png",
-                                  "audio_resume.png", "mark_right.png", "mark_wrong.png", "mark_position.png"})
+        for (const char* image :
+             {"p100.png", "audio_play.png", "audio_stop.png", "audio_pause.png", "audio_resume.png",
+              "mark_right.png", "mark_wrong.png", "mark_position.png"})
             if (Sprite* sprite = Sprite::create(image)) keeper->addChild(sprite);
         current->scene()->addChild(keeper, -1);
         // The player looks its file's length up in the real database, served from memory.
@@ -89,8 +90,8 @@ bool isEditBox(Node* n) {
 
 // Taps what the page offers, boxes first so that a submit finds words typed.
 void tapThrough(fuzzing::Stage& stage, Node* page, uint8_t switches, const std::vector<std::string>& words) {
-    std::vector<Node*> targets = automation::findAll(
-        [](Node* n) { return dynamic_cast<ui::Button*>(n) || isEditBox(n); }, page);
+    std::vector<Node*> targets =
+        automation::findAll([](Node* n) { return dynamic_cast<ui::Button*>(n) || isEditBox(n); }, page);
     std::stable_partition(targets.begin(), targets.end(), isEditBox);
     // Each tap walks the whole stage for its owner, so an input taps a window of the targets; the
     // switch byte's upper half says where the window starts, so inputs differ in what they reach.
@@ -104,7 +105,8 @@ void tapThrough(fuzzing::Stage& stage, Node* page, uint8_t switches, const std::
     size_t box = 0;
     for (int round = 0; round < ((switches & kTapTwice) ? 2 : 1); ++round) {
         for (auto [at, typeInto] : taps) {
-            if (stage.scene()->getChildByTag(kPageTag) != page) fuzzing::fail("page", "a page went away while tapped");
+            if (stage.scene()->getChildByTag(kPageTag) != page)
+                fuzzing::fail("page", "a page went away while tapped");
             stage.driver.tap(at);
             if (typeInto) {
                 const std::string& word = box < words.size() ? words[box] : std::string("run");
@@ -126,7 +128,8 @@ void show(Ques* ques, uint8_t switches, const std::vector<std::string>& words) {
     stage.driver.frames(1);
     if (fuzzing::drawEveryInput || ++inputs % kDrawEvery == 0) stage.drawOneFrame();
     if (switches & kPlayFirst) {
-        if (Node* play = automation::findFirst([](Node* n) { return dynamic_cast<ui::Button*>(n) != nullptr; }, page))
+        if (Node* play =
+                automation::findFirst([](Node* n) { return dynamic_cast<ui::Button*>(n) != nullptr; }, page))
             stage.driver.tap(automation::centreOf(play));
     }
     tapThrough(stage, page, switches, words);

@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!runStage) runStage = new fuzzing::Stage(64, 96);
     fuzzing::tearDownAtExit(runStage);
     if (outDir.empty()) {
-        outDir = (std::filesystem::temp_directory_path() / ("quorvel-script-fuzz-" + std::to_string(getpid()))).string();
+        outDir =
+            (std::filesystem::temp_directory_path() / ("quorvel-script-fuzz-" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(outDir);
         std::atexit([] {
             std::error_code ec;
@@ -86,10 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptRunner runner(runStage->driver, outDir);
     if (!parsed) {
         check(error.line >= 1, "a bad script without a line number");
-        check(runner.refuse(error, "fuzz.txt") == ScriptRunner::kBadScript, "a bad line did not give exit code 2");
+        check(runner.refuse(error, "fuzz.txt") == ScriptRunner::kBadScript,
+              "a bad line did not give exit code 2");
         const std::string& message = runner.lastError();
-        check(message.rfind("fuzz.txt:" + std::to_string(error.line) + ": ", 0) == 0, "the message names no line");
-        for (unsigned char c : message) check(c >= 0x20 && c != 0x7f, "the message holds a control character");
+        check(message.rfind("fuzz.txt:" + std::to_string(error.line) + ": ", 0) == 0,
+              "the message names no line");
+        for (unsigned char c : message)
+            check(c >= 0x20 && c != 0x7f, "the message holds a control character");
         return 0;
     }
     for (const ScriptCommand& c : commands) check(c.line >= 1, "a command without a line number");
@@ -99,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Nothing an input leaves may slow the next one down: the files it wrote, the keys it stored.
     bool stored = false;
     for (const ScriptCommand& c : commands) {
-        if (c.kind == CommandKind::Shot || c.kind == CommandKind::Dump) std::remove(runner.outputPath(c.text).c_str());
+        if (c.kind == CommandKind::Shot || c.kind == CommandKind::Dump)
+            std::remove(runner.outputPath(c.text).c_str());
         stored = stored || c.kind == CommandKind::Setting;
     }
     if (stored) {

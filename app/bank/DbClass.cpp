@@ -168,8 +168,9 @@ void ensureCurrentWorkingCopy(const char* db, const std::string& packagedPath, c
 }
 
 // The tables the app reads; the cues table only matters where the package has it.
-const char* const kReadTables[] = {"zarnik", "zarnikSectionB_origin", "zarnikSectionB", "zarnikSectionC_origin",
-                                   "zarnikSectionC", "mp3", "cues"};
+const char* const kReadTables[] = {
+    "zarnik", "zarnikSectionB_origin", "zarnikSectionB", "zarnikSectionC_origin", "zarnikSectionC", "mp3",
+    "cues"};
 
 // For each table of kReadTables: -1 absent, 0 empty, 1 has rows. False when `path` is no readable database.
 bool tableStates(const std::string& path, std::vector<int>& states, std::string* verdict) {
@@ -242,8 +243,8 @@ std::map<std::string, std::string> checkedStates;
 std::string fileState(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return "";
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-           "." + std::to_string(st.st_mtim.tv_nsec);
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, const std::string& workPath) {
@@ -271,7 +272,8 @@ void openInto(const std::string& path, int flags) {
         // The line above gives no reason (an open stores no error text); SQLite's text for the code,
         // and its own message when it has one, say what went wrong and with which file.
         const char* detail = pDB ? sqlite3_errmsg(pDB) : sqlite3_errstr(result);
-        stage::logWarning("打开数据库%s失败的原因:%s", path.c_str(), detail ? detail : sqlite3_errstr(result));
+        stage::logWarning("打开数据库%s失败的原因:%s", path.c_str(),
+                          detail ? detail : sqlite3_errstr(result));
         // A handle from a failed open is unusable; null makes later statements fail cleanly.
         sqlite3_close_v2(pDB);
         pDB = nullptr;
@@ -305,8 +307,9 @@ void DbClass::stopServingImage() {
 bool DbClass::serveImage(const unsigned char* bytes, size_t size) {
     if (pDB == imageDb) pDB = nullptr;
     // The connection stays from image to image; only its database is replaced.
-    result = imageDb ? SQLITE_OK
-                     : sqlite3_open_v2(":memory:", &imageDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    result = imageDb
+                 ? SQLITE_OK
+                 : sqlite3_open_v2(":memory:", &imageDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Read only, so SQLite reads the caller's bytes in place and never writes them.
     static unsigned char none = 0;
     if (result == SQLITE_OK)

@@ -105,8 +105,8 @@ void WrongBook::remove(int paperId, char section, int number) {
     if (!validItem(paperId, section, number)) return;
     stage::SettingsStore::getInstance()->transaction([&](sqlite3* db) {
         return migrate(db) &&
-               runOnItem(db, "delete from wrong_items where paper = ?1 and section = ?2 and number = ?3", paperId,
-                         section, number);
+               runOnItem(db, "delete from wrong_items where paper = ?1 and section = ?2 and number = ?3",
+                         paperId, section, number);
     });
 }
 

@@ -5,7 +5,8 @@
 
 void AndroidAdsManage::showBanner() {
     stage::StaticMethodInfo info;
-    if (!stage::JavaBridge::getStaticMethodInfo(info, stage::JavaBridge::kHostActivity, "showBannerStatic", "()V")) {
+    if (!stage::JavaBridge::getStaticMethodInfo(info, stage::JavaBridge::kHostActivity, "showBannerStatic",
+                                                "()V")) {
         stage::log("jni:showBannerStatic false");
         return;
     }
@@ -15,7 +16,8 @@ void AndroidAdsManage::showBanner() {
 
 void AndroidAdsManage::hideBanner() {
     stage::StaticMethodInfo info;
-    if (!stage::JavaBridge::getStaticMethodInfo(info, stage::JavaBridge::kHostActivity, "hideBannerStatic", "()V")) {
+    if (!stage::JavaBridge::getStaticMethodInfo(info, stage::JavaBridge::kHostActivity, "hideBannerStatic",
+                                                "()V")) {
         stage::log("jni:hideBannerStatic false");
         return;
     }

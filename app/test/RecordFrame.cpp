@@ -127,7 +127,8 @@ void RecordFrame::initRecord() {
         bar->setPosition(columns[i], b + 40);
         addChild(bar, 20);
         float scale = shares[i] * h / 100;
-        bar->runAction(ScaleTo::create(1.0f, 1, std::isfinite(scale) ? std::clamp(scale, 0.0f, tallest) : 0.0f));
+        bar->runAction(
+            ScaleTo::create(1.0f, 1, std::isfinite(scale) ? std::clamp(scale, 0.0f, tallest) : 0.0f));
     }
 
     b -= 50;

@@ -117,7 +117,8 @@ void TestFrame::beginDraw() {
 int TestFrame::drawPaper() {
     int count = TestSet::getTestSetNum();
     // Every paper of the catalogue can be drawn; with the ten shipped ones the sequence is unchanged.
-    size_t p = holdInside(indexOver(nextRandom(), count), static_cast<size_t>(count), "paper", "the catalogue");
+    size_t p =
+        holdInside(indexOver(nextRandom(), count), static_cast<size_t>(count), "paper", "the catalogue");
     return TestSet::getTests()[p].id;
 }
 

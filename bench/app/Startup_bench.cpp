@@ -79,7 +79,8 @@ void BM_MainPageFrameStraightToSdl(benchmark::State& state) {
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_SetTextureBlendMode(c.texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (c.flip)
-                SDL_RenderCopyExF(sdl, c.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+                SDL_RenderCopyExF(sdl, c.texture, nullptr, &dst, 0, nullptr,
+                                  static_cast<SDL_RendererFlip>(c.flip));
             else
                 SDL_RenderCopyF(sdl, c.texture, nullptr, &dst);
         }

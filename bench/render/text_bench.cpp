@@ -71,6 +71,9 @@ void BM_HugeOption(benchmark::State& state) {
         if (texture) texture->release();
     }
 }
-BENCHMARK(BM_HugeOption)->ArgsProduct({{0, 1}, {640, 1080}})->ArgNames({"huge", "px"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeOption)
+    ->ArgsProduct({{0, 1}, {640, 1080}})
+    ->ArgNames({"huge", "px"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -251,8 +251,8 @@ int ScriptRunner::runSource(const std::string& source, const std::string& name) 
 
 int ScriptRunner::refuse(const ScriptError& error, const std::string& name) {
     lastError_.clear();
-    return fail(kBadScript,
-                printable(name + ":" + std::to_string(error.line) + ": " + error.message + ": " + error.text));
+    return fail(kBadScript, printable(name + ":" + std::to_string(error.line) + ": " + error.message + ": " +
+                                      error.text));
 }
 
 int ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::string& name) {
@@ -270,7 +270,8 @@ int ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::str
 int ScriptRunner::runFile(const std::string& path) {
     // A directory opens as a stream that reads nothing, which would pass for an empty script.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail(kBadScript, "script: " + path + " is a directory");
+    if (std::filesystem::is_directory(path, ec))
+        return fail(kBadScript, "script: " + path + " is a directory");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(kBadScript, "script: cannot read " + path);
     std::ostringstream text;

@@ -15,8 +15,14 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void useVirtual(bool on) { g_virtual = on; }
-bool isVirtual() { return g_virtual; }
-void advance(double seconds) { g_virtualMs += seconds * 1000.0; }
+void useVirtual(bool on) {
+    g_virtual = on;
+}
+bool isVirtual() {
+    return g_virtual;
+}
+void advance(double seconds) {
+    g_virtualMs += seconds * 1000.0;
+}
 
 }  // namespace stage::clock

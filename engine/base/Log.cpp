@@ -54,7 +54,9 @@ void logLine(const std::string& raw, LogLevel level) {
     for (LogCapture* c = g_capture; c; c = c->outer_) c->lines_.push_back(line);
 }
 
-void logv(const char* format, va_list args) { logLine(formatv(format, args)); }
+void logv(const char* format, va_list args) {
+    logLine(formatv(format, args));
+}
 
 void log(const char* format, ...) {
     va_list args;
@@ -113,7 +115,9 @@ void closeFiles() {
     for (FILE* file : g_files) fclose(file);
     g_files.clear();
 }
-void setQuiet(bool quiet) { g_quiet = quiet; }
+void setQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 void setTerminalLevel(LogLevel level) {
     g_terminalLevel = level;
 }
@@ -148,14 +152,18 @@ StderrCapture::~StderrCapture() {
     fclose(held_);
 }
 
-LogCapture::LogCapture() : outer_(g_capture) { g_capture = this; }
+LogCapture::LogCapture() : outer_(g_capture) {
+    g_capture = this;
+}
 
 LogCapture::~LogCapture() {
     // Captures end in reverse order of creation.
     if (g_capture == this) g_capture = outer_;
 }
 
-bool LogCapture::contains(const std::string& line) const { return indexOf(line) >= 0; }
+bool LogCapture::contains(const std::string& line) const {
+    return indexOf(line) >= 0;
+}
 
 int LogCapture::indexOf(const std::string& line, int from) const {
     for (size_t i = std::max(from, 0); i < lines_.size(); ++i)

@@ -6,9 +6,13 @@ namespace {
 Application* instance = nullptr;
 }
 
-Application* Application::getInstance() { return instance; }
+Application* Application::getInstance() {
+    return instance;
+}
 
-Application::Application() { instance = this; }
+Application::Application() {
+    instance = this;
+}
 
 Application::~Application() {
     if (instance == this) instance = nullptr;

@@ -109,7 +109,8 @@ private:
             if (started && Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 2048) == 0) {
                 state_ = State::Open;
             } else {
-                logWarning("audio: no decoder without a device (%s); music files are only checked for reading",
+                logWarning(
+                    "audio: no decoder without a device (%s); music files are only checked for reading",
                     started ? Mix_GetError() : SDL_GetError());
                 Mix_Quit();
                 if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -36,9 +36,12 @@ bool JavaBridge::getStaticMethodInfo(StaticMethodInfo& info, const char* classNa
 
 void JavaBridge::registerStaticMethod(const std::string& className, const std::string& methodName,
                                       const std::string& signature, std::function<void()> body) {
-    registry()[Key(className, methodName, signature)] = std::make_unique<DesktopMethod>(DesktopMethod{std::move(body)});
+    registry()[Key(className, methodName, signature)] =
+        std::make_unique<DesktopMethod>(DesktopMethod{std::move(body)});
 }
 
-void JavaBridge::clearRegistry() { registry().clear(); }
+void JavaBridge::clearRegistry() {
+    registry().clear();
+}
 
 }  // namespace stage

@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -216,8 +216,7 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
                 why = verdict.substr(0, std::min(verdict.find('\n', verdict.find('\n') + 1), size_t(160)));
             }
         }
-        if (code == SQLITE_OK)
-            code = execCode(db, kSchema);
+        if (code == SQLITE_OK) code = execCode(db, kSchema);
         if (code != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
     }
     if (code != SQLITE_OK) {
@@ -232,7 +231,8 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
 void SettingsStore::setAside(const std::string& file, const std::string& why) {
     std::string aside = file + ".damaged-" + timeStamp();
     struct stat st;
-    for (int n = 2; stat(aside.c_str(), &st) == 0; ++n) aside = file + ".damaged-" + timeStamp() + "-" + std::to_string(n);
+    for (int n = 2; stat(aside.c_str(), &st) == 0; ++n)
+        aside = file + ".damaged-" + timeStamp() + "-" + std::to_string(n);
     if (rename(file.c_str(), aside.c_str()) != 0) {
         logWarning("settings: %s is damaged (%s) and could not be set aside (%s)", file.c_str(), why.c_str(),
                    strerror(errno));
@@ -258,7 +258,8 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
     bool stored = transaction([&](sqlite3* db) {
         std::string mark;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "select 1 from meta where name = ?", -1, &stmt, nullptr) != SQLITE_OK) return false;
+        if (sqlite3_prepare_v2(db, "select 1 from meta where name = ?", -1, &stmt, nullptr) != SQLITE_OK)
+            return false;
         sqlite3_bind_text(stmt, 1, kImportedMark, -1, SQLITE_STATIC);
         bool done = sqlite3_step(stmt) == SQLITE_ROW;
         sqlite3_finalize(stmt);
@@ -274,7 +275,8 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty() || line[0] == '#') continue;
             size_t eq = line.find('=');
-            if (eq == std::string::npos || !validKey(line.substr(0, eq)) || !validValue(line.substr(eq + 1))) {
+            if (eq == std::string::npos || !validKey(line.substr(0, eq)) ||
+                !validValue(line.substr(eq + 1))) {
                 log("settings: %s line %d is not a setting; skipped", legacy.c_str(), lineNo);
                 ++skipped;
                 continue;
@@ -282,15 +284,16 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
             if (!batch.put(line.substr(0, eq), line.substr(eq + 1))) return false;
             ++kept;
         }
-        if (sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt,
+                               nullptr) != SQLITE_OK)
             return false;
         sqlite3_bind_text(stmt, 1, kImportedMark, -1, SQLITE_STATIC);
         sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(time(nullptr)));
         bool marked = sqlite3_step(stmt) == SQLITE_DONE;
         sqlite3_finalize(stmt);
-        if (marked) log("settings: imported %d values from %s (%d lines skipped); it stays as a backup", kept,
-                        legacy.c_str(), skipped);
+        if (marked)
+            log("settings: imported %d values from %s (%d lines skipped); it stays as a backup", kept,
+                legacy.c_str(), skipped);
         return marked;
     });
     if (!stored) logWarning("settings: could not import %s", legacy.c_str());

@@ -82,7 +82,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     bool opened_ = false;
-    bool writeFailing_ = false;  // the last write failed (and was reported)
+    bool writeFailing_ = false;                           // the last write failed (and was reported)
     std::chrono::steady_clock::time_point waitingSince_;  // when the current wait for a lock began
     std::function<void()> troubleHandler_;
 };

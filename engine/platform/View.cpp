@@ -20,12 +20,18 @@ void View::setDefaultFrameSize(int width, int height) {
     defaultWidth = width;
     defaultHeight = height;
 }
-void View::setDefaultHeadless(bool headless) { defaultHeadless = headless; }
+void View::setDefaultHeadless(bool headless) {
+    defaultHeadless = headless;
+}
 void View::setDefaultWindowTitle(const std::string& title) {
     defaultTitle = title;
 }
-void View::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs = attrs; }
-GLContextAttrs View::glContextAttrs() { return contextAttrs; }
+void View::setGLContextAttrs(const GLContextAttrs& attrs) {
+    contextAttrs = attrs;
+}
+GLContextAttrs View::glContextAttrs() {
+    return contextAttrs;
+}
 
 View* View::create(const std::string& name) {
     if (defaultHeadless) return createOffscreen(defaultWidth, defaultHeight);
@@ -50,7 +56,8 @@ View* View::create(const std::string& name) {
         logWarning("view: cannot open a window (%s); drawing offscreen", SDL_GetError());
         return createOffscreen(defaultWidth, defaultHeight);
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         logWarning("view: cannot create a renderer (%s)", SDL_GetError());
@@ -69,7 +76,8 @@ View* View::create(const std::string& name) {
 View* View::createOffscreen(int pixelWidth, int pixelHeight) {
     pixelWidth = std::max(1, pixelWidth);
     pixelHeight = std::max(1, pixelHeight);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) logWarning("view: cannot create an offscreen surface (%s)", SDL_GetError());
     auto* view = new View();

@@ -137,7 +137,8 @@ private:
             }
         }
         if (rename(tmp.c_str(), cacheFile().c_str()) != 0) {
-            log("text: cannot write the font cache %s; fonts are looked up again next time", cacheFile().c_str());
+            log("text: cannot write the font cache %s; fonts are looked up again next time",
+                cacheFile().c_str());
             unlink(tmp.c_str());
         }
     }
@@ -247,7 +248,8 @@ void FontLocator::setCacheFile(const std::string& path) {
     if (slash != std::string::npos && slash > 0) {
         std::string dir = path.substr(0, slash);
         if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-            log("text: cannot make %s (%s); fonts are looked up afresh each run", dir.c_str(), strerror(errno));
+            log("text: cannot make %s (%s); fonts are looked up afresh each run", dir.c_str(),
+                strerror(errno));
             cacheFile().clear();
         }
     }
@@ -262,18 +264,21 @@ FontFile FontLocator::find(const std::string& systemName) {
     return answer("find " + systemName, nullptr, [&](bool*) {
         for (const KnownFont& k : kKnownFonts)
             if (systemName == k.name) return match(familyPattern(k.family, k.weight, k.slant));
-        return match(familyPattern(systemName.c_str(), FC_WEIGHT_REGULAR, FC_SLANT_ROMAN), systemName.c_str());
+        return match(familyPattern(systemName.c_str(), FC_WEIGHT_REGULAR, FC_SLANT_ROMAN),
+                     systemName.c_str());
     });
 }
 
 FontFile FontLocator::defaultFace() {
-    return answer("default", nullptr,
-                  [](bool*) { return match(familyPattern("sans-serif", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN)); });
+    return answer("default", nullptr, [](bool*) {
+        return match(familyPattern("sans-serif", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN));
+    });
 }
 
 FontFile FontLocator::cjkFace(bool* hasCjk) {
     return answer("cjk", hasCjk, [](bool* cjk) {
-        return match(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:scalable=true")), nullptr, cjk);
+        return match(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn:scalable=true")), nullptr,
+                     cjk);
     });
 }
 

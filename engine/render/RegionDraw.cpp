@@ -17,8 +17,8 @@ void drawTextureRegion(Renderer& renderer, Texture* texture, const Rect& sourceP
     float scale = renderer.pointScale();
     SDL_Rect src{int(sourcePixels.minX()), int(sourcePixels.minY()), int(sourcePixels.size.width),
                  int(sourcePixels.size.height)};
-    SDL_FRect dst{world.minX() * scale, renderer.pixelHeight() - world.maxY() * scale, world.size.width * scale,
-                  world.size.height * scale};
+    SDL_FRect dst{world.minX() * scale, renderer.pixelHeight() - world.maxY() * scale,
+                  world.size.width * scale, world.size.height * scale};
     SDL_SetTextureColorMod(handle, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(handle, tint.a);
     SDL_RenderCopyF(sdl, handle, &src, &dst);

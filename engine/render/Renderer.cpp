@@ -95,8 +95,14 @@ void Renderer::clear(Color4B color) {
     if (deferring()) {
         // Whatever was waiting is wholly replaced; the clear is a fill that replaces every pixel.
         dropPending();
-        pending_.push_back(Pending{nullptr, {0, 0, pixelWidth_, pixelHeight_}, {0, 0, float(pixelWidth_), float(pixelHeight_)},
-                                   color, 0, false, false, {0, 0, 0, 0}});
+        pending_.push_back(Pending{nullptr,
+                                   {0, 0, pixelWidth_, pixelHeight_},
+                                   {0, 0, float(pixelWidth_), float(pixelHeight_)},
+                                   color,
+                                   0,
+                                   false,
+                                   false,
+                                   {0, 0, 0, 0}});
         return;
     }
     if (SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a) != 0 || SDL_RenderClear(sdl_) != 0) {
@@ -114,8 +120,8 @@ void Renderer::drawTexture(Texture* texture, const Rect& world, Color4B tint, bo
         // The picture a tinted one-colour image makes is a tinted rectangle; the software renderer
         // fills one many times faster than it stretches and modulates an image.
         Color4B c = texture->uniformColour();
-        fillRect(world, Color4B(uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255), uint8_t(c.b * tint.b / 255),
-                                uint8_t(c.a * tint.a / 255)));
+        fillRect(world, Color4B(uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255),
+                                uint8_t(c.b * tint.b / 255), uint8_t(c.a * tint.a / 255)));
         return;
     }
     Rect rect = normalised(world, flipX, flipY);
@@ -202,7 +208,13 @@ void Renderer::present() {
 }
 
 void Renderer::defer(Texture* texture, const float px[4], Color4B color, int flip, bool blend) {
-    Pending p{texture, {0, 0, 0, 0}, {px[0], px[1], px[2], px[3]}, color, flip, blend, clipPx_[2] > 0,
+    Pending p{texture,
+              {0, 0, 0, 0},
+              {px[0], px[1], px[2], px[3]},
+              color,
+              flip,
+              blend,
+              clipPx_[2] > 0,
               {clipPx_[0], clipPx_[1], clipPx_[2], clipPx_[3]}};
     SDL_Rect area{int(px[0]), int(px[1]), int(px[2]), int(px[3])};
     SDL_Rect bounds = p.clipped ? SDL_Rect{p.clip[0], p.clip[1], p.clip[2], p.clip[3]}
@@ -225,10 +237,12 @@ void subtract(const SDL_Rect& from, const SDL_Rect& cut, std::vector<SDL_Rect>& 
     }
     int fromBottom = from.y + from.h, overlapBottom = overlap.y + overlap.h;
     if (overlap.y > from.y) out.push_back({from.x, from.y, from.w, overlap.y - from.y});
-    if (overlapBottom < fromBottom) out.push_back({from.x, overlapBottom, from.w, fromBottom - overlapBottom});
+    if (overlapBottom < fromBottom)
+        out.push_back({from.x, overlapBottom, from.w, fromBottom - overlapBottom});
     if (overlap.x > from.x) out.push_back({from.x, overlap.y, overlap.x - from.x, overlap.h});
     int overlapRight = overlap.x + overlap.w, fromRight = from.x + from.w;
-    if (overlapRight < fromRight) out.push_back({overlapRight, overlap.y, fromRight - overlapRight, overlap.h});
+    if (overlapRight < fromRight)
+        out.push_back({overlapRight, overlap.y, fromRight - overlapRight, overlap.h});
 }
 
 }  // namespace
@@ -279,7 +293,8 @@ void Renderer::drawPending(const Pending& p, const std::vector<SDL_Rect>& visibl
     SDL_Texture* handle = p.texture->handle();
     if (!handle) return;
     // The texture's modes are set either way: a region of it drawn later starts from them.
-    if (SDL_SetTextureColorMod(handle, p.color.r, p.color.g, p.color.b) != 0) logSdlError("SDL_SetTextureColorMod");
+    if (SDL_SetTextureColorMod(handle, p.color.r, p.color.g, p.color.b) != 0)
+        logSdlError("SDL_SetTextureColorMod");
     if (SDL_SetTextureAlphaMod(handle, p.color.a) != 0) logSdlError("SDL_SetTextureAlphaMod");
     if (SDL_SetTextureBlendMode(handle, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) != 0)
         logSdlError("SDL_SetTextureBlendMode");
@@ -287,7 +302,8 @@ void Renderer::drawPending(const Pending& p, const std::vector<SDL_Rect>& visibl
     SDL_Rect clip{p.clip[0], p.clip[1], p.clip[2], p.clip[3]};
     if (SDL_RenderSetClipRect(sdl_, p.clipped ? &clip : nullptr) != 0) logSdlError("SDL_RenderSetClipRect");
     SDL_FRect dst{p.dst[0], p.dst[1], p.dst[2], p.dst[3]};
-    int failed = p.flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(p.flip))
+    int failed = p.flip ? SDL_RenderCopyExF(sdl_, handle, nullptr, &dst, 0, nullptr,
+                                            static_cast<SDL_RendererFlip>(p.flip))
                         : SDL_RenderCopyF(sdl_, handle, nullptr, &dst);
     if (failed != 0) logSdlError("SDL_RenderCopyF");
 }

@@ -8,7 +8,8 @@
 namespace stage::blend {
 
 bool prepare(SDL_Surface* source, Color4B tint, int width, int height, Prepared& out) {
-    if (!source || source->format->format != SDL_PIXELFORMAT_RGBA32 || width <= 0 || height <= 0) return false;
+    if (!source || source->format->format != SDL_PIXELFORMAT_RGBA32 || width <= 0 || height <= 0)
+        return false;
     SDL_Surface* image = source;
     if (width != source->w || height != source->h) {
         image = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -68,7 +69,9 @@ void draw(const Prepared& image, SDL_Surface* target, int x, int y) {
 void fill(SDL_Surface* target, int x, int y, int width, int height, uint32_t pixel) {
     bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     for (int row = 0; row < height; ++row) {
-        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y + row) * target->pitch) + x;
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                              size_t(y + row) * target->pitch) +
+                  x;
         std::fill_n(d, width, pixel);
     }
     if (locked) SDL_UnlockSurface(target);

@@ -44,8 +44,8 @@ std::string cappedText(const std::string& utf8) {
         std::string head = text.substr(0, cutPoint(text, 40));
         for (char& c : head)
             if (c == '\n' || c == '\r') c = ' ';
-        logWarning("text: a label's text of %zu bytes is cut to its first %zu bytes (\"%s...\")", utf8.size(), cut,
-            head.c_str());
+        logWarning("text: a label's text of %zu bytes is cut to its first %zu bytes (\"%s...\")", utf8.size(),
+                   cut, head.c_str());
     }
     return text;
 }
@@ -225,8 +225,9 @@ void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
     int x1 = std::min(source->w, canvas->w - x), y1 = std::min(source->h, canvas->h - y);
     // Offsets in size_t: a row times the pitch passes INT_MAX long before a canvas is refused.
     for (int row = y0; row < y1; ++row) {
-        auto* src = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) +
-                                                      static_cast<size_t>(row) * static_cast<size_t>(source->pitch));
+        auto* src =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(source->pixels) +
+                                              static_cast<size_t>(row) * static_cast<size_t>(source->pitch));
         auto* dst = static_cast<uint8_t*>(canvas->pixels) +
                     static_cast<size_t>(row + y) * static_cast<size_t>(canvas->pitch);
         for (int col = x0; col < x1; ++col) {
@@ -289,8 +290,8 @@ Texture* TextEngine::render(const TextLayout& layout, const TextStyle& style, fl
     // part that fits is drawn instead, from the top left, as a scroll view would show it.
     int side = maxCanvasSide();
     if (width > side || height > side) {
-        logWarning("text: a %dx%d text canvas is cut to %dx%d, the largest texture the renderer takes", width, height,
-            std::min(width, side), std::min(height, side));
+        logWarning("text: a %dx%d text canvas is cut to %dx%d, the largest texture the renderer takes", width,
+                   height, std::min(width, side), std::min(height, side));
         width = std::min(width, side);
         height = std::min(height, side);
     }

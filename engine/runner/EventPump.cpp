@@ -75,7 +75,8 @@ bool EventPump::poll() {
                     if (stage::View* view = director->getOpenGLView()) view->refreshDrawableSize();
                 }
                 // A still screen is not drawn again by itself; the window's pixels may be gone.
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     director->setNeedsDraw();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:

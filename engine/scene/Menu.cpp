@@ -11,9 +11,15 @@ MenuItem::MenuItem() {
     setCascadeOpacityEnabled(true);
 }
 
-void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
-void MenuItem::selected() { selected_ = true; }
-void MenuItem::unselected() { selected_ = false; }
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
+void MenuItem::selected() {
+    selected_ = true;
+}
+void MenuItem::unselected() {
+    selected_ = false;
+}
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
@@ -22,7 +28,9 @@ void MenuItem::activate() {
     callback(this);
 }
 
-Rect MenuItem::touchBox() const { return worldBounds(); }
+Rect MenuItem::touchBox() const {
+    return worldBounds();
+}
 
 void MenuItem::describe(NodeInfo& info) const {
     info.enabled = enabled_;
@@ -74,8 +82,10 @@ void MenuItemImage::setEnabled(bool enabled) {
 
 void MenuItemImage::updateImages() {
     Sprite* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
-    else if (selected_ && selectedImage_) shown = selectedImage_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
+    else if (selected_ && selectedImage_)
+        shown = selectedImage_;
     for (Sprite* image : {normal_, selectedImage_, disabled_})
         if (image) image->setVisible(image == shown);
 }
@@ -109,7 +119,9 @@ void MenuItemLabel::unselected() {
 
 // Menu.
 
-Menu* Menu::create() { return createAutoreleased(new Menu()); }
+Menu* Menu::create() {
+    return createAutoreleased(new Menu());
+}
 
 Menu* Menu::createWithItems(std::initializer_list<MenuItem*> items) {
     Menu* menu = create();

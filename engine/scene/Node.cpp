@@ -84,7 +84,9 @@ void Node::removeAllChildren() {
     while (!children_.empty()) removeChild(children_.back(), true);
 }
 
-void Node::changed() { Director::getInstance()->setNeedsDraw(); }
+void Node::changed() {
+    Director::getInstance()->setNeedsDraw();
+}
 
 // Steps that set the same value every frame (a list at rest, a readout) must not cost a frame.
 template <class T>
@@ -94,9 +96,15 @@ static void assign(T& field, const T& value) {
     Node::changed();
 }
 
-void Node::setPosition(const Vec2& position) { assign(position_, position); }
-void Node::setAnchorPoint(const Vec2& anchor) { assign(anchor_, anchor); }
-void Node::setContentSize(const Size& size) { assign(contentSize_, size); }
+void Node::setPosition(const Vec2& position) {
+    assign(position_, position);
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    assign(anchor_, anchor);
+}
+void Node::setContentSize(const Size& size) {
+    assign(contentSize_, size);
+}
 void Node::setScale(float sx, float sy) {
     assign(scaleX_, sx);
     assign(scaleY_, sy);
@@ -139,9 +147,15 @@ void Node::setLocalZOrder(int z) {
     changed();
 }
 
-void Node::setVisible(bool visible) { assign(visible_, visible); }
-void Node::setCascadeColorEnabled(bool on) { assign(cascadeColor_, on); }
-void Node::setCascadeOpacityEnabled(bool on) { assign(cascadeOpacity_, on); }
+void Node::setVisible(bool visible) {
+    assign(visible_, visible);
+}
+void Node::setCascadeColorEnabled(bool on) {
+    assign(cascadeColor_, on);
+}
+void Node::setCascadeOpacityEnabled(bool on) {
+    assign(cascadeOpacity_, on);
+}
 
 bool Node::isVisibleOnStage() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -149,8 +163,12 @@ bool Node::isVisibleOnStage() const {
     return true;
 }
 
-void Node::setColor(const Color3B& color) { assign(color_, color); }
-void Node::setOpacity(uint8_t opacity) { assign(opacity_, opacity); }
+void Node::setColor(const Color3B& color) {
+    assign(color_, color);
+}
+void Node::setOpacity(uint8_t opacity) {
+    assign(opacity_, opacity);
+}
 
 void Node::onEnter() {
     running_ = true;

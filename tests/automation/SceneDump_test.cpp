@@ -70,7 +70,8 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
     Value d = dump();
     std::vector<std::string> keys;
     for (const auto& m : d.members) keys.push_back(m.first);
-    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "frames", "scene"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"visibleSize", "visibleOrigin", "audio", "settings", "frames",
+                                              "scene"}));
     EXPECT_EQ(d["visibleSize"].numbers(), (std::vector<double>{640, 1137.78}));
     EXPECT_EQ(d["visibleOrigin"].numbers(), (std::vector<double>{0, 0}));
     EXPECT_EQ(d["audio"]["music"].type, Value::Type::Null);
@@ -159,11 +160,11 @@ TEST_F(SceneDump, InvalidUtf8BecomesTheReplacementCharacter) {
     };
     const std::string r = "\xEF\xBF\xBD";  // U+FFFD
     const Case cases[] = {
-        {"ok \xFF end", "ok " + r + " end"},          // a byte that is never UTF-8
-        {"cut \xE5\x90", "cut " + r + r},             // a sequence cut short at the end
-        {"\xC0\xAF slash", r + r + " slash"},         // an overlong '/'
-        {"\xED\xA0\x80", r + r + r},                  // a surrogate
-        {"\x80 lone", r + " lone"},                   // a stray continuation byte
+        {"ok \xFF end", "ok " + r + " end"},                 // a byte that is never UTF-8
+        {"cut \xE5\x90", "cut " + r + r},                    // a sequence cut short at the end
+        {"\xC0\xAF slash", r + r + " slash"},                // an overlong '/'
+        {"\xED\xA0\x80", r + r + r},                         // a surrogate
+        {"\x80 lone", r + " lone"},                          // a stray continuation byte
         {"听力 \xF4\x90\x80\x80", "听力 " + r + r + r + r},  // past U+10FFFF
     };
     for (const Case& c : cases) {

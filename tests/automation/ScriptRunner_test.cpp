@@ -160,7 +160,9 @@ TEST(ScriptRunner, AJunkLineIsShownEscaped) {
         {"\x1b[2Jtap 1 2", "\\x1b[2Jtap 1 2"},
         {"tap\x07 1", "tap\\x07 1"},
         {"t\xFF\xFEp 1 2", "t\\xff\\xfep 1 2"},
-        {"\xC2\x9B" "31m", "\\xc2\\x9b31m"},  // the one-character CSI of C1
+        {"\xC2\x9B"
+         "31m",
+         "\\xc2\\x9b31m"},  // the one-character CSI of C1
         {"听 1 2", "听 1 2"},
     };
     Driver driver;

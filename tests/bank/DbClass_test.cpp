@@ -76,10 +76,10 @@ TEST_F(DbClassTest, UnreadablePackageLeavesNoWorkingCopyAndLaterRunsRecover) {
         c.make(packagePath());
         stage::LogCapture log;
         DbClass::initDB("english.sqlite");
-        std::vector<std::string> expected = {"正在拷贝english.sqlite数据库", "0",
-                                             "读取安装包中的english.sqlite数据库失败，不建立工作副本",
-                                             "打开数据库失败，错误码:14 ，错误原因:",
-                                             "打开数据库" + workPath() + "失败的原因:unable to open database file"};
+        std::vector<std::string> expected = {
+            "正在拷贝english.sqlite数据库", "0", "读取安装包中的english.sqlite数据库失败，不建立工作副本",
+            "打开数据库失败，错误码:14 ，错误原因:",
+            "打开数据库" + workPath() + "失败的原因:unable to open database file"};
         EXPECT_EQ(log.lines(), expected);
         EXPECT_FALSE(fs::exists(workPath()));
         EXPECT_EQ(pDB, nullptr);
@@ -277,7 +277,8 @@ TEST_F(DbClassTest, ADamagedWorkingCopyIsCopiedAgainOnceAndItsRowsComeBack) {
         {"bit rot", [](const std::string& w) { overwrite(w, 4096, 64); }},
         {"emptied table", [](const std::string& w) { exec(w, "delete from mp3"); }},
         {"dropped table", [](const std::string& w) { exec(w, "drop table zarnik"); }},
-        {"a directory", [](const std::string& w) {
+        {"a directory",
+         [](const std::string& w) {
              fs::remove(w);
              fs::create_directories(w + "/inside");
          }},
@@ -319,7 +320,8 @@ TEST_F(DbClassTest, AServedImageAnswersQueriesWithoutFiles) {
         DbClass::initDB("english.sqlite");
         if (i == 0) first = pDB;
         EXPECT_EQ(pDB, first) << "one connection for every query";
-        EXPECT_EQ(query("select filename from mp3 order by id"), (DbClass::Table{{"201406a1"}, {"201406a2"}}));
+        EXPECT_EQ(query("select filename from mp3 order by id"),
+                  (DbClass::Table{{"201406a1"}, {"201406a2"}}));
         DbClass::closeDB();
         EXPECT_EQ(pDB, nullptr);
     }

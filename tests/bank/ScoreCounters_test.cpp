@@ -65,7 +65,10 @@ TEST_F(ScoreCountersTest, AMarkingEventAddsAllItsCountsAtOnce) {
     const Case cases[] = {
         {"a Section A answer, wrong", Section::A, {false}, {0, 0, 0, 1, 0, 0}},
         {"a Section B conversation, two of three right", Section::B, {true, false, true}, {0, 2, 0, 0, 3, 0}},
-        {"a Section C passage, three of five right", Section::C, {true, true, false, true, false}, {0, 0, 3, 0, 0, 5}},
+        {"a Section C passage, three of five right",
+         Section::C,
+         {true, true, false, true, false},
+         {0, 0, 3, 0, 0, 5}},
         {"nothing answered", Section::B, {}, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

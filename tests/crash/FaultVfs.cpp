@@ -136,10 +136,25 @@ int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
 void install() {
     if (realVfs) return;
     realVfs = sqlite3_vfs_find(nullptr);
-    methods = sqlite3_io_methods{3,         xClose,       xRead,     xWrite,     xTruncate,
-                                 xSync,     xFileSize,    xLock,     xUnlock,    xCheckReservedLock,
-                                 xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock,
-                                 xShmBarrier, xShmUnmap,  xFetch,    xUnfetch};
+    methods = sqlite3_io_methods{3,
+                                 xClose,
+                                 xRead,
+                                 xWrite,
+                                 xTruncate,
+                                 xSync,
+                                 xFileSize,
+                                 xLock,
+                                 xUnlock,
+                                 xCheckReservedLock,
+                                 xFileControl,
+                                 xSectorSize,
+                                 xDeviceCharacteristics,
+                                 xShmMap,
+                                 xShmLock,
+                                 xShmBarrier,
+                                 xShmUnmap,
+                                 xFetch,
+                                 xUnfetch};
     memset(&vfs, 0, sizeof vfs);
     vfs.iVersion = 2;
     vfs.szOsFile = static_cast<int>(sizeof(File));

@@ -138,8 +138,10 @@ TEST_F(ScoreKill, KillsWhileAnsweringAndClearingLeaveWholeStatesAndLoseNoAcknowl
         bool open = false;
         ssize_t n = sizeof op;
         while (round % 2 == 1 && (n = read(fds[0], &op, sizeof op)) == sizeof op) {
-            if (!op.done) pending = op, open = true;
-            else confirmed = apply(confirmed, op), open = false, ++acknowledged;
+            if (!op.done)
+                pending = op, open = true;
+            else
+                confirmed = apply(confirmed, op), open = false, ++acknowledged;
             if (op.done) break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
@@ -148,8 +150,10 @@ TEST_F(ScoreKill, KillsWhileAnsweringAndClearingLeaveWholeStatesAndLoseNoAcknowl
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child stopped on its own";
         ++kills;
         while (n == sizeof op && (n = read(fds[0], &op, sizeof op)) == sizeof op) {
-            if (!op.done) pending = op, open = true;
-            else confirmed = apply(confirmed, op), open = false, ++acknowledged;
+            if (!op.done)
+                pending = op, open = true;
+            else
+                confirmed = apply(confirmed, op), open = false, ++acknowledged;
         }
         close(fds[0]);
 
@@ -164,9 +168,10 @@ TEST_F(ScoreKill, KillsWhileAnsweringAndClearingLeaveWholeStatesAndLoseNoAcknowl
     // Every other round waits for one acknowledged event, however slow the disk.
     EXPECT_GE(acknowledged, kKills / 2) << "the children hardly answered before being killed";
     EXPECT_GT(inFlight, 0) << "no kill landed inside an event";
-    std::printf("answer/clear kills: %d; events acknowledged: %d; kills inside an event: %d (of which "
-                "stored: %d); acknowledged events lost: 0\n",
-                kills, acknowledged, inFlight, inFlightKept);
+    std::printf(
+        "answer/clear kills: %d; events acknowledged: %d; kills inside an event: %d (of which "
+        "stored: %d); acknowledged events lost: 0\n",
+        kills, acknowledged, inFlight, inFlightKept);
 }
 
 TEST_F(ScoreKill, TwoInstancesAnsweringAtOnceLoseNothing) {
@@ -240,8 +245,8 @@ TEST_F(ScoreKill, AKillAtEveryWriteCallOfAClearLeavesAllOldOrAllZero) {
         int status = wait(child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "call " << k << " was not reached";
         Counts now = restartAndRead();
-        ASSERT_TRUE(now == old || now == Counts{}) << "killed at write call " << k << " of " << calls << ": "
-                                                   << show(now);
+        ASSERT_TRUE(now == old || now == Counts{})
+            << "killed at write call " << k << " of " << calls << ": " << show(now);
         zeroed += now == Counts{};
     }
     std::printf("clear: %ld write calls, a kill at each: %ld all old, %d all zero, 0 torn\n", calls,
@@ -276,7 +281,8 @@ TEST_F(ScoreKill, OnARealFullDiskAndThenAReadOnlyOneNothingSavedIsLostAndTheStud
     const std::filesystem::path tiny = dir / "tiny";
     std::filesystem::create_directories(tiny);
     if (mount("tmpfs", tiny.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
-        GTEST_SKIP() << "no mount rights here (" << strerror(errno) << "); the injected failures above stand in";
+        GTEST_SKIP() << "no mount rights here (" << strerror(errno)
+                     << "); the injected failures above stand in";
     struct Unmount {
         std::string at;
         ~Unmount() { umount2(at.c_str(), MNT_DETACH); }

@@ -34,7 +34,8 @@ TEST(SettingsStore, ValuesSurviveARestart) {
     EXPECT_EQ(store.getIntegerForKey("DO_A", 0), 7);
     EXPECT_EQ(store.getIntegerForKey("RIGHT_A", 0), -3);
     EXPECT_FALSE(store.getBoolForKey("Effect", true));
-    EXPECT_EQ(store.entries(), (std::map<std::string, std::string>{{"DO_A", "7"}, {"Effect", "false"}, {"RIGHT_A", "-3"}}));
+    EXPECT_EQ(store.entries(),
+              (std::map<std::string, std::string>{{"DO_A", "7"}, {"Effect", "false"}, {"RIGHT_A", "-3"}}));
     store.setPath("");
     std::filesystem::remove_all(dir);
 }
@@ -147,13 +148,23 @@ TEST(SettingsStore, AnOldSettingsFileIsImportedOnceKeepingItsValidLines) {
         int skipped;
     };
     const Case cases[] = {
-        {"clean", "# quorvel settings v1\nDO_A=10\nRIGHT_A=4\nEffect=false\n",
-         {{"DO_A", "10"}, {"RIGHT_A", "4"}, {"Effect", "false"}}, 0},
-        {"no final newline", "# quorvel settings v1\nDO_A=10\nRIGHT_A=4", {{"DO_A", "10"}, {"RIGHT_A", "4"}}, 0},
+        {"clean",
+         "# quorvel settings v1\nDO_A=10\nRIGHT_A=4\nEffect=false\n",
+         {{"DO_A", "10"}, {"RIGHT_A", "4"}, {"Effect", "false"}},
+         0},
+        {"no final newline",
+         "# quorvel settings v1\nDO_A=10\nRIGHT_A=4",
+         {{"DO_A", "10"}, {"RIGHT_A", "4"}},
+         0},
         {"CRLF", "# quorvel settings v1\r\nDO_A=10\r\nRIGHT_A=4\r\n", {{"DO_A", "10"}, {"RIGHT_A", "4"}}, 0},
-        {"one junk line", "# quorvel settings v1\nDO_A=10\n\x01\x02 junk\nRIGHT_A=4\n",
-         {{"DO_A", "10"}, {"RIGHT_A", "4"}}, 1},
-        {"a bad value", "# quorvel settings v1\nDO_A=abc\nRIGHT_A=4\nDO_B=99999999999\n", {{"RIGHT_A", "4"}}, 2},
+        {"one junk line",
+         "# quorvel settings v1\nDO_A=10\n\x01\x02 junk\nRIGHT_A=4\n",
+         {{"DO_A", "10"}, {"RIGHT_A", "4"}},
+         1},
+        {"a bad value",
+         "# quorvel settings v1\nDO_A=abc\nRIGHT_A=4\nDO_B=99999999999\n",
+         {{"RIGHT_A", "4"}},
+         2},
     };
     SettingsStore& store = *SettingsStore::getInstance();
     for (const Case& c : cases) {
@@ -163,7 +174,8 @@ TEST(SettingsStore, AnOldSettingsFileIsImportedOnceKeepingItsValidLines) {
         store.setPath((dir / "user.sqlite").string());
         EXPECT_EQ(store.entries(), c.kept) << c.name;
         int reported = 0;
-        for (const auto& line : capture.lines()) reported += line.find("is not a setting") != std::string::npos;
+        for (const auto& line : capture.lines())
+            reported += line.find("is not a setting") != std::string::npos;
         EXPECT_EQ(reported, c.skipped) << c.name;
         EXPECT_TRUE(std::filesystem::exists(dir / "settings.txt")) << c.name << ": the backup is kept";
 

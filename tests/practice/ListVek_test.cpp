@@ -7,12 +7,12 @@
 #include "bank/GrownBank.h"
 #include "bank/TestSet.h"
 #include "base/Log.h"
-#include "render/Renderer.h"
 #include "practice/MainPage.h"
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "practice/PracticeFixture.h"
+#include "render/Renderer.h"
 #include "shell/Tags.h"
 #include "ui/Text.h"
 
@@ -249,7 +249,8 @@ TEST_F(LargeListTest, TheListDrawsAndOffersTouchesOnlyToTheRowsInView) {
         if (bottom) list->getListView()->jumpToBottom();
         director()->setNeedsDraw();
         driver.frames(1);
-        return Count{stage::Renderer::getInstance()->drawCalls(), director()->touchOwnersTopmostFirst().size()};
+        return Count{stage::Renderer::getInstance()->drawCalls(),
+                     director()->touchOwnersTopmostFirst().size()};
     };
     for (bool bottom : {false, true}) {
         SCOPED_TRACE(bottom ? "at the bottom" : "at the top");

@@ -1,5 +1,7 @@
 // The font locator's remembered answers: used while they stand, replaced when anything they rest on
 // changed, and never worse than asking fontconfig afresh.
+#include "render/FontLocator.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "render/FontLocator.h"
 
 using stage::fonts::FontFile;
 using stage::fonts::FontLocator;
@@ -108,8 +108,10 @@ TEST_F(FontAnswers, ALaterRunTakesTheRememberedAnswerUntilWhatItRestsOnChanges) 
          },
          false},
         {"the configuration's stamp differs", [](std::vector<std::string>& l) { l[1] += "|changed"; }, false},
-        {"the file is of another format", [](std::vector<std::string>& l) { l[0] = "something else"; }, false},
-        {"a line is cut short", [](std::vector<std::string>& l) {
+        {"the file is of another format", [](std::vector<std::string>& l) { l[0] = "something else"; },
+         false},
+        {"a line is cut short",
+         [](std::vector<std::string>& l) {
              for (std::string& line : l)
                  if (line.rfind("cjk\t", 0) == 0) line = "cjk\t/nonexistent";
          },

@@ -1,4 +1,6 @@
 // The renderer on a software surface: point-to-pixel mapping, clipping, textures, tint and flips.
+#include "render/Renderer.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 
 #include "base/Log.h"
 #include "render/RegionDraw.h"
-#include "render/Renderer.h"
 #include "render/Text.h"
 #include "render/Texture.h"
 
@@ -348,8 +349,7 @@ TEST(Renderer, DrawsHiddenByLaterOpaqueFillsLeaveTheSamePicture) {
              r.drawTexture(t, Rect(8, 6, 20, 14), orange);
              r.fillRect(Rect(0, 0, 40, 40), glass);
          }},
-        {"a clear, then nothing",
-         [&](Renderer& r) { r.clear(Color4B(10, 20, 30, 255)); }},
+        {"a clear, then nothing", [&](Renderer& r) { r.clear(Color4B(10, 20, 30, 255)); }},
         {"a region drawn straight to SDL lands above what waits",
          [&](Renderer& r) {
              r.fillRect(Rect(0, 0, 64, 48), orange);

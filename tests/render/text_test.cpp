@@ -1,4 +1,6 @@
 // Text layout through the public TextEngine: font lookup, line breaking, measuring, UTF-8 handling.
+#include "render/Text.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "render/Text.h"
 #include "render/Texture.h"
 
 using namespace stage;

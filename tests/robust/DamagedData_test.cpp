@@ -10,8 +10,8 @@
 #include "platform/FileUtils.h"
 #include "robust/RunningApp.h"
 #include "scene/Director.h"
-#include "shell/UserDataNotice.h"
 #include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 
 namespace fs = std::filesystem;
 using robust::RunningApp;

@@ -82,9 +82,9 @@ TEST_F(RecordFrameTest, ABarStaysBetweenTheAxisAndTheTopBar) {
     };
     const float topBarEdge = 960 - 100;
     const Case cases[] = {
-        {70, 10, topBarEdge},             // 700 %: up to the top bar, not through it
-        {6, 5, 495 + 1.2f * 300},         // 120 %: above the 100 % line, as the share says
-        {-3, 4, 495},                     // a negative share: nothing below the axis
+        {70, 10, topBarEdge},      // 700 %: up to the top bar, not through it
+        {6, 5, 495 + 1.2f * 300},  // 120 %: above the 100 % line, as the share says
+        {-3, 4, 495},              // a negative share: nothing below the axis
         {2147483647, 1, topBarEdge},
         {-2147483647, 1, 495},
     };

@@ -252,7 +252,8 @@ TEST_F(ScrollViewTest, OnlyTheChildrenInTheWindowAreDrawn) {
     struct Case {
         float offset;
         int drawn;
-    } cases[] = {{kTop, 7}, {kTop + 50, 8}, {kTop + 100, 7}, {0, 7}};  // +100: the first band meets the top edge
+    } cases[] = {
+        {kTop, 7}, {kTop + 50, 8}, {kTop + 100, 7}, {0, 7}};  // +100: the first band meets the top edge
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         view->setInnerContainerPosition(Vec2(0, c.offset));
