@@ -463,17 +463,8 @@ private:
     bool startExact(double from, double to, bool loop) {
         if (!decode()) return false;
         Mix_HaltMusic();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            from_ = std::min(frameAt(from), frames());
-            to_ = to > from ? std::max(frameAt(to), from_) : 0;
-            loop_ = loop;
-            moveTo(from_);
-            playing_ = true;
-            paused_ = false;
-            ended_ = false;
-        }
-        toExact();
+        size_t first = std::min(frameAt(from), frames());
+        takeOver(first, to > from ? std::max(frameAt(to), first) : 0, loop, first, false);
         return true;
     }
     // The stream, playing or paused, goes on exactly where it is now.
@@ -483,18 +474,22 @@ private:
         bool paused = Mix_PausedMusic() != 0;
         double at = std::max(0.0, Mix_GetMusicPosition(music_));
         Mix_HaltMusic();
+        takeOver(0, 0, streamLoop_, std::min(frameAt(at), frames()), paused);
+        return true;
+    }
+    // The hook plays the decoded file from here on: its span, loop and the frame to go on from.
+    void takeOver(size_t from, size_t to, bool loop, size_t at, bool paused) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            from_ = 0;
-            to_ = 0;
-            loop_ = streamLoop_;
-            moveTo(std::min(frameAt(at), frames()));
+            from_ = from;
+            to_ = to;
+            loop_ = loop;
+            moveTo(at);
             playing_ = true;
             paused_ = paused;
             ended_ = false;
         }
         toExact();
-        return true;
     }
     void toExact() {
         if (exact_) return;
