@@ -60,25 +60,13 @@ void EventDispatcher::dispatch(TouchPhase phase, Touch& touch,
         std::vector<std::function<void(const Touch&)>> watchers;
         for (auto& [key, watcher] : watchers_) watchers.push_back(watcher);
         for (auto& watcher : watchers) watcher(touch);
-        for (const void* owner : ownersTopmostFirst) {
-            auto it = byOwner_.find(owner);
-            if (it == byOwner_.end()) continue;
-            // Copy: a callback may add or remove listeners.
-            std::vector<TouchListener*> list = it->second;
-            for (auto* l : list) l->retain();
-            bool swallowed = false;
-            for (auto* listener : list) {
-                if (swallowed || listener->removed_ || !listener->enabled_ || !listener->onTouchBegan)
-                    continue;
-                if (listener->onTouchBegan(&touch)) {
-                    listener->retain();
-                    claimed_.push_back(listener);
-                    if (listener->swallow_) swallowed = true;
-                }
-            }
-            for (auto* l : list) l->release();
-            if (swallowed) break;
-        }
+        // A claim that swallows hides the touch from everything below it.
+        offerTopmostFirst(ownersTopmostFirst, [&](TouchListener* listener) {
+            if (!listener->onTouchBegan || !listener->onTouchBegan(&touch)) return false;
+            listener->retain();
+            claimed_.push_back(listener);
+            return listener->swallow_;
+        });
         return;
     }
     std::vector<TouchListener*> claimed = claimed_;
@@ -110,18 +98,25 @@ void EventDispatcher::dispatch(TouchPhase phase, Touch& touch,
 
 bool EventDispatcher::dispatchWheel(Vec2 at, float notches,
                                     const std::vector<const void*>& ownersTopmostFirst) {
+    return offerTopmostFirst(ownersTopmostFirst, [&](TouchListener* listener) {
+        return listener->onWheel && listener->onWheel(at, notches);
+    });
+}
+
+template <typename Offer>
+bool EventDispatcher::offerTopmostFirst(const std::vector<const void*>& ownersTopmostFirst, Offer offer) {
     for (const void* owner : ownersTopmostFirst) {
         auto it = byOwner_.find(owner);
         if (it == byOwner_.end()) continue;
         std::vector<TouchListener*> list = it->second;
         for (auto* l : list) l->retain();
-        bool taken = false;
+        bool stopped = false;
         for (auto* listener : list) {
-            if (taken || listener->removed_ || !listener->enabled_ || !listener->onWheel) continue;
-            taken = listener->onWheel(at, notches);
+            if (stopped || listener->removed_ || !listener->enabled_) continue;
+            stopped = offer(listener);
         }
         for (auto* l : list) l->release();
-        if (taken) return true;
+        if (stopped) return true;
     }
     return false;
 }

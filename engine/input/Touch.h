@@ -96,6 +96,11 @@ public:
     void removeBeganWatcher(int key);
 
 private:
+    // Offers an event to the live, enabled listeners of each owner, topmost first, until `offer`
+    // says it stops there; true if it did. The lists are held: a callback may add or remove listeners.
+    template <typename Offer>
+    bool offerTopmostFirst(const std::vector<const void*>& ownersTopmostFirst, Offer offer);
+
     std::map<const void*, std::vector<TouchListener*>> byOwner_;
     std::vector<TouchListener*> claimed_;
     std::map<int, std::function<void(const Touch&)>> watchers_;
