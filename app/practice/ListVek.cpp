@@ -54,14 +54,9 @@ bool ListVek::init() {
     auto* director = Director::getInstance();
     visibleSize = director->getVisibleSize();
     visibleOrigin = director->getVisibleOrigin();
-    const Vec2 backAt(visibleOrigin.x + 60, visibleOrigin.y + 50);
 
     screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
-    Menu* menu = Menu::create();
-    screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
-    menu->setPosition(0, 0);
-    addChild(menu, 4);
-    screen::addButtonLabel(this, "Back", backAt);
+    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
 
     initList();
     return true;

@@ -72,6 +72,15 @@ MenuItemImage* addBarButton(Node* screen, Menu* menu, Vec2 at, MenuItem::Callbac
     return item;
 }
 
+void addBackBar(Node* screen, Vec2 origin, MenuItem::Callback onBack) {
+    const Vec2 backAt(origin.x + 60, origin.y + 50);
+    Menu* menu = Menu::create();
+    addBarButton(screen, menu, backAt, std::move(onBack));
+    menu->setPosition(0, 0);
+    screen->addChild(menu, 4);
+    addButtonLabel(screen, "Back", backAt);
+}
+
 Node* addBottomPanel(Node* screen, int z, int tag, float width, float bandHeight, float fontSize,
                      const std::vector<PanelEntry>& entries) {
     Node* panel = Node::create();

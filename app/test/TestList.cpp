@@ -43,15 +43,9 @@ bool TestList::init() {
     auto* director = Director::getInstance();
     visibleSize = director->getVisibleSize();
     visibleOrigin = director->getVisibleOrigin();
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
 
     screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
-    const Vec2 backAt(ox + 60, oy + 50);
-    Menu* menu = Menu::create();
-    screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
-    menu->setPosition(0, 0);
-    addChild(menu, 4);
-    screen::addButtonLabel(this, "Back", backAt);
+    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
 
     initList();
     return true;

@@ -43,12 +43,7 @@ bool WrongBookScreen::init() {
     addChild(screen::label("错题本", screen::kBoldFont, 40,
                            Vec2(ox + visibleSize.width / 2, oy + visibleSize.height - 50)),
              5);
-    const Vec2 backAt(ox + 60, oy + 50);
-    Menu* menu = Menu::create();
-    screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
-    menu->setPosition(0, 0);
-    addChild(menu, 4);
-    screen::addButtonLabel(this, "Back", backAt);
+    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
 
     items = WrongBook::items();
     initList();
