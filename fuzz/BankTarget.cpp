@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzStage.h"  // fail
+#include "SqliteHeap.h"
 #include "bank/BankQuery.h"
 #include "bank/CueLoader.h"
 #include "bank/DbClass.h"
@@ -78,6 +79,7 @@ bool fuzzing::drawEveryInput = false;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
+        fuzzing::sqliteheap::install();
         stage::logsink::setQuiet(true);
         return true;
     }();

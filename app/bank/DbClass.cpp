@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -296,6 +297,9 @@ void execLogged(const std::string& sql, const char* success, const char* failure
 
 namespace {
 sqlite3* imageDb = nullptr;  // the connection serveImage holds, or null
+// The longest value a served image may hold: its own size, within these bounds.
+constexpr size_t kImageValueFloor = size_t{1} << 16;
+constexpr size_t kImageValueCeiling = size_t{1} << 30;
 }  // namespace
 
 void DbClass::stopServingImage() {
@@ -316,6 +320,11 @@ bool DbClass::serveImage(const unsigned char* bytes, size_t size) {
         result = sqlite3_deserialize(imageDb, "main", size ? const_cast<unsigned char*>(bytes) : &none,
                                      static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
                                      SQLITE_DESERIALIZE_READONLY);
+    // No value in the image can be longer than the image: a damaged record claiming more is
+    // refused as too big before SQLite allocates and clears what it claims.
+    if (result == SQLITE_OK)
+        sqlite3_limit(imageDb, SQLITE_LIMIT_LENGTH,
+                      static_cast<int>(std::clamp<size_t>(size, kImageValueFloor, kImageValueCeiling)));
     if (result != SQLITE_OK) {
         stage::logWarning(kOpenFailed, result, "");
         stage::logWarning("打开数据库%s失败的原因:%s", ":memory:", sqlite3_errstr(result));

@@ -16,6 +16,12 @@ std::vector<FILE*> g_files;
 bool g_quiet = false;
 LogLevel g_terminalLevel = LogLevel::Debug;
 
+// Whether a line at `level` reaches anyone: the terminal, a log file or a capture. A line nobody
+// hears is not even formatted.
+bool heard(LogLevel level) {
+    return (!g_quiet && level >= g_terminalLevel) || !g_files.empty() || g_capture;
+}
+
 std::string formatv(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
@@ -55,10 +61,12 @@ void logLine(const std::string& raw, LogLevel level) {
 }
 
 void logv(const char* format, va_list args) {
+    if (!heard(LogLevel::Debug)) return;
     logLine(formatv(format, args));
 }
 
 void log(const char* format, ...) {
+    if (!heard(LogLevel::Debug)) return;
     va_list args;
     va_start(args, format);
     logv(format, args);
@@ -66,6 +74,7 @@ void log(const char* format, ...) {
 }
 
 void logWarning(const char* format, ...) {
+    if (!heard(LogLevel::Warning)) return;
     va_list args;
     va_start(args, format);
     logLine(formatv(format, args), LogLevel::Warning);
@@ -73,6 +82,7 @@ void logWarning(const char* format, ...) {
 }
 
 void logError(const char* format, ...) {
+    if (!heard(LogLevel::Error)) return;
     va_list args;
     va_start(args, format);
     logLine(formatv(format, args), LogLevel::Error);
@@ -80,6 +90,7 @@ void logError(const char* format, ...) {
 }
 
 void logAt(LogLevel level, const char* format, ...) {
+    if (!heard(level)) return;
     va_list args;
     va_start(args, format);
     logLine(formatv(format, args), level);
