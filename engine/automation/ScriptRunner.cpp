@@ -23,8 +23,9 @@ struct Syntax {
     const char* usage;
 };
 
-const std::map<std::string, Syntax>& commandTable() {
-    static const std::map<std::string, Syntax> table = {
+// Looked up by a view of the line: std::less<> compares without making a string of the name.
+const std::map<std::string, Syntax, std::less<>>& commandTable() {
+    static const std::map<std::string, Syntax, std::less<>> table = {
         {"tap", {CommandKind::Tap, "tap X Y"}},
         {"press", {CommandKind::Press, "press X Y"}},
         {"move", {CommandKind::Move, "move X Y"}},
@@ -107,7 +108,7 @@ bool isSettingsKey(const std::string& key) {
 }
 
 // Fills `cmd` from the words after the command name; returns an empty string or what is wrong.
-std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& args, const std::string& rest) {
+std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& args, std::string_view rest) {
     switch (cmd.kind) {
         case CommandKind::Tap:
         case CommandKind::Press:
@@ -130,7 +131,7 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
         }
         case CommandKind::Type:
             if (rest.empty()) return "nothing to type";
-            cmd.text = rest;
+            cmd.text = std::string(rest);
             return {};
         case CommandKind::Key:
             if (args.size() != 1) return "wrong number of arguments";
@@ -232,20 +233,24 @@ bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& 
 
         size_t nameEnd = 0;
         while (nameEnd < line.size() && !isBlank(line[nameEnd])) ++nameEnd;
-        std::string name(line.substr(0, nameEnd));
+        std::string_view name = line.substr(0, nameEnd);
         auto it = commandTable().find(name);
         if (it == commandTable().end()) {
-            error = {number, std::string(raw), "unknown command \"" + name + "\""};
+            error = {number, std::string(raw), "unknown command \"" + std::string(name) + "\""};
             return false;
         }
         ScriptCommand cmd;
         cmd.kind = it->second.kind;
         cmd.line = number;
         // Typed text keeps its spaces: everything after the one separator counts, up to the line's end.
-        std::string rest;
+        std::string_view rest;
         size_t start = raw.find(name) + name.size();
         if (start < raw.size()) rest = raw.substr(start + 1);
-        words(line.substr(nameEnd), args);
+        // Typed text and file names are the rest of the line; only the other commands take words.
+        if (cmd.kind == CommandKind::Type || cmd.kind == CommandKind::Shot || cmd.kind == CommandKind::Dump)
+            args.clear();
+        else
+            words(line.substr(nameEnd), args);
         std::string problem = readArguments(cmd, args, rest);
         if (!problem.empty()) {
             error = {number, std::string(raw), problem + " (usage: " + it->second.usage + ")"};
