@@ -131,9 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stored = stored || c.kind == CommandKind::Setting;
     }
     // Emptied rather than reopened: opening runs the store's checks and creates its tables anew.
-    if (stored)
-        stage::SettingsStore::getInstance()->transaction([](sqlite3* db) {
+    if (stored) {
+        bool emptied = stage::SettingsStore::getInstance()->transaction([](sqlite3* db) {
             return sqlite3_exec(db, "delete from settings", nullptr, nullptr, nullptr) == SQLITE_OK;
         });
+        check(emptied, "the stored keys could not be removed");
+    }
     return 0;
 }
