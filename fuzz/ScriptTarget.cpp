@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "FuzzStage.h"
+#include "SqliteHeap.h"
 #include "automation/ScriptRunner.h"
 #include "platform/SettingsStore.h"
 
@@ -21,6 +23,12 @@ namespace {
 // Frames a script may ask for and still be played: "wait 86400" is a valid line, and a day of
 // frames per input would be a hang as far as fuzzing goes. Longer scripts are only parsed.
 constexpr double kMaxFrames = 30;
+// A dump (a file written) and a setting (a transaction) take the time of dozens of frames of an
+// empty stage, and libFuzzer keeps any input that runs a command more often than before: counted
+// as one frame each, they filled a grown corpus with scripts of up to thirty dumps, each script as
+// slow as a thousand frames. Counted so, a played script holds at most three dumps.
+constexpr double kDumpFrames = 10;
+constexpr double kSettingFrames = 3;
 
 void check(bool ok, const char* what) {
     if (!ok) fuzzing::fail("script", what);
@@ -41,6 +49,12 @@ double framesOf(const std::vector<ScriptCommand>& commands) {
                 break;
             case CommandKind::Frames:
                 frames += c.count;
+                break;
+            case CommandKind::Dump:
+                frames += kDumpFrames;
+                break;
+            case CommandKind::Setting:
+                frames += kSettingFrames;
                 break;
             default:
                 frames += 1;
@@ -68,7 +82,13 @@ std::string outDir;  // where shots and dumps go; removed at exit
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!runStage) runStage = new fuzzing::Stage(64, 96);
+    if (!runStage) {
+        fuzzing::sqliteheap::install();
+        runStage = new fuzzing::Stage(64, 96);
+        // The store kept in memory for the whole run: on disk, every stored key is a transaction
+        // synced to a file, and every input after one that stored must open (and check) a new file.
+        stage::SettingsStore::getInstance()->setPath(":memory:");
+    }
     fuzzing::tearDownAtExit(runStage);
     if (outDir.empty()) {
         outDir =
@@ -102,16 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int code = runner.run(commands, "fuzz.txt");
     check(code == ScriptRunner::kOk || code == ScriptRunner::kFailed, "a parsed script was refused");
     // Nothing an input leaves may slow the next one down: the files it wrote, the keys it stored.
+    // A file is removed once however often the script wrote it.
+    std::set<std::string> written;
     bool stored = false;
     for (const ScriptCommand& c : commands) {
-        if (c.kind == CommandKind::Shot || c.kind == CommandKind::Dump)
+        if ((c.kind == CommandKind::Shot || c.kind == CommandKind::Dump) && written.insert(c.text).second)
             std::remove(runner.outputPath(c.text).c_str());
         stored = stored || c.kind == CommandKind::Setting;
     }
+    // Emptied rather than reopened: opening runs the store's checks and creates its tables anew.
     if (stored) {
-        stage::SettingsStore& store = *stage::SettingsStore::getInstance();
-        store.reload();  // closed first, then its files go
-        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((store.path() + suffix).c_str());
+        bool emptied = stage::SettingsStore::getInstance()->transaction([](sqlite3* db) {
+            return sqlite3_exec(db, "delete from settings", nullptr, nullptr, nullptr) == SQLITE_OK;
+        });
+        check(emptied, "the stored keys could not be removed");
     }
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "automation/Driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -152,9 +155,16 @@ bool Driver::shot(const std::string& pngPath) {
 bool Driver::dump(const std::string& jsonPath) const {
     ensureParentDir(jsonPath);
     std::string text = dump();
-    FILE* f = fopen(jsonPath.c_str(), "wb");
-    bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && fclose(f) != 0) ok = false;
+    // Written in one go from the text itself: a stdio stream would only copy it through a buffer.
+    int fd = ::open(jsonPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (!ok) logWarning("driver: cannot write the scene dump %s (%s)", jsonPath.c_str(), strerror(errno));
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "automation/ScriptRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "base/Log.h"
 #include "render/Utf8.h"
@@ -21,8 +23,9 @@ struct Syntax {
     const char* usage;
 };
 
-const std::map<std::string, Syntax>& commandTable() {
-    static const std::map<std::string, Syntax> table = {
+// Looked up by a view of the line: std::less<> compares without making a string of the name.
+const std::map<std::string, Syntax, std::less<>>& commandTable() {
+    static const std::map<std::string, Syntax, std::less<>> table = {
         {"tap", {CommandKind::Tap, "tap X Y"}},
         {"press", {CommandKind::Press, "press X Y"}},
         {"move", {CommandKind::Move, "move X Y"}},
@@ -48,15 +51,25 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string w;
-    while (in >> w) out.push_back(w);
-    return out;
+// What separates arguments: white space as the C locale has it (a line holds no '\n' by now).
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::string trim(const std::string& s) {
+// Into `out`, which one parse reuses for every line.
+void words(std::string_view text, std::vector<std::string>& out) {
+    out.clear();
+    for (size_t pos = 0;;) {
+        while (pos < text.size() && isSpace(text[pos])) ++pos;
+        if (pos == text.size()) return;
+        size_t end = pos;
+        while (end < text.size() && !isSpace(text[end])) ++end;
+        out.emplace_back(text.substr(pos, end - pos));
+        pos = end;
+    }
+}
+
+std::string_view trim(std::string_view s) {
     size_t a = 0, b = s.size();
     while (a < b && isBlank(s[a])) ++a;
     while (b > a && isBlank(s[b - 1])) --b;
@@ -95,7 +108,7 @@ bool isSettingsKey(const std::string& key) {
 }
 
 // Fills `cmd` from the words after the command name; returns an empty string or what is wrong.
-std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& args, const std::string& rest) {
+std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& args, std::string_view rest) {
     switch (cmd.kind) {
         case CommandKind::Tap:
         case CommandKind::Press:
@@ -105,6 +118,7 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
             size_t want = cmd.kind == CommandKind::Drag ? 4 : 2;
             if (args.size() != want && !(cmd.kind == CommandKind::Drag && args.size() == 5))
                 return "wrong number of arguments";
+            cmd.points.reserve(want);
             for (size_t i = 0; i < want; ++i) {
                 float v = 0;
                 if (!toFloat(args[i], v)) return "not a coordinate: \"" + args[i] + "\"";
@@ -117,7 +131,7 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
         }
         case CommandKind::Type:
             if (rest.empty()) return "nothing to type";
-            cmd.text = rest;
+            cmd.text = std::string(rest);
             return {};
         case CommandKind::Key:
             if (args.size() != 1) return "wrong number of arguments";
@@ -126,6 +140,7 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
             return {};
         case CommandKind::Wheel: {
             if (args.size() != 3) return "wrong number of arguments";
+            cmd.points.reserve(2);
             for (size_t i = 0; i < 2; ++i) {
                 float v = 0;
                 if (!toFloat(args[i], v)) return "not a coordinate: \"" + args[i] + "\"";
@@ -152,7 +167,7 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
             return {};
         case CommandKind::Shot:
         case CommandKind::Dump: {
-            std::string file = trim(rest);
+            std::string file(trim(rest));
             const char* ext = cmd.kind == CommandKind::Shot ? ".png" : ".json";
             if (file.empty()) return "missing file name";
             if (!endsWith(file, ext)) return std::string("the file name must end in ") + ext;
@@ -203,33 +218,42 @@ ScriptRunner::ScriptRunner(Driver& driver, std::string outputDir)
 bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& commands,
                          ScriptError& error) {
     commands.clear();
-    std::istringstream in(source);
-    std::string raw;
+    // Lines are looked at in place; only a command's own words are copied out.
+    const std::string_view text(source);
+    std::vector<std::string> args;
     int number = 0;
-    while (std::getline(in, raw)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
         ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        std::string line = trim(raw);
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        std::string_view line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
 
         size_t nameEnd = 0;
         while (nameEnd < line.size() && !isBlank(line[nameEnd])) ++nameEnd;
-        std::string name = line.substr(0, nameEnd);
+        std::string_view name = line.substr(0, nameEnd);
         auto it = commandTable().find(name);
         if (it == commandTable().end()) {
-            error = {number, raw, "unknown command \"" + name + "\""};
+            error = {number, std::string(raw), "unknown command \"" + std::string(name) + "\""};
             return false;
         }
         ScriptCommand cmd;
         cmd.kind = it->second.kind;
         cmd.line = number;
         // Typed text keeps its spaces: everything after the one separator counts, up to the line's end.
-        std::string rest;
+        std::string_view rest;
         size_t start = raw.find(name) + name.size();
         if (start < raw.size()) rest = raw.substr(start + 1);
-        std::string problem = readArguments(cmd, words(line.substr(nameEnd)), rest);
+        // Typed text and file names are the rest of the line; only the other commands take words.
+        if (cmd.kind == CommandKind::Type || cmd.kind == CommandKind::Shot || cmd.kind == CommandKind::Dump)
+            args.clear();
+        else
+            words(line.substr(nameEnd), args);
+        std::string problem = readArguments(cmd, args, rest);
         if (!problem.empty()) {
-            error = {number, raw, problem + " (usage: " + it->second.usage + ")"};
+            error = {number, std::string(raw), problem + " (usage: " + it->second.usage + ")"};
             return false;
         }
         commands.push_back(std::move(cmd));

@@ -429,16 +429,17 @@ bool SettingsStore::hasKey(const std::string& key) {
 
 std::map<std::string, std::string> SettingsStore::entries() {
     std::map<std::string, std::string> out;
-    read([&](sqlite3* db) {
-        sqlite3_exec(
-            db, "select key, value from settings",
-            [](void* context, int, char** values, char**) {
-                (*static_cast<std::map<std::string, std::string>*>(context))[values[0] ? values[0] : ""] =
-                    values[1] ? values[1] : "";
-                return 0;
-            },
-            &out, nullptr);
-    });
+    // A single statement reads from one state of the database by itself: a transaction around it
+    // would add two statements to every scene dump and change nothing.
+    if (!db()) return out;
+    sqlite3_exec(
+        db_, "select key, value from settings",
+        [](void* context, int, char** values, char**) {
+            (*static_cast<std::map<std::string, std::string>*>(context))[values[0] ? values[0] : ""] =
+                values[1] ? values[1] : "";
+            return 0;
+        },
+        &out, nullptr);
     return out;
 }
 

@@ -30,6 +30,9 @@ void Director::setOpenGLView(View* view) {
 void Director::syncRenderer() {
     Renderer& renderer = *Renderer::getInstance();
     if (!view_) return;
+    // A view that draws nothing has nothing to attach, and the renderer let go of the last one when
+    // it came: checking its size at every frame would attach nothing again and again.
+    if (!view_->sdlRenderer() && !renderer.attached()) return;
     if (renderer.sdl() != view_->sdlRenderer() || renderer.pixelWidth() != view_->pixelWidth() ||
         renderer.pixelHeight() != view_->pixelHeight() || renderer.pointScale() != view_->pointScale()) {
         renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale(),

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ParseGood,
     testing::Values(GoodLine{"tap 320 480", CommandKind::Tap, {320, 480}, "", 0, 0},
                     GoodLine{"  tap\t10.5  -3  ", CommandKind::Tap, {10.5f, -3}, "", 0, 0},
+                    GoodLine{"tap 1\v2\f", CommandKind::Tap, {1, 2}, "", 0, 0},
                     GoodLine{"press 1 2\r", CommandKind::Press, {1, 2}, "", 0, 0},
                     GoodLine{"move 3 4", CommandKind::Move, {3, 4}, "", 0, 0},
                     GoodLine{"release 5 6", CommandKind::Release, {5, 6}, "", 0, 0},
@@ -77,6 +78,28 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"foreground", CommandKind::Foreground, {}, "", 0, 0},
                     GoodLine{"setting DO_A 7", CommandKind::Setting, {}, "DO_A", 0, 7},
                     GoodLine{"setting RIGHT_C -2", CommandKind::Setting, {}, "RIGHT_C", 0, -2}));
+
+TEST(ScriptRunner, LinesAreNumberedAsAnEditorShowsThem) {
+    struct Case {
+        const char* script;
+        std::vector<int> lines;  // of the commands read
+    } cases[] = {
+        {"", {}},
+        {"\n\n", {}},
+        {"frames 1", {1}},
+        {"frames 1\n", {1}},
+        {"frames 1\r\n\r\n# note\r\nframes 2", {1, 4}},
+        {"\n  \t\nframes 1\n\nframes 2\n\n", {3, 5}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        ASSERT_TRUE(ScriptRunner::parse(c.script, commands, error)) << c.script << ": " << error.message;
+        std::vector<int> lines;
+        for (const ScriptCommand& command : commands) lines.push_back(command.line);
+        EXPECT_EQ(lines, c.lines) << c.script;
+    }
+}
 
 struct BadLine {
     const char* line;
@@ -299,13 +322,25 @@ TEST_F(ScriptRun, ShotsAndDumpsLandInTheOutputDir) {
     EXPECT_NE(text.find("\"visibleSize\": [640, 960]"), std::string::npos);
 }
 
-TEST_F(ScriptRun, AShotThatCannotBeWrittenFailsTheRunAtItsLine) {
+TEST_F(ScriptRun, AShotOrDumpThatCannotBeWrittenFailsTheRunAtItsLine) {
     // A file where the output dir should be.
     std::ofstream(session_.dataDir() + "/blocker") << "x";
-    ScriptRunner runner(driver_, session_.dataDir() + "/blocker");
-    LogCapture log;
-    EXPECT_EQ(runner.runSource("frames 1\nshot a.png\nframes 1\n", "s.txt"), ScriptRunner::kFailed);
-    EXPECT_EQ(runner.lastError().rfind("s.txt:2: ", 0), 0u) << runner.lastError();
+    for (const char* line : {"shot a.png", "dump a.json"}) {
+        ScriptRunner runner(driver_, session_.dataDir() + "/blocker");
+        LogCapture log;
+        EXPECT_EQ(runner.runSource(std::string("frames 1\n") + line + "\nframes 1\n", "s.txt"),
+                  ScriptRunner::kFailed);
+        EXPECT_EQ(runner.lastError().rfind("s.txt:2: ", 0), 0u) << runner.lastError();
+    }
+}
+
+TEST_F(ScriptRun, ADumpReplacesAnOlderLongerFileWhole) {
+    std::filesystem::create_directories(out_);
+    std::ofstream(out_ + "/state.json") << std::string(1 << 16, 'x');
+    ASSERT_EQ(run("dump state.json\n"), 0) << error_;
+    std::ifstream dump(out_ + "/state.json", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, driver_.dump());
 }
 
 }  // namespace

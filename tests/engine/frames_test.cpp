@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "platform/View.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "scene/Action.h"
@@ -118,6 +119,26 @@ TEST_F(FrameTest, AStoppedLoopTicksAndDrawsNothingAndRestartingDrawsOnce) {
     EXPECT_EQ(director()->frameCount(), ticked);
     director()->startAnimation();
     EXPECT_EQ(drawnOver(10), 1u);
+}
+
+// A view without a renderer (how the fuzz targets run pages) ticks without drawing; what changed
+// meanwhile is drawn as soon as a drawing view is back.
+TEST_F(FrameTest, AViewWithoutARendererDrawsNothingAndTheNextDrawingViewShowsWhatChanged) {
+    View* drawing = director()->getOpenGLView();
+    drawing->retain();
+    View* undrawn = View::createNull(640, 960);
+    undrawn->setDesignResolutionSize(640, 960, ResolutionPolicy::FixedWidth);
+    director()->setOpenGLView(undrawn);
+    sprite_->setColor(Color3B(224, 58, 62));
+    unsigned ticked = director()->frameCount();
+    EXPECT_EQ(drawnOver(10), 0u);
+    EXPECT_EQ(director()->frameCount(), ticked + 10);
+    EXPECT_FALSE(Renderer::getInstance()->attached());
+
+    director()->setOpenGLView(drawing);
+    drawing->release();
+    EXPECT_EQ(drawnOver(10), 1u);
+    EXPECT_EQ(pixelAt(100, 960 - 100), Color4B(224, 58, 62, 255));
 }
 
 // A one-colour image is drawn as a fill of its tinted colour: exactly the pixels of the image.
