@@ -139,6 +139,8 @@ public:
     void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
     bool culls(const Node* child) const;
     bool culls(const Node* child, const Transform& ownToParent) const;
+    // False for a node that never had a touch listener (true ones may have lost theirs since).
+    bool mayHaveTouchListeners() const { return hasListeners_; }
 
     // Something that is drawn changed: the director draws the next frame. Every setter of what a
     // node draws calls it, so a screen at rest costs no drawing.
