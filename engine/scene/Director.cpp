@@ -136,14 +136,18 @@ bool Director::drawScene() {
 static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     const std::vector<Node*>& sorted = node->childrenInOrder();
+    // The culling test needs the node's own transform: made once for all its children.
+    const bool culling = node->cullsChildrenToParent() && node->getParent();
+    const Transform own = culling ? node->nodeToParentTransform() : Transform();
+    auto offered = [&](const Node* child) { return !culling || !node->culls(child, own); };
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
-        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
+        if (offered(sorted[i])) collectOwners(sorted[i], out);
     // The flag first: most nodes never had a listener, and the dispatcher's lookup is the dearer test.
     if (node->mayHaveTouchListeners() && EventDispatcher::getInstance()->hasListeners(node))
         out.push_back(node);
     for (; i < sorted.size(); ++i)
-        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
+        if (offered(sorted[i])) collectOwners(sorted[i], out);
 }
 
 std::vector<const void*> Director::touchOwnersTopmostFirst() const {
@@ -197,7 +201,7 @@ bool Director::handleWheel(Vec2 at, float notches) {
 
 static void collectVisible(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
-    std::vector<Node*> sorted = node->sortedChildren();
+    const std::vector<Node*>& sorted = node->childrenInOrder();
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectVisible(sorted[i], out);
     out.push_back(node);
