@@ -70,11 +70,14 @@ int canvasSide(float points, float pixelsPerPoint) {
 }
 
 // A laid-out text's characters, one array per field: a label's text is capped far below 4 GiB, so
-// byte offsets fit 32 bits, and a few flat arrays cost a fraction of one array of structs.
+// byte offsets fit 32 bits, and a few flat arrays cost a fraction of one array of structs. The
+// engine keeps one set and refills it for every layout, so a page of labels allocates none.
 struct Chars {
     std::vector<uint32_t> codepoints;
-    std::vector<uint32_t> starts;  // where each character's bytes start, and the text's size last
-    std::vector<char> breaks;      // libunibreak's verdict after each character
+    std::vector<uint32_t> starts;    // where each character's bytes start, and the text's size last
+    std::vector<char> breaks;        // libunibreak's verdict after each character
+    std::vector<utf32_t> breakable;  // the codepoints as libunibreak takes them
+    std::vector<float> offsets;      // the width of the text before each character, and in all last
     size_t size() const { return codepoints.size(); }
 };
 
@@ -100,12 +103,13 @@ std::string expandTabs(std::string text) {
     return out;
 }
 
-Chars decode(const std::string& text) {
-    Chars chars;
+void decode(const std::string& text, Chars& chars) {
+    chars.codepoints.clear();
+    chars.starts.clear();
+    chars.breakable.clear();
     chars.codepoints.reserve(text.size());
     chars.starts.reserve(text.size() + 1);
-    std::vector<utf32_t> breakable;
-    breakable.reserve(text.size());
+    chars.breakable.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
         chars.starts.push_back(static_cast<uint32_t>(pos));
         uint32_t c;
@@ -113,14 +117,13 @@ Chars decode(const std::string& text) {
         chars.codepoints.push_back(c);
         // libunibreak takes U+FFFF for the end of the text and asserts when more follows; the
         // noncharacter breaks like the replacement character it is drawn as.
-        breakable.push_back(c == 0xFFFF ? utf8::kReplacement : c);
+        chars.breakable.push_back(c == 0xFFFF ? utf8::kReplacement : c);
     }
     chars.starts.push_back(static_cast<uint32_t>(text.size()));
     // The breaks come from the codepoints decoded here, so they follow the same characters the
     // layout counts whatever the bytes are.
-    chars.breaks.resize(breakable.size());
-    set_linebreaks_utf32(breakable.data(), breakable.size(), nullptr, chars.breaks.data());
-    return chars;
+    chars.breaks.resize(chars.breakable.size());
+    set_linebreaks_utf32(chars.breakable.data(), chars.breakable.size(), nullptr, chars.breaks.data());
 }
 
 std::vector<uint32_t> decodeLine(const std::string& line) {
@@ -145,9 +148,10 @@ bool isLineBreakChar(uint32_t c) {
 // Greedy line filling over the break opportunities of one text.
 class LineBreaker {
 public:
-    LineBreaker(const std::string& text, const Chars& chars, fonts::GlyphTable& glyphs, float size,
-                float wrap, TextLayout& out)
-        : text_(text), chars_(chars), wrap_(wrap), out_(out) {
+    LineBreaker(const std::string& text, Chars& chars, fonts::GlyphTable& glyphs, float size, float wrap,
+                TextLayout& out)
+        : text_(text), chars_(chars), offsets_(chars.offsets), wrap_(wrap), out_(out) {
+        offsets_.clear();
         offsets_.reserve(chars.size() + 1);
         offsets_.push_back(0);
         for (uint32_t c : chars.codepoints)
@@ -208,7 +212,7 @@ private:
 
     const std::string& text_;
     const Chars& chars_;
-    std::vector<float> offsets_;
+    std::vector<float>& offsets_;
     float wrap_;
     TextLayout& out_;
     size_t start_ = 0, lastBreak_ = 0;
@@ -254,6 +258,7 @@ void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
 
 struct TextEngine::Impl {
     fonts::FontLibrary fonts;
+    Chars chars;
 };
 
 TextEngine* TextEngine::getInstance() {
@@ -279,7 +284,8 @@ TextLayout TextEngine::layout(const std::string& utf8, const TextStyle& style) {
     out.lineHeight = static_cast<float>(fonts.metrics(style.font, pixelSizeFor(style.size)).lineSkip);
     if (utf8.empty()) return out;
     std::string text = expandTabs(cappedText(utf8));
-    Chars chars = decode(text);
+    Chars& chars = impl_->chars;
+    decode(text, chars);
     float wrap = std::isfinite(style.wrapWidth) ? std::max(0.0f, style.wrapWidth) : 0;
     LineBreaker(text, chars, fonts.glyphs(style.font), style.size, wrap, out).run();
     float widest =
