@@ -46,6 +46,14 @@ int paperIn() {
     return TestSet::getTests()[0].id;
 }
 
+bool schemaReadable() {
+    DbClass::Table table;
+    DbClass::initDB(BankQuery::kDatabase);
+    DbClass::selectTable("select 1 from sqlite_master limit 0", table);
+    DbClass::closeDB();
+    return result == 0;
+}
+
 void lookUpAudio(const std::string& name, bool cues) {
     BankQuery::audioSeconds(name);
     if (cues) CueLoader::getCuesByAudio(name);
@@ -85,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     if (!DbClass::serveImage(data, size)) return 0;
+    // Every query reads the schema before anything else. When it cannot be read, every later query
+    // fails the same way, each reading it again, so one loader's failure stands for all of them.
+    if (!schemaReadable()) {
+        check(ModeA_ques::getQuesBySet(TestSet::getTests()[0].id).empty(),
+              "Section A records from a database whose schema cannot be read");
+        return 0;
+    }
     loadPaper(paperIn());
     // The connection stays for the next input, which replaces its database; nothing reads the
     // bytes of this one after it returns.

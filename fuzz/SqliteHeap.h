@@ -36,10 +36,8 @@
 namespace fuzzing::sqliteheap {
 
 // The heap is not what a run explores: its branches are left out of the coverage map.
-#if defined(__has_attribute)
-#if __has_attribute(no_sanitize_coverage)
-#define QUORVEL_NO_COVERAGE __attribute__((no_sanitize_coverage))
-#endif
+#if defined(__clang__)
+#define QUORVEL_NO_COVERAGE __attribute__((no_sanitize("coverage")))
 #endif
 #ifndef QUORVEL_NO_COVERAGE
 #define QUORVEL_NO_COVERAGE
@@ -73,9 +71,15 @@ QUORVEL_NO_COVERAGE inline int classOf(size_t total) {
     return (64 - __builtin_clzll(static_cast<unsigned long long>(total - 1))) - kMinShift;
 }
 
-inline size_t classBytes(uint32_t c) { return size_t{1} << (c + kMinShift); }
-inline void* payload(Header* h) { return h + 1; }
-inline Header* headerOf(void* p) { return static_cast<Header*>(p) - 1; }
+inline size_t classBytes(uint32_t c) {
+    return size_t{1} << (c + kMinShift);
+}
+inline void* payload(Header* h) {
+    return h + 1;
+}
+inline Header* headerOf(void* p) {
+    return static_cast<Header*>(p) - 1;
+}
 
 QUORVEL_NO_COVERAGE inline void* xMalloc(int n) {
     if (n <= 0) return nullptr;
@@ -105,7 +109,9 @@ QUORVEL_NO_COVERAGE inline void xFree(void* p) {
     freeLists[h->sizeClass] = h;
 }
 
-QUORVEL_NO_COVERAGE inline int xSize(void* p) { return p ? static_cast<int>(headerOf(p)->requested) : 0; }
+QUORVEL_NO_COVERAGE inline int xSize(void* p) {
+    return p ? static_cast<int>(headerOf(p)->requested) : 0;
+}
 
 QUORVEL_NO_COVERAGE inline void* xRealloc(void* p, int n) {
     if (!p) return xMalloc(n);
@@ -130,8 +136,12 @@ QUORVEL_NO_COVERAGE inline void* xRealloc(void* p, int n) {
     return q;
 }
 
-inline int xRoundup(int n) { return (n + 7) & ~7; }
-inline int xInit(void*) { return SQLITE_OK; }
+inline int xRoundup(int n) {
+    return (n + 7) & ~7;
+}
+inline int xInit(void*) {
+    return SQLITE_OK;
+}
 inline void xShutdown(void*) {}
 
 // Before SQLite's first use in the process; a second call does nothing.
@@ -139,7 +149,7 @@ inline void install() {
     static bool done = false;
     if (done) return;
     done = true;
-    static const sqlite3_mem_methods methods = {xMalloc, xFree,   xRealloc,  xSize,
+    static const sqlite3_mem_methods methods = {xMalloc,  xFree, xRealloc,  xSize,
                                                 xRoundup, xInit, xShutdown, nullptr};
     const int rc[] = {
         sqlite3_config(SQLITE_CONFIG_SINGLETHREAD),

@@ -8,8 +8,20 @@ std::string& replace_all_distinct(std::string& str, const std::string& from, con
         stage::log("replace_all_distinct: empty pattern, text left unchanged");
         return str;
     }
-    for (size_t pos = str.find(from); pos != std::string::npos; pos = str.find(from, pos + to.size()))
-        str.replace(pos, from.size(), to);
+    size_t pos = str.find(from);
+    if (pos == std::string::npos) return str;
+    // One pass into a new text: replacing in place moves the rest of the text at every match,
+    // which made a long text with many breaks quadratic.
+    std::string out;
+    out.reserve(str.size());
+    size_t done = 0;
+    for (; pos != std::string::npos; pos = str.find(from, done)) {
+        out.append(str, done, pos - done);
+        out += to;
+        done = pos + from.size();
+    }
+    out.append(str, done, std::string::npos);
+    str.swap(out);
     return str;
 }
 
