@@ -157,6 +157,17 @@ TEST(TextLayout, InvisibleCharactersLeaveTheLineText) {
     }
 }
 
+// Recent glyphs are found by codepoint modulo 256: characters that share a slot (',' and 听, 'A' and
+// Ł) keep their own advances however they alternate.
+TEST(TextLayout, CharactersSharingAGlyphSlotKeepTheirOwnWidths) {
+    for (auto [a, b] : {std::pair<std::string, std::string>{",", "听"}, {"A", "\xc5\x81"}}) {
+        float wa = widthOf(a), wb = widthOf(b);
+        EXPECT_GT(std::abs(wa - wb), 1.0f) << a << b;
+        EXPECT_NEAR(widthOf(a + b + a + b + b), 2 * wa + 3 * wb, 0.01f) << a << b;
+        EXPECT_FLOAT_EQ(widthOf(a), wa) << a;
+    }
+}
+
 TEST(TextLayout, UnwrappedWidthIsTheWidestLineAndHeightCountsLines) {
     TextLayout l = layoutOf("short\na much longer line\nmid");
     ASSERT_EQ(l.lines.size(), 3u);
