@@ -8,6 +8,7 @@
 // loaders read them. See make_corpus.py, which writes the real database's records this way.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,10 @@ public:
     bool more() const { return pos_ < size_; }
     std::string text() {
         size_t start = pos_;
-        while (pos_ < size_ && data_[pos_] != '\0') ++pos_;
+        // memchr rather than a loop: a comparison hook on every byte of a long text cost more than
+        // the text's layout, and a NUL is no value the fuzzer needs to be told about.
+        const void* end = std::memchr(data_ + start, '\0', size_ - start);
+        pos_ = end ? static_cast<size_t>(static_cast<const char*>(end) - data_) : size_;
         std::string out(data_ + start, pos_ - start);
         if (pos_ < size_) ++pos_;
         return out;

@@ -51,6 +51,13 @@ bool EventDispatcher::hasListeners(const void* owner) const {
     return byOwner_.count(owner) != 0;
 }
 
+std::vector<const void*> EventDispatcher::claimingOwners() const {
+    std::vector<const void*> owners;
+    for (const TouchListener* listener : claimed_)
+        if (!listener->removed_) owners.push_back(listener->owner_);
+    return owners;
+}
+
 void EventDispatcher::dispatch(TouchPhase phase, Touch& touch,
                                const std::vector<const void*>& ownersTopmostFirst) {
     if (phase == TouchPhase::Began) {

@@ -81,7 +81,12 @@ public:
     void removeListenersForOwner(const void* owner);
     bool hasListeners(const void* owner) const;
 
-    // `ownersTopmostFirst`: the owners that may receive this touch, in reverse drawing order.
+    // The owners of the live claims on the current touch, in claiming order: the only listeners a
+    // move, end or cancel reaches. Owners whose listeners were removed are left out (they may be gone).
+    std::vector<const void*> claimingOwners() const;
+
+    // `ownersTopmostFirst`: the owners that may receive this touch, in reverse drawing order (only a
+    // began touch reads it; the later phases go to the claims).
     void dispatch(TouchPhase phase, Touch& touch, const std::vector<const void*>& ownersTopmostFirst);
     // Offers a wheel to the listeners topmost first until one takes it; true if one did.
     bool dispatchWheel(Vec2 at, float notches, const std::vector<const void*>& ownersTopmostFirst);

@@ -26,8 +26,11 @@ bool invisible(uint32_t c) {
 }
 
 const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
+    size_t slot = c % kRecentSlots;
+    if (recent_[slot] && recentCodepoints_[slot] == c) return *recent_[slot];
+    recentCodepoints_[slot] = c;
     auto it = glyphs_.find(c);
-    if (it != glyphs_.end()) return it->second;
+    if (it != glyphs_.end()) return *(recent_[slot] = &it->second);
     Glyph g;
     if (invisible(c)) {
         g.advance = 0;
@@ -42,7 +45,7 @@ const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
         if (TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) != 0) advance = 0;
         g.advance = static_cast<float>(advance) / kReferenceSize;
     }
-    return glyphs_.emplace(c, g).first->second;
+    return *(recent_[slot] = &glyphs_.emplace(c, g).first->second);
 }
 
 FontLibrary::FontLibrary() {
@@ -70,7 +73,7 @@ GlyphTable& FontLibrary::glyphs(const std::string& systemName) {
 }
 
 TTF_Font* FontLibrary::font(const std::string& systemName, Face face, int pixelSize) {
-    FontFile file = fileOf(systemName, face);
+    const FontFile& file = fileOf(systemName, face);
     return file.empty() ? nullptr : open(file, pixelSize);
 }
 
@@ -86,15 +89,16 @@ LineMetrics FontLibrary::metrics(const std::string& systemName, int pixelSize) {
     return m;
 }
 
-FontFile FontLibrary::fileOf(const std::string& systemName, Face face) {
-    FontFile primary = fileFor(systemName);
+const FontFile& FontLibrary::fileOf(const std::string& systemName, Face face) {
+    static const FontFile none;
+    const FontFile& primary = fileFor(systemName);
     if (face == Face::Primary) return primary;
-    FontFile fallback = fallbackFile();
+    const FontFile& fallback = fallbackFile();
     // A CJK face asked for by name is its own fallback.
-    return fallback == primary ? FontFile() : fallback;
+    return fallback == primary ? none : fallback;
 }
 
-FontFile FontLibrary::fileFor(const std::string& systemName) {
+const FontFile& FontLibrary::fileFor(const std::string& systemName) {
     auto it = resolved_.find(systemName);
     if (it != resolved_.end()) return it->second;
     FontFile file = systemName.empty() ? FontFile() : locator_.find(systemName);
@@ -106,11 +110,10 @@ FontFile FontLibrary::fileFor(const std::string& systemName) {
             log("text: font \"%s\" is not installed; using %s", systemName.c_str(), file.path.c_str());
         }
     }
-    resolved_[systemName] = file;
-    return file;
+    return resolved_[systemName] = file;
 }
 
-FontFile FontLibrary::fallbackFile() {
+const FontFile& FontLibrary::fallbackFile() {
     if (fallbackResolved_) return fallback_;
     fallbackResolved_ = true;
     bool hasCjk = false;
@@ -141,8 +144,7 @@ const FontLibrary::Mapped& FontLibrary::mapped(const std::string& path) {
 }
 
 TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
-    auto key = std::make_pair(file, pixelSize);
-    auto it = open_.find(key);
+    auto it = open_.find(std::pair<const FontFile&, int>(file, pixelSize));
     if (it != open_.end()) return it->second;
     TTF_Font* font = nullptr;
     if (ttfReady_) {
@@ -159,7 +161,7 @@ TTF_Font* FontLibrary::open(const FontFile& file, int pixelSize) {
             logWarning("text: cannot open %s at %d px: %s", file.path.c_str(), pixelSize, TTF_GetError());
         }
     }
-    open_[key] = font;
+    open_.emplace(std::make_pair(file, pixelSize), font);
     return font;
 }
 

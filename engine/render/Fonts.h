@@ -1,6 +1,7 @@
 // The faces behind text: system font names resolved by the platform's font locator, SDL_ttf fonts opened once
 // per file and pixel size, and per-glyph advances cached so that layout never re-asks FreeType.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,12 @@ private:
     TTF_Font* primary_;
     TTF_Font* fallback_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
+    // The last glyph seen in each of a few slots, in front of the map: a layout asks once for every
+    // character of its text, and a text repeats few characters many times. The map's elements
+    // never move, so the pointers stay good.
+    static constexpr size_t kRecentSlots = 256;
+    std::array<uint32_t, kRecentSlots> recentCodepoints_{};
+    std::array<const Glyph*, kRecentSlots> recent_{};
 };
 
 struct LineMetrics {
@@ -56,11 +63,13 @@ public:
     // Without any font they are estimated from the size.
     LineMetrics metrics(const std::string& systemName, int pixelSize);
 
-    FontFile fileFor(const std::string& systemName);
-    FontFile fallbackFile();
+    // Both stay valid as long as the library: a label's layout asks for them every time, and a copy
+    // of each path was the dearer part of the asking.
+    const FontFile& fileFor(const std::string& systemName);
+    const FontFile& fallbackFile();
 
 private:
-    FontFile fileOf(const std::string& systemName, Face face);
+    const FontFile& fileOf(const std::string& systemName, Face face);
     TTF_Font* open(const FontFile& file, int pixelSize);
     struct Mapped {
         void* data = nullptr;
@@ -75,7 +84,16 @@ private:
     std::map<std::string, FontFile> resolved_;
     bool fallbackResolved_ = false;
     FontFile fallback_;
-    std::map<std::pair<FontFile, int>, TTF_Font*> open_;
+    // Found by a file and a size without copying the file's path.
+    struct OpenKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            if (a.second != b.second) return a.second < b.second;
+            return a.first < b.first;
+        }
+    };
+    std::map<std::pair<FontFile, int>, TTF_Font*, OpenKeyLess> open_;
     std::map<std::string, std::unique_ptr<GlyphTable>> tables_;
 };
 

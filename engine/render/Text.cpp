@@ -69,11 +69,16 @@ int canvasSide(float points, float pixelsPerPoint) {
     return pixels > INT32_MAX ? INT32_MAX : static_cast<int>(pixels);
 }
 
-struct Char {
-    uint32_t codepoint;
-    size_t byte;    // where its bytes start in the laid-out text
-    size_t length;  // its byte count
-    char breakAfter;
+// A laid-out text's characters, one array per field: a label's text is capped far below 4 GiB, so
+// byte offsets fit 32 bits, and a few flat arrays cost a fraction of one array of structs. The
+// engine keeps one set and refills it for every layout, so a page of labels allocates none.
+struct Chars {
+    std::vector<uint32_t> codepoints;
+    std::vector<uint32_t> starts;    // where each character's bytes start, and the text's size last
+    std::vector<char> breaks;        // libunibreak's verdict after each character
+    std::vector<utf32_t> breakable;  // the codepoints as libunibreak takes them
+    std::vector<float> offsets;      // the width of the text before each character, and in all last
+    size_t size() const { return codepoints.size(); }
 };
 
 int pixelSizeFor(float points) {
@@ -84,7 +89,7 @@ bool validSize(float size) {
     return std::isfinite(size) && size > 0;
 }
 
-std::string expandTabs(const std::string& text) {
+std::string expandTabs(std::string text) {
     if (text.find('\t') == std::string::npos) return text;
     std::string out;
     out.reserve(text.size() + 8);
@@ -98,26 +103,27 @@ std::string expandTabs(const std::string& text) {
     return out;
 }
 
-std::vector<Char> decode(const std::string& text) {
-    std::vector<Char> chars;
-    std::vector<utf32_t> codepoints;
-    chars.reserve(text.size());
-    codepoints.reserve(text.size());
+void decode(const std::string& text, Chars& chars) {
+    chars.codepoints.clear();
+    chars.starts.clear();
+    chars.breakable.clear();
+    chars.codepoints.reserve(text.size());
+    chars.starts.reserve(text.size() + 1);
+    chars.breakable.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
-        size_t start = pos;
+        chars.starts.push_back(static_cast<uint32_t>(pos));
         uint32_t c;
         utf8::next(text, pos, c);
-        chars.push_back({c, start, pos - start, 0});
+        chars.codepoints.push_back(c);
         // libunibreak takes U+FFFF for the end of the text and asserts when more follows; the
         // noncharacter breaks like the replacement character it is drawn as.
-        codepoints.push_back(c == 0xFFFF ? utf8::kReplacement : c);
+        chars.breakable.push_back(c == 0xFFFF ? utf8::kReplacement : c);
     }
+    chars.starts.push_back(static_cast<uint32_t>(text.size()));
     // The breaks come from the codepoints decoded here, so they follow the same characters the
     // layout counts whatever the bytes are.
-    std::vector<char> breaks(codepoints.size());
-    set_linebreaks_utf32(codepoints.data(), codepoints.size(), nullptr, breaks.data());
-    for (size_t i = 0; i < chars.size(); ++i) chars[i].breakAfter = breaks[i];
-    return chars;
+    chars.breaks.resize(chars.breakable.size());
+    set_linebreaks_utf32(chars.breakable.data(), chars.breakable.size(), nullptr, chars.breaks.data());
 }
 
 std::vector<uint32_t> decodeLine(const std::string& line) {
@@ -142,28 +148,28 @@ bool isLineBreakChar(uint32_t c) {
 // Greedy line filling over the break opportunities of one text.
 class LineBreaker {
 public:
-    LineBreaker(const std::string& text, const std::vector<Char>& chars, fonts::GlyphTable& glyphs,
-                float size, float wrap, TextLayout& out)
-        : text_(text), chars_(chars), wrap_(wrap), out_(out) {
+    LineBreaker(const std::string& text, Chars& chars, fonts::GlyphTable& glyphs, float size, float wrap,
+                TextLayout& out)
+        : text_(text), chars_(chars), offsets_(chars.offsets), wrap_(wrap), out_(out) {
+        offsets_.clear();
         offsets_.reserve(chars.size() + 1);
         offsets_.push_back(0);
-        for (const Char& c : chars) {
-            offsets_.push_back(offsets_.back() + glyphs.glyph(c.codepoint).advance * size);
-        }
+        for (uint32_t c : chars.codepoints)
+            offsets_.push_back(offsets_.back() + glyphs.glyph(c).advance * size);
     }
 
     void run() {
+        const std::vector<uint32_t>& codepoints = chars_.codepoints;
         size_t n = chars_.size();
         for (size_t i = 0; i < n; ++i) {
-            const Char& c = chars_[i];
-            if (wrap_ > 0 && c.codepoint != ' ') fit(i);
-            if (c.breakAfter == LINEBREAK_ALLOWBREAK) lastBreak_ = i + 1;
+            uint32_t c = codepoints[i];
+            char breakAfter = chars_.breaks[i];
+            if (wrap_ > 0 && c != ' ') fit(i);
+            if (breakAfter == LINEBREAK_ALLOWBREAK) lastBreak_ = i + 1;
             // libunibreak also reports a mandatory break after the last character of any text.
-            if (c.breakAfter == LINEBREAK_MUSTBREAK && (i + 1 < n || isLineBreakChar(c.codepoint))) {
-                emit(i + 1, false);
-            }
+            if (breakAfter == LINEBREAK_MUSTBREAK && (i + 1 < n || isLineBreakChar(c))) emit(i + 1, false);
         }
-        if (start_ < n || (n > 0 && isLineBreakChar(chars_[n - 1].codepoint))) emit(n, false);
+        if (start_ < n || (n > 0 && isLineBreakChar(codepoints[n - 1]))) emit(n, false);
     }
 
 private:
@@ -181,13 +187,22 @@ private:
     float width(size_t from, size_t to) const { return offsets_[to] - offsets_[from]; }
 
     void emit(size_t end, bool wrapped) {
+        const std::vector<uint32_t>& codepoints = chars_.codepoints;
         size_t last = end;
         if (wrapped) {
-            while (last > start_ && chars_[last - 1].codepoint == ' ') --last;
+            while (last > start_ && codepoints[last - 1] == ' ') --last;
         }
+        // The visible characters in runs: each run's bytes lie side by side in the text.
         std::string line;
-        for (size_t k = start_; k < last; ++k) {
-            if (!fonts::invisible(chars_[k].codepoint)) line.append(text_, chars_[k].byte, chars_[k].length);
+        line.reserve(chars_.starts[last] - chars_.starts[start_]);
+        for (size_t k = start_; k < last;) {
+            if (fonts::invisible(codepoints[k])) {
+                ++k;
+                continue;
+            }
+            size_t first = k;
+            while (k < last && !fonts::invisible(codepoints[k])) ++k;
+            line.append(text_, chars_.starts[first], chars_.starts[k] - chars_.starts[first]);
         }
         out_.lines.push_back(std::move(line));
         out_.lineWidths.push_back(width(start_, last));
@@ -196,8 +211,8 @@ private:
     }
 
     const std::string& text_;
-    const std::vector<Char>& chars_;
-    std::vector<float> offsets_;
+    const Chars& chars_;
+    std::vector<float>& offsets_;
     float wrap_;
     TextLayout& out_;
     size_t start_ = 0, lastBreak_ = 0;
@@ -243,6 +258,7 @@ void stamp(SDL_Surface* canvas, SDL_Surface* run, int x, int y) {
 
 struct TextEngine::Impl {
     fonts::FontLibrary fonts;
+    Chars chars;
 };
 
 TextEngine* TextEngine::getInstance() {
@@ -268,7 +284,8 @@ TextLayout TextEngine::layout(const std::string& utf8, const TextStyle& style) {
     out.lineHeight = static_cast<float>(fonts.metrics(style.font, pixelSizeFor(style.size)).lineSkip);
     if (utf8.empty()) return out;
     std::string text = expandTabs(cappedText(utf8));
-    std::vector<Char> chars = decode(text);
+    Chars& chars = impl_->chars;
+    decode(text, chars);
     float wrap = std::isfinite(style.wrapWidth) ? std::max(0.0f, style.wrapWidth) : 0;
     LineBreaker(text, chars, fonts.glyphs(style.font), style.size, wrap, out).run();
     float widest =

@@ -85,10 +85,19 @@ std::vector<std::string> utf8Chars(const std::string& text) {
 }
 
 std::string utf8Sanitize(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
+    // Nearly every text is valid already: find the first bad byte before copying piece by piece.
+    size_t pos = 0;
     uint32_t c;
-    for (size_t pos = 0; pos < text.size();) {
+    for (size_t at = 0; at < text.size(); at = pos)
+        if (!utf8::next(text, pos, c)) {
+            pos = at;
+            break;
+        }
+    if (pos >= text.size()) return text;
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(text, 0, pos);
+    while (pos < text.size()) {
         size_t start = pos;
         if (utf8::next(text, pos, c)) {
             out.append(text, start, pos - start);

@@ -139,12 +139,18 @@ bool Director::drawScene() {
 static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     const std::vector<Node*>& sorted = node->childrenInOrder();
+    // The culling test needs the node's own transform: made once for all its children.
+    const bool culling = node->cullsChildrenToParent() && node->getParent();
+    const Transform own = culling ? node->nodeToParentTransform() : Transform();
+    auto offered = [&](const Node* child) { return !culling || !node->culls(child, own); };
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
-        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
-    if (EventDispatcher::getInstance()->hasListeners(node)) out.push_back(node);
+        if (offered(sorted[i])) collectOwners(sorted[i], out);
+    // The flag first: most nodes never had a listener, and the dispatcher's lookup is the dearer test.
+    if (node->mayHaveTouchListeners() && EventDispatcher::getInstance()->hasListeners(node))
+        out.push_back(node);
     for (; i < sorted.size(); ++i)
-        if (!node->culls(sorted[i])) collectOwners(sorted[i], out);
+        if (offered(sorted[i])) collectOwners(sorted[i], out);
 }
 
 std::vector<const void*> Director::touchOwnersTopmostFirst() const {
@@ -165,13 +171,22 @@ void Director::handleTouch(TouchPhase phase, Vec2 at) {
         if (phase != TouchPhase::Moved) touchDown_ = false;
     }
     // Every node that may receive the touch stays alive until dispatch is done, even if a handler
-    // removes it.
+    // removes it. Only a began touch is offered down the drawing order; the later phases go to the
+    // listeners that claimed it, so their owners are all that needs holding, and the scene is not
+    // walked again for every move.
+    EventDispatcher* dispatcher = EventDispatcher::getInstance();
     std::vector<Node*> owners;
-    collectOwners(running_, owners);
+    if (phase == TouchPhase::Began) {
+        collectOwners(running_, owners);
+    } else {
+        for (const void* owner : dispatcher->claimingOwners())
+            owners.push_back(static_cast<Node*>(const_cast<void*>(owner)));
+    }
     for (Node* n : owners) n->retain();
     RefGuard<Scene> holdScene(running_);
-    std::vector<const void*> keys(owners.rbegin(), owners.rend());
-    EventDispatcher::getInstance()->dispatch(phase, touch_, keys);
+    std::vector<const void*> keys;
+    if (phase == TouchPhase::Began) keys.assign(owners.rbegin(), owners.rend());
+    dispatcher->dispatch(phase, touch_, keys);
     for (Node* n : owners) n->release();
 }
 
@@ -189,7 +204,7 @@ bool Director::handleWheel(Vec2 at, float notches) {
 
 static void collectVisible(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
-    std::vector<Node*> sorted = node->sortedChildren();
+    const std::vector<Node*>& sorted = node->childrenInOrder();
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectVisible(sorted[i], out);
     out.push_back(node);

@@ -137,8 +137,11 @@ public:
     // A long scrolled content: children whose boxes lie wholly outside the parent's box are neither
     // drawn nor offered touches (they draw within their own boxes, and the parent clips to its box).
     void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
+    bool cullsChildrenToParent() const { return cullToParent_; }
     bool culls(const Node* child) const;
     bool culls(const Node* child, const Transform& ownToParent) const;
+    // False for a node that never had a touch listener (true ones may have lost theirs since).
+    bool mayHaveTouchListeners() const { return hasListeners_; }
 
     // Something that is drawn changed: the director draws the next frame. Every setter of what a
     // node draws calls it, so a screen at rest costs no drawing.

@@ -165,6 +165,40 @@ TEST_F(SceneTest, HiddenNodesAndDeclinedTouchesGetNothingFurther) {
     EXPECT_EQ(log, (std::vector<std::string>{"declines:began"}));
 }
 
+// Past its beginning a touch belongs to its claims, whatever the scene became meanwhile: a claimer
+// hidden since still hears the end, one destroyed since is skipped safely, a node added since gets
+// nothing, and a claimer that removes itself in its end handler lives until the handler returns.
+TEST_F(SceneTest, ATouchEndsAtTheClaimsItBeganWith) {
+    std::vector<std::string> log;
+    Node* hidden = TouchRecorder::create(&log, "hidden", false);
+    Node* destroyed = TouchRecorder::create(&log, "destroyed", false);
+    bool died = false, aliveInHandler = false;
+    Probe* leaver = Probe::create(&died);
+    leaver->setContentSize(Size(640, 960));
+    TouchListener* l = TouchListener::create();
+    l->onTouchBegan = [&](Touch*) { return true; };
+    l->onTouchEnded = [&](Touch*) {
+        leaver->removeFromParent();
+        aliveInHandler = !died;
+        log.push_back("leaver:ended");
+    };
+    leaver->addTouchListener(l);
+    scene_->addChild(hidden, 0);
+    scene_->addChild(destroyed, 1);
+    scene_->addChild(leaver, 2);
+    frame();
+    director()->handleTouch(TouchPhase::Began, {10, 10});
+    hidden->setVisible(false);
+    destroyed->removeFromParent();
+    scene_->addChild(TouchRecorder::create(&log, "added", true), 3);
+    director()->handleTouch(TouchPhase::Moved, {20, 20});
+    director()->handleTouch(TouchPhase::Ended, {20, 20});
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"destroyed:began", "hidden:began", "leaver:ended", "hidden:ended"}));
+    EXPECT_TRUE(aliveInHandler);
+    EXPECT_TRUE(died);
+}
+
 TEST_F(SceneTest, ImageItemBoxIsTheUnscaledNormalImageCentredOnThePosition) {
     int hits = 0;
     Sprite* normal = Sprite::create("p100.png");

@@ -136,6 +136,38 @@ TEST(TextLayout, NewlinesAlwaysBreak) {
     }
 }
 
+// Controls and zero-width marks take no room and leave a line's text, wherever they stand.
+TEST(TextLayout, InvisibleCharactersLeaveTheLineText) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\x01"
+         "b\xe2\x80\x8b"
+         "c",
+         {"abc"}},
+        {"\x02\x03听\xef\xbb\xbf力\x7f", {"听力"}},
+        {"\xe2\x80\x8d\xe2\x80\x8d", {""}},
+        {"one\x05 two\nthree\x06", {"one two", "three"}},
+    };
+    for (const Case& c : cases) {
+        TextLayout l = layoutOf(c.text, 0);
+        EXPECT_EQ(l.lines, c.lines) << c.text;
+        EXPECT_FLOAT_EQ(l.size.width, layoutOf(joined(c.lines, "\n"), 0).size.width) << c.text;
+    }
+}
+
+// Recent glyphs are found by codepoint modulo 256: characters that share a slot (',' and 听, 'A' and
+// Ł) keep their own advances however they alternate.
+TEST(TextLayout, CharactersSharingAGlyphSlotKeepTheirOwnWidths) {
+    for (auto [a, b] : {std::pair<std::string, std::string>{",", "听"}, {"A", "\xc5\x81"}}) {
+        float wa = widthOf(a), wb = widthOf(b);
+        EXPECT_GT(std::abs(wa - wb), 1.0f) << a << b;
+        EXPECT_NEAR(widthOf(a + b + a + b + b), 2 * wa + 3 * wb, 0.01f) << a << b;
+        EXPECT_FLOAT_EQ(widthOf(a), wa) << a;
+    }
+}
+
 TEST(TextLayout, UnwrappedWidthIsTheWidestLineAndHeightCountsLines) {
     TextLayout l = layoutOf("short\na much longer line\nmid");
     ASSERT_EQ(l.lines.size(), 3u);
