@@ -1,7 +1,7 @@
 // libFuzzer target over the question database: each input is the image of an english.sqlite file,
 // served from memory on one connection; the loaders run for the first paper id it holds (the
-// catalogue's first when it holds none), the audio length of the first item of each section and
-// the cues of the first Section A item are looked up, and what the loaders return is checked.
+// catalogue's first when it holds none), the audio length and cues of one of its items are looked
+// up, and what the loaders return is checked.
 // Nothing is drawn and no file is touched.
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +20,6 @@
 #include "base/Log.h"
 
 namespace {
-
-// Audio names looked up per section: each lookup is the same query with another name.
-constexpr int kMaxLookups = 1;
 
 void check(bool ok, const char* what) {
     if (!ok) fuzzing::fail("bank", what);
@@ -54,31 +51,27 @@ bool schemaReadable() {
     return result == 0;
 }
 
-void lookUpAudio(const std::string& name, bool cues) {
-    BankQuery::audioSeconds(name);
-    if (cues) CueLoader::getCuesByAudio(name);
-}
-
 void loadPaper(int id) {
-    int lookups = 0;
+    // The audio-length and cue lookups are one query each whatever the name, so an input looks up
+    // one name: its first Section A item's, else its first conversation's, else its passage's.
+    std::string audio;
     for (const auto& q : ModeA_ques::getQuesBySet(id)) {
         check(q != nullptr, "a null Section A record");
-        if (lookups++ < kMaxLookups)
-            lookUpAudio(std::to_string(q->audioSet) + "a" + std::to_string(q->audioNo), true);
+        if (audio.empty()) audio = std::to_string(q->audioSet) + "a" + std::to_string(q->audioNo);
     }
-    lookups = 0;
     for (const auto& q : ModeB_ques::getQuesBySet(id)) {
         check(q != nullptr, "a null Section B record");
         check(q->answers.size() == q->options.size(), "Section B answers and option rows differ in number");
         check(q->audioNo == q->setid, "a Section B audio number is not its set number");
-        if (lookups++ < kMaxLookups)
-            lookUpAudio(std::to_string(q->audioSet) + "B" + std::to_string(q->audioNo), false);
+        if (audio.empty()) audio = std::to_string(q->audioSet) + "B" + std::to_string(q->audioNo);
     }
     std::unique_ptr<ModeC_ques> c = ModeC_ques::getQuesBySet(id);
     check(c != nullptr, "the Section C loader returned no record");
     check(c->blankTexts.size() == c->answers.size() && c->answers.size() == c->altAnswers.size(),
           "Section C blanks, answers and alternatives differ in number");
-    lookUpAudio(std::to_string(c->audioSet) + "C", false);
+    if (audio.empty()) audio = std::to_string(c->audioSet) + "C";
+    BankQuery::audioSeconds(audio);
+    CueLoader::getCuesByAudio(audio);
 }
 
 }  // namespace
