@@ -34,21 +34,15 @@ int paperIn() {
         "select testsetid from zarnikSectionC limit 1",
     };
     for (const char* sql : queries) {
-        DbClass::Table table;
-        DbClass::initDB(BankQuery::kDatabase);
-        DbClass::selectTable(sql, table);
-        DbClass::closeDB();
+        DbClass::Table table = BankQuery::select("%s", sql);
         if (!table.empty()) return BankQuery::integer(table.front(), 0);
     }
     return TestSet::getTests()[0].id;
 }
 
 bool schemaReadable() {
-    DbClass::Table table;
-    DbClass::initDB(BankQuery::kDatabase);
-    DbClass::selectTable("select 1 from sqlite_master limit 0", table);
-    DbClass::closeDB();
-    return result == 0;
+    BankQuery::select("select 1 from sqlite_master limit 0");
+    return result == 0;  // the code the query left
 }
 
 void loadPaper(int id) {

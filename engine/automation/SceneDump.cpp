@@ -25,10 +25,7 @@ std::string numbers(std::initializer_list<double> values) {
 // Texts come from content and settings that may hold any bytes; invalid UTF-8 would make the whole
 // dump unreadable as JSON, so it is shown as U+FFFD.
 std::string quoteText(const std::string& text) {
-    // Nearly every text is ASCII, which needs no second look.
-    for (unsigned char c : text)
-        if (c >= 0x80) return jsonQuote(utf8Sanitize(text));
-    return jsonQuote(text);
+    return jsonQuote(utf8Sanitize(text));
 }
 
 std::string boolean(bool on) {
