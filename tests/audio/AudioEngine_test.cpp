@@ -236,13 +236,15 @@ TEST_F(SilentAudio, EffectsVolumeStaysWithinRange) {
     }
 }
 
-// SDL's dummy driver consumes samples in real time, so a short tone ends by itself.
+// SDL's dummy driver consumes samples in real time, so a short tone ends by itself. The sounds are
+// long enough (against the mixer's 46 ms buffer) that a loaded machine cannot end one between a
+// call and the check that follows it.
 class DeviceAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         stage::logsink::setQuiet(true);
-        assets.writeTone("tone.wav", 0.05);
+        assets.writeTone("tone.wav", 0.5);
         assets.write("garbage.mp3", std::string(4096, '\x5a'));
         stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         audio.init(false);
@@ -263,7 +265,7 @@ TEST_F(DeviceAudio, MusicThatRunsOutBecomesStopped) {
     audio.pauseBackgroundMusic();
     EXPECT_EQ(audio.musicState(), MusicState::Paused);
     audio.resumeBackgroundMusic();
-    // A bound on the wait, not a timing check: the tone lasts 50 ms.
+    // A bound on the wait, not a timing check: the tone lasts 500 ms.
     for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         audio.update();
@@ -296,14 +298,17 @@ TEST_F(DeviceAudio, DecodedMusicSeeksExactlyAndSpansEnd) {
     double before = audio.musicPosition();
     audio.setMusicSpeed(1.25f);
     EXPECT_EQ(audio.musicState(), MusicState::Playing);
-    EXPECT_NEAR(audio.musicPosition(), before, 0.15);
+    // Going on, not starting over; a stall here can only move it further on.
+    double after = audio.musicPosition();
+    EXPECT_GE(after, before - 0.15);
+    EXPECT_LE(after, before + 1.0);
     for (float speed : {1.0f, 1.25f}) {
         audio.setMusicSpeed(speed);
-        audio.playMusicSpan("long.wav", 1.0, 1.1, false);
+        audio.playMusicSpan("long.wav", 1.0, 1.4, false);
         EXPECT_GE(audio.musicPosition(), 1.0 - 0.001) << speed;
-        // A bound on the wait, not a timing check: the span lasts 100 ms.
+        // A bound on the wait, not a timing check: the span lasts 400 ms.
         for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
-            EXPECT_LE(audio.musicPosition(), 1.1 + 0.001) << speed;
+            EXPECT_LE(audio.musicPosition(), 1.4 + 0.001) << speed;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             audio.update();
         }
