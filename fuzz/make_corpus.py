@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the three fuzz targets into fuzz/corpus/{bank,page,script}/.
 
-bank: the real english.sqlite of the build, and small ones built from app/bank/english_schema.sql
+bank: the real english.sqlite of the build cut down to the paper the target loads (the first in its
+zarnik table; the loaders run for one paper, and a smaller image is mutated and served faster), and
+small ones built from app/bank/english_schema.sql
 and then spoilt in one way the app must survive: wrong types, NULLs, missing tables and columns,
 huge texts, out-of-range answers, no questions, a truncated or foreign file (pages of 512 bytes so
 these stay small).
@@ -235,7 +237,26 @@ def write_bank(real_db):
     bad_page = bytearray(whole)
     bad_page[16:18] = b"\x00\x03"
     (OUT / "bad_page_size").write_bytes(bytes(bad_page))
-    shutil.copyfile(real_db, OUT / "real.sqlite")
+    (OUT / "real.sqlite").unlink(missing_ok=True)
+    write_real_paper(real_db, OUT / "real_paper.sqlite")
+
+
+def write_real_paper(real_db, path):
+    """The real database with only the first paper's rows, in the real schema, vacuumed."""
+    path.unlink(missing_ok=True)
+    shutil.copyfile(real_db, path)
+    db = sqlite3.connect(path)
+    paper = db.execute("select testset from zarnik limit 1").fetchone()[0]
+    for table, column in (("zarnik", "testset"), ("zarnikSectionB", "testsetid"),
+                          ("zarnikSectionB_origin", "testsetid"), ("zarnikSectionC", "testsetid"),
+                          ("zarnikSectionC_origin", "testsetid")):
+        db.execute(f"delete from {table} where {column} != ?", (paper,))
+    db.execute("delete from mp3 where filename not like ?", (f"{paper}%",))
+    db.execute("delete from cues where audio not like ?", (f"{paper}%",))
+    db.commit()
+    db.execute("pragma page_size = 1024")
+    db.execute("vacuum")
+    db.close()
 
 
 # The page target's switches (PageTarget.cpp): test mode, type the right answers, tap twice, play first.
