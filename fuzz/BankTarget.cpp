@@ -3,8 +3,8 @@
 // catalogue's first when it holds none), the audio length and cues of one of its items are looked
 // up, and what the loaders return is checked.
 // Nothing is drawn and no file is touched.
-#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -266,15 +266,18 @@ void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, c
     if (copyPackagedDb(db, workPath)) checked = fileState(workPath);
 }
 
+// The open-failure line gives no reason (an open stores no error text); the line after it, SQLite's
+// own message when there is one (`detail`), else its text for the code, says what went wrong and
+// with which file.
+void reportOpenFailure(const std::string& path, const char* reason, const char* detail) {
+    stage::logWarning(kOpenFailed, result, reason);
+    stage::logWarning("打开数据库%s失败的原因:%s", path.c_str(), detail ? detail : sqlite3_errstr(result));
+}
+
 void openInto(const std::string& path, int flags) {
     result = sqlite3_open_v2(path.c_str(), &pDB, flags, nullptr);
     if (result != SQLITE_OK) {
-        stage::logWarning(kOpenFailed, result, errorText());
-        // The line above gives no reason (an open stores no error text); SQLite's text for the code,
-        // and its own message when it has one, say what went wrong and with which file.
-        const char* detail = pDB ? sqlite3_errmsg(pDB) : sqlite3_errstr(result);
-        stage::logWarning("打开数据库%s失败的原因:%s", path.c_str(),
-                          detail ? detail : sqlite3_errstr(result));
+        reportOpenFailure(path, errorText(), pDB ? sqlite3_errmsg(pDB) : nullptr);
         // A handle from a failed open is unusable; null makes later statements fail cleanly.
         sqlite3_close_v2(pDB);
         pDB = nullptr;
@@ -326,8 +329,7 @@ bool DbClass::serveImage(const unsigned char* bytes, size_t size) {
         sqlite3_limit(imageDb, SQLITE_LIMIT_LENGTH,
                       static_cast<int>(std::clamp<size_t>(size, kImageValueFloor, kImageValueCeiling)));
     if (result != SQLITE_OK) {
-        stage::logWarning(kOpenFailed, result, "");
-        stage::logWarning("打开数据库%s失败的原因:%s", ":memory:", sqlite3_errstr(result));
+        reportOpenFailure(":memory:", "", nullptr);
         sqlite3_close_v2(imageDb);
         imageDb = nullptr;
         return false;

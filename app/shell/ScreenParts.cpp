@@ -72,13 +72,16 @@ MenuItemImage* addBarButton(Node* screen, Menu* menu, Vec2 at, MenuItem::Callbac
     return item;
 }
 
-void addBackBar(Node* screen, Vec2 origin, MenuItem::Callback onBack) {
-    const Vec2 backAt(origin.x + 60, origin.y + 50);
+void addLoneBarButton(Node* screen, Vec2 at, const std::string& text, MenuItem::Callback callback) {
     Menu* menu = Menu::create();
-    addBarButton(screen, menu, backAt, std::move(onBack));
+    addBarButton(screen, menu, at, std::move(callback));
     menu->setPosition(0, 0);
     screen->addChild(menu, 4);
-    addButtonLabel(screen, "Back", backAt);
+    addButtonLabel(screen, text, at);
+}
+
+void addBackBar(Node* screen, Vec2 origin, MenuItem::Callback onBack) {
+    addLoneBarButton(screen, Vec2(origin.x + 60, origin.y + 50), "Back", std::move(onBack));
 }
 
 Node* addBottomPanel(Node* screen, int z, int tag, float width, float bandHeight, float fontSize,

@@ -45,7 +45,10 @@ void addScreenFrame(stage::Node* screen, stage::Size size, stage::Vec2 origin, i
 stage::MenuItemImage* addBarButton(stage::Node* screen, stage::Menu* menu, stage::Vec2 at,
                                    stage::MenuItem::Callback callback);
 
-// The lone "Back" bar button of a list screen, at (ox + 60, oy + 50): outline, its menu at z 4, label.
+// A bar button standing alone at `at`: its outline, its own menu at z 4, then its label.
+void addLoneBarButton(stage::Node* screen, stage::Vec2 at, const std::string& text,
+                      stage::MenuItem::Callback callback);
+// The lone "Back" bar button of a list screen, at (ox + 60, oy + 50).
 void addBackBar(stage::Node* screen, stage::Vec2 origin, stage::MenuItem::Callback onBack);
 
 // One entry of a bottom panel: a "TimesNewRomanPS-BoldMT" label item.

@@ -87,12 +87,8 @@ void RecordFrame::addBookButton() {
     const Vec2 at(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50);
     Node* entry = Node::create();
     addChild(entry, kBookZ);
-    Menu* menu = Menu::create();
-    screen::addBarButton(entry, menu, at,
-                         [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
-    menu->setPosition(0, 0);
-    entry->addChild(menu, 4);
-    screen::addButtonLabel(entry, "错题本", at);
+    screen::addLoneBarButton(entry, at, "错题本",
+                             [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
 }
 
 void RecordFrame::initRecord() {

@@ -60,40 +60,40 @@ void logLine(const std::string& raw, LogLevel level) {
     for (LogCapture* c = g_capture; c; c = c->outer_) c->lines_.push_back(line);
 }
 
+// Formats and writes one line, unless nobody would hear it.
+static void logvAt(LogLevel level, const char* format, va_list args) {
+    if (heard(level)) logLine(formatv(format, args), level);
+}
+
 void logv(const char* format, va_list args) {
-    if (!heard(LogLevel::Debug)) return;
-    logLine(formatv(format, args));
+    logvAt(LogLevel::Debug, format, args);
 }
 
 void log(const char* format, ...) {
-    if (!heard(LogLevel::Debug)) return;
     va_list args;
     va_start(args, format);
-    logv(format, args);
+    logvAt(LogLevel::Debug, format, args);
     va_end(args);
 }
 
 void logWarning(const char* format, ...) {
-    if (!heard(LogLevel::Warning)) return;
     va_list args;
     va_start(args, format);
-    logLine(formatv(format, args), LogLevel::Warning);
+    logvAt(LogLevel::Warning, format, args);
     va_end(args);
 }
 
 void logError(const char* format, ...) {
-    if (!heard(LogLevel::Error)) return;
     va_list args;
     va_start(args, format);
-    logLine(formatv(format, args), LogLevel::Error);
+    logvAt(LogLevel::Error, format, args);
     va_end(args);
 }
 
 void logAt(LogLevel level, const char* format, ...) {
-    if (!heard(level)) return;
     va_list args;
     va_start(args, format);
-    logLine(formatv(format, args), level);
+    logvAt(level, format, args);
     va_end(args);
 }
 

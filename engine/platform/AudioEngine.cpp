@@ -661,20 +661,24 @@ void AudioEngine::reportOnce(const std::string& path, const std::string& reason)
     if (reported_.insert(path).second) logWarning("audio: cannot load %s (%s)", path.c_str(), reason.c_str());
 }
 
-void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+bool AudioEngine::takeMusic(const std::string& path) {
     std::string full = resolve(path);
     std::string reason;
     if (!backend_->loadMusic(full, reason)) {
         reportOnce(full, reason);
         unplayableName_ = path;
         unplayableReason_ = reason;
-        return;
+        return false;
     }
-    backend_->startMusic(loop);
     musicName_ = path;
     musicState_ = MusicState::Playing;
     unplayableName_.clear();
     unplayableReason_.clear();
+    return true;
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    if (takeMusic(path)) backend_->startMusic(loop);
 }
 
 void AudioEngine::pauseBackgroundMusic() {
@@ -715,19 +719,7 @@ double AudioEngine::musicDuration() const {
 }
 
 void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop) {
-    std::string full = resolve(path);
-    std::string reason;
-    if (!backend_->loadMusic(full, reason)) {
-        reportOnce(full, reason);
-        unplayableName_ = path;
-        unplayableReason_ = reason;
-        return;
-    }
-    backend_->startSpan(from, to, loop);
-    musicName_ = path;
-    musicState_ = MusicState::Playing;
-    unplayableName_.clear();
-    unplayableReason_.clear();
+    if (takeMusic(path)) backend_->startSpan(from, to, loop);
 }
 
 void AudioEngine::setMusicSpan(double from, double to, bool loop) {

@@ -83,6 +83,9 @@ private:
     int channelOf(unsigned id) const;
     void refreshMusicState() const;
     void reportOnce(const std::string& path, const std::string& reason);
+    // Loads `path` as the current music, to be started next; when the backend refuses it, reports it
+    // once, keeps it as the unplayable music and returns false, the current music left as it was.
+    bool takeMusic(const std::string& path);
 
     std::unique_ptr<AudioBackend> backend_;
     std::string musicName_;

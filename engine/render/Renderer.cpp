@@ -279,9 +279,9 @@ void Renderer::drawPending(const Pending& p, const std::vector<SDL_Rect>& visibl
             for (const SDL_Rect& r : visible) blend::fill(target_, r.x, r.y, r.w, r.h, colour);
             return;
         }
-        // Each visible part lies within the clip, so they are filled unclipped.
+        // A translucent fill; each visible part lies within the clip, so they are filled unclipped.
         if (SDL_RenderSetClipRect(sdl_, nullptr) != 0 ||
-            SDL_SetRenderDrawBlendMode(sdl_, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) != 0 ||
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND) != 0 ||
             SDL_SetRenderDrawColor(sdl_, p.color.r, p.color.g, p.color.b, p.color.a) != 0 ||
             SDL_RenderFillRects(sdl_, visible.data(), int(visible.size())) != 0) {
             logSdlError("SDL_RenderFillRects");

@@ -139,18 +139,15 @@ bool Director::drawScene() {
 static void collectOwners(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     const std::vector<Node*>& sorted = node->childrenInOrder();
-    // The culling test needs the node's own transform: made once for all its children.
-    const bool culling = node->cullsChildrenToParent() && node->getParent();
-    const Transform own = culling ? node->nodeToParentTransform() : Transform();
-    auto offered = [&](const Node* child) { return !culling || !node->culls(child, own); };
+    const Node::ChildCulling culling(*node);
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i)
-        if (offered(sorted[i])) collectOwners(sorted[i], out);
+        if (!culling.skips(sorted[i])) collectOwners(sorted[i], out);
     // The flag first: most nodes never had a listener, and the dispatcher's lookup is the dearer test.
     if (node->mayHaveTouchListeners() && EventDispatcher::getInstance()->hasListeners(node))
         out.push_back(node);
     for (; i < sorted.size(); ++i)
-        if (offered(sorted[i])) collectOwners(sorted[i], out);
+        if (!culling.skips(sorted[i])) collectOwners(sorted[i], out);
 }
 
 std::vector<const void*> Director::touchOwnersTopmostFirst() const {

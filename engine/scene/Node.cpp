@@ -248,14 +248,14 @@ const std::vector<Node*>& Node::childrenInOrder() const {
     return drawOrder_;
 }
 
-bool Node::culls(const Node* child) const {
-    if (!cullToParent_ || !parent_) return false;
-    return culls(child, nodeToParentTransform());
-}
+Node::ChildCulling::ChildCulling(const Node& node)
+    : node_(node),
+      on_(node.cullToParent_ && node.parent_),
+      toParent_(on_ ? node.nodeToParentTransform() : Transform()) {}
 
-bool Node::culls(const Node* child, const Transform& own) const {
-    Rect box = own.applyRect(child->getBoundingBox());
-    const Size& window = parent_->getContentSize();
+bool Node::ChildCulling::outside(const Node* child) const {
+    Rect box = toParent_.applyRect(child->getBoundingBox());
+    const Size& window = node_.parent_->getContentSize();
     return box.maxY() <= 0 || box.minY() >= window.height || box.maxX() <= 0 || box.minX() >= window.width;
 }
 
@@ -282,15 +282,13 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     DrawState inherited = childState(own);
     std::vector<Node*> sorted = sortedChildren();
     onVisitBegin(renderer, own);
-    const bool culling = cullToParent_ && parent_;
-    const Transform toParent = nodeToParentTransform();
-    auto shown = [&](const Node* child) { return !culling || !culls(child, toParent); };
+    const ChildCulling culling(*this);
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
-        if (shown(sorted[i])) sorted[i]->visit(renderer, inherited);
+        if (!culling.skips(sorted[i])) sorted[i]->visit(renderer, inherited);
     draw(renderer, own);
     for (; i < sorted.size(); ++i)
-        if (shown(sorted[i])) sorted[i]->visit(renderer, inherited);
+        if (!culling.skips(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
 }
 

@@ -137,9 +137,19 @@ public:
     // A long scrolled content: children whose boxes lie wholly outside the parent's box are neither
     // drawn nor offered touches (they draw within their own boxes, and the parent clips to its box).
     void setCullsChildrenToParent(bool on) { cullToParent_ = on; }
-    bool cullsChildrenToParent() const { return cullToParent_; }
-    bool culls(const Node* child) const;
-    bool culls(const Node* child, const Transform& ownToParent) const;
+    // Which children a walk over `node` leaves out. Made once per walk: the test takes the node's
+    // own transform, which is worked out only when the node culls at all.
+    class ChildCulling {
+    public:
+        explicit ChildCulling(const Node& node);
+        bool skips(const Node* child) const { return on_ && outside(child); }
+
+    private:
+        bool outside(const Node* child) const;
+        const Node& node_;
+        bool on_;
+        Transform toParent_;
+    };
     // False for a node that never had a touch listener (true ones may have lost theirs since).
     bool mayHaveTouchListeners() const { return hasListeners_; }
 

@@ -221,7 +221,8 @@ void ScrollView::moveInnerTo(float y) {
     float top = topOffset();
     if (y > top + kEdgeEpsilon) topReported_ = false;
     if (y < -kEdgeEpsilon) bottomReported_ = false;
-    bool fromBeyondTop = previous<top - kEdgeEpsilon, fromBeyondBottom = previous> kEdgeEpsilon;
+    const bool fromBeyondTop = previous < top - kEdgeEpsilon;
+    const bool fromBeyondBottom = previous > kEdgeEpsilon;
     if (y < previous && y <= top + kEdgeEpsilon && !fromBeyondBottom && !topReported_) {
         topReported_ = true;
         fireScroll(EventType::SCROLL_TO_TOP);

@@ -166,9 +166,11 @@ TEST_F(PageShellTest, AMarkedPageReportsOnceAndOffersTheDrillBesideTheTranscript
         auto overlaps = [](const stage::Rect& p, const stage::Rect& q) {
             return p.minX() < q.maxX() && q.minX() < p.maxX() && p.minY() < q.maxY() && q.minY() < p.maxY();
         };
-        for (stage::Label* l : contentOf<stage::Label>())
-            if (l != study && l != title && l->isVisible())
+        for (stage::Label* l : contentOf<stage::Label>()) {
+            if (l != study && l != title && l->isVisible()) {
                 EXPECT_FALSE(overlaps(l->getBoundingBox(), box)) << l->getString();
+            }
+        }
         page_->removeFromParent();
     }
     session.reset();
