@@ -28,7 +28,9 @@ QUESTION_TYPES = ("main idea", "detail", "inference", "attitude", "purpose", "re
                   "place", "opinion")
 NAME = "新题型模拟卷 %02d"
 # A student who picks the option sharing the most content words with what was heard must not beat
-# this share of a section's questions over the bank (chance is a quarter).
+# this share of a section's questions over the bank (chance is a quarter); nor one who has learnt
+# that keys are paraphrased and picks the option sharing the fewest, nor one who never picks the
+# longest or the shortest option.
 MOST_MATCHING = Fraction(35, 100)
 # Nor may the longest option, or the shortest, be the key more often than this, per section over
 # the bank and within one paper.
@@ -60,13 +62,21 @@ WORD = re.compile(r"[a-z0-9]+(?:'[a-z]+)?")
 
 
 def stem(word):
-    """A light stem, so that "prices" matches "price" and "booked" matches "book"."""
+    """A light stem, so that "prices" matches "price", "booked" "book" and "mornings" "morning"."""
     if word.endswith("'s"):
         word = word[:-2]
-    for suffix, repl in (("ies", "y"), ("sses", "ss"), ("ing", ""), ("ied", "y"), ("ed", ""),
-                         ("es", ""), ("s", "")):
-        if word.endswith(suffix) and len(word) - len(suffix) >= 3 and not word.endswith("ss"):
-            return word[: len(word) - len(suffix)] + repl
+    if word.endswith(("ies", "ied")) and len(word) > 4:
+        return word[:-3] + "y"
+    elif word.endswith("s") and not word.endswith(("ss", "us", "is")) and len(word) > 3:
+        word = word[:-1]
+    for suffix in ("ing", "ed"):
+        if word.endswith(suffix) and len(word) - len(suffix) >= 3:
+            word = word[: -len(suffix)]
+            if word[-1] == word[-2] and word[-1] not in "lsz":
+                word = word[:-1]
+            break
+    if word.endswith("e") and len(word) > 3:
+        word = word[:-1]
     return word
 
 
@@ -279,12 +289,22 @@ def by_length(opts, key, pick):
     return len(opts[key - 1].strip()) == pick(len(o.strip()) for o in opts)
 
 
-def matching_chance(heard, opts, key, stemmed):
+def middle_chance(opts, key):
+    """The chance for a student who never picks the longest or the shortest option (at random
+    among the rest, or among all when nothing is left): keys kept clear of both ends would
+    reward this."""
+    lengths = [len(o.strip()) for o in opts]
+    middle = [i for i, n in enumerate(lengths, 1) if min(lengths) < n < max(lengths)]
+    middle = middle or [1, 2, 3, 4]
+    return Fraction(1, len(middle)) if key in middle else Fraction(0)
+
+
+def matching_chance(heard, opts, key, stemmed, pick=max):
     """The chance that picking the option with the most content words heard (ties at random)
-    finds the key."""
+    finds the key; with PICK min, the option with the fewest."""
     heard = content_words(heard, stemmed)
     scores = [len(content_words(o, stemmed) & heard) for o in opts]
-    best = [i for i, s in enumerate(scores, 1) if s == max(scores)]
+    best = [i for i, s in enumerate(scores, 1) if s == pick(scores)]
     return Fraction(1, len(best)) if key in best else Fraction(0)
 
 
@@ -307,21 +327,23 @@ def figures(checked):
         if not qs:
             continue
         f = {"questions": len(qs)}
-        for name, stemmed, with_question in VARIANTS:
-            total = sum(matching_chance(spoken + (" " + question if with_question else ""),
-                                        opts, key, stemmed)
-                        for _, _, spoken, question, opts, key in qs)
-            f["matching (%s)" % name] = total / len(qs)
+        for kind, pick in (("most", max), ("fewest", min)):
+            for name, stemmed, with_question in VARIANTS:
+                total = sum(matching_chance(spoken + (" " + question if with_question else ""),
+                                            opts, key, stemmed, pick)
+                            for _, _, spoken, question, opts, key in qs)
+                f["%s heard (%s)" % (kind, name)] = total / len(qs)
         for kind, pick in (("longest", max), ("shortest", min)):
             f["key %s" % kind] = Fraction(sum(1 for *_, o, k in qs if by_length(o, k, pick)),
                                           len(qs))
+        f["avoiding both ends"] = sum(middle_chance(o, k) for *_, o, k in qs) / len(qs)
         keys = [heard_share(s, o[k - 1]) for _, _, s, _, o, k in qs]
         others = [heard_share(s, x) for _, _, s, _, o, k in qs for i, x in enumerate(o, 1)
                   if i != k]
         f["heard share of key"] = sum(keys) / len(keys)
         f["heard share of distractors"] = sum(others) / len(others)
         for name, value in f.items():
-            if name.startswith("matching") and value > MOST_MATCHING:
+            if name.startswith(("most", "fewest", "avoiding")) and value > MOST_MATCHING:
                 breaks.append("bank: section %s: %s is %.1f %%, at most %.0f %%"
                               % (section, name, 100 * value, 100 * MOST_MATCHING))
             if name.startswith("key ") and value > MOST_BY_LENGTH:
@@ -359,17 +381,17 @@ def simulate(checked, runs=2000, seed=1):
 
 
 def explain(checked):
-    """The questions where the matching student has a chance at the key, with each option's
-    count of heard content words (stems, the recording with its question)."""
+    """The questions where either matching student has a chance at the key, with each option's
+    count of heard content words (stems, against the recording)."""
     for p in checked:
         for section, field, spoken, question, opts, key in p.questions:
-            chance = max(matching_chance(spoken + (" " + question if q else ""), opts, key, s)
-                         for _, s, q in VARIANTS)
-            if chance:
-                heard = content_words(spoken + " " + question, True)
-                scores = [len(content_words(o, True) & heard) for o in opts]
-                print("  %s %s: key %s, chance %.2f, scores %s"
-                      % (p.filename, field, "ABCD"[key - 1], chance, scores))
+            heard = content_words(spoken, True)
+            scores = [len(content_words(o, True) & heard) for o in opts]
+            tags = [kind for kind, pick in (("most", max), ("fewest", min))
+                    if scores[key - 1] == pick(scores)]
+            if tags:
+                print("  %s %s: key %s, %s, scores %s"
+                      % (p.filename, field, "ABCD"[key - 1], " and ".join(tags), scores))
 
 
 def report(checked, out):
