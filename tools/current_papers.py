@@ -2,13 +2,16 @@
 """Loads and checks the papers in today's exam format (content/current/FORMAT.md).
 
 Usage: current_papers.py [--check] [--why] DIR_OR_FILES...
-Prints one line per error ("03.toml: passage[2].questions[1].type: "fact" is not a type"), the
-bank's fairness figures per section, and a summary line. With --check the exit status is 1 when
-any error was found or a figure breaks its rule; without it the figures are only reported.
---why lists the questions where picking the option with the most heard words can find the key.
+Prints one line per error ('03.toml: passage[2].questions[1].type: "fact" is not one of: ...'),
+the bank's fairness figures per section, each paper's keys and a summary line. With --check the
+exit status is 1 when any error was found or a figure breaks its rule; without it the figures are
+only reported. --why lists the questions where picking the option with the most, or the fewest,
+heard words can find the key.
+
+Other tools read a paper with load_paper(), which gives the errors beside the parsed paper, and name
+its recordings with audio_name().
 """
 
-import random
 import re
 import sys
 import tomllib
@@ -85,8 +88,9 @@ def content_words(text, stemmed):
     return {stem(w) for w in words} if stemmed else set(words)
 
 
-def word_count(lines):
-    return len(" ".join(lines).split())
+def audio_name(paper_id, section, n):
+    """"x01A1" for paper 1's first news report: apart from "%da%d", "%dB%d" and "%dC"."""
+    return "x%02d%s%d" % (paper_id, section, n)
 
 
 def spoken_lines(table, rec):
@@ -110,6 +114,7 @@ class Paper:
         self.questions = []
         self.situations = []
         self.titles = []
+        self.doc = None
 
     def error(self, field, message):
         self.errors.append("%s: %s: %s" % (self.filename, field, message))
@@ -246,6 +251,7 @@ def check_paper(path, errors):
     except (tomllib.TOMLDecodeError, UnicodeDecodeError) as e:
         p.error("file", "is not valid TOML: %s" % e)
         return None
+    p.doc = doc
     p.keys(doc, "", ("id", "name", "news", "conversation", "passage"))
     pid = doc.get("id")
     if not isinstance(pid, int) or isinstance(pid, bool) or pid < 1:
@@ -366,20 +372,6 @@ def check_bank(checked, errors):
                               % (what, value, len(places), ", ".join(places), most))
 
 
-def simulate(checked, runs=2000, seed=1):
-    """The matching student sampled: a cross-check of the exact expectation."""
-    rng = random.Random(seed)
-    qs = [q for p in checked for q in p.questions]
-    hits = 0
-    for _ in range(runs):
-        for _, _, spoken, _, opts, key in qs:
-            heard = content_words(spoken, True)
-            scores = [len(content_words(o, True) & heard) for o in opts]
-            pick = rng.choice([i for i, s in enumerate(scores, 1) if s == max(scores)])
-            hits += pick == key
-    return hits / (runs * len(qs)) if qs else 0.0
-
-
 def explain(checked):
     """The questions where either matching student has a chance at the key, with each option's
     count of heard content words (stems, against the recording)."""
@@ -406,6 +398,13 @@ def report(checked, out):
     for p, keys in zip(checked, letters):
         print("  %s keys %s (A %d, B %d, C %d, D %d)" % (p.filename, keys, *(keys.count(x)
                                                                        for x in "ABCD")))
+
+
+def load_paper(path):
+    """(paper, error lines) for one file; the paper is None when the file cannot be read."""
+    errors = []
+    p = check_paper(Path(path), errors)
+    return (p.doc if p else None), errors
 
 
 def load_bank(args, errors):

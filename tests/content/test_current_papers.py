@@ -128,6 +128,19 @@ class Bank(unittest.TestCase):
             self.assertEqual(f.stem, "%02d" % doc["id"])
 
 
+    def test_loader_gives_the_paper_and_its_errors(self):
+        doc, errors = current_papers.load_paper(BANK / "01.toml")
+        self.assertEqual((doc["id"], errors), (1, []))
+        self.assertEqual([current_papers.audio_name(doc["id"], s, n) for s, n in
+                          (("A", 1), ("B", 2), ("C", 3))], ["x01A1", "x01B2", "x01C3"])
+        with tempfile.TemporaryDirectory() as tmp:
+            broken = Path(tmp) / "01.toml"
+            broken.write_text("id = = 1\n", encoding="utf-8")
+            doc, errors = current_papers.load_paper(broken)
+            self.assertIsNone(doc)
+            self.assertTrue(errors[0].startswith("01.toml: file: is not valid TOML"), errors)
+
+
 class Breakages(unittest.TestCase):
     def test_each_fault_is_named(self):
         for what, change, expected in BREAKAGES:
