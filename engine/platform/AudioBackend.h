@@ -23,8 +23,9 @@ public:
     virtual bool musicEnded() = 0;
     virtual double musicPosition() = 0;
     virtual double musicDuration() = 0;
-    // From `from`, only the span up to `to` (<= `from`: the end of the file), at the speed last set.
-    virtual void startSpan(double from, double to, bool loop) = 0;
+    // From `at` (kept inside the span), only the span `from` … `to` (`to` <= `from`: to the end of the
+    // file), at the speed last set; `paused` leaves it paused there, without a sound.
+    virtual void startSpan(double from, double to, bool loop, double at, bool paused) = 0;
     // `to` <= `from` means the end of the file.
     virtual void setSpan(double from, double to, bool loop) = 0;
     virtual void seek(double seconds) = 0;

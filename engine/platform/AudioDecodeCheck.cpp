@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "base/Log.h"
 
 namespace stage {
@@ -15,7 +17,8 @@ DecodeCheck::~DecodeCheck() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool DecodeCheck::decodes(const std::string& path, std::string& reason) {
+bool DecodeCheck::decodes(const std::string& path, std::string& reason, double& seconds) {
+    seconds = 0;
     if (!open()) return true;
     struct stat st;
     std::string key = path;
@@ -25,11 +28,17 @@ bool DecodeCheck::decodes(const std::string& path, std::string& reason) {
     auto known = verdicts_.find(key);
     if (known == verdicts_.end()) {
         Mix_Music* music = Mix_LoadMUS(path.c_str());
-        std::string why = music ? std::string() : std::string("cannot be decoded: ") + Mix_GetError();
-        if (music) Mix_FreeMusic(music);
-        known = verdicts_.emplace(key, why).first;
+        Verdict verdict;
+        if (music) {
+            verdict.seconds = std::max(0.0, Mix_MusicDuration(music));
+            Mix_FreeMusic(music);
+        } else {
+            verdict.why = std::string("cannot be decoded: ") + Mix_GetError();
+        }
+        known = verdicts_.emplace(key, verdict).first;
     }
-    reason = known->second;
+    reason = known->second.why;
+    seconds = known->second.seconds;
     return reason.empty();
 }
 

@@ -11,15 +11,20 @@ class DecodeCheck {
 public:
     ~DecodeCheck();
 
-    // True when the decoder takes the file; otherwise false with its reason. Without a decoder
-    // (no dummy driver) every readable file passes, as before.
-    bool decodes(const std::string& path, std::string& reason);
+    // True when the decoder takes the file, with its length as the decoder gives it (0 when it
+    // cannot tell); otherwise false with its reason. Without a decoder (no dummy driver) every
+    // readable file passes, its length unknown.
+    bool decodes(const std::string& path, std::string& reason, double& seconds);
 
 private:
     bool open();
 
     enum class State { Closed, Open, Failed } state_ = State::Closed;
-    std::map<std::string, std::string> verdicts_;  // path, size and time → why it fails, or empty
+    struct Verdict {
+        std::string why;  // empty: it decodes
+        double seconds = 0;
+    };
+    std::map<std::string, Verdict> verdicts_;  // by path, size and time
 };
 
 }  // namespace stage

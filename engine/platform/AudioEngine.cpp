@@ -125,8 +125,14 @@ double AudioEngine::musicDuration() const {
     return musicName_.empty() ? 0.0 : backend_->musicDuration();
 }
 
-void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop) {
-    if (takeMusic(path)) backend_->startSpan(from, to, loop);
+void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop, double at) {
+    if (takeMusic(path)) backend_->startSpan(from, to, loop, std::max(at, from), false);
+}
+
+void AudioEngine::cueBackgroundMusic(const std::string& path, double seconds) {
+    if (!takeMusic(path)) return;
+    backend_->startSpan(0, 0, false, seconds, true);
+    musicState_ = MusicState::Paused;
 }
 
 void AudioEngine::setMusicSpan(double from, double to, bool loop) {

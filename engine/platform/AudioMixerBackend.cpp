@@ -11,6 +11,7 @@
 
 #include "base/Log.h"
 #include "platform/AudioBackend.h"
+#include "platform/AudioSource.h"
 
 namespace stage {
 
@@ -23,11 +24,11 @@ int mixVolume(float volume) {
 }
 
 // Music plays as SDL_mixer's stream, as any player would, until something only exact playback can
-// do is asked for: a span, a seek, another speed. Then the file is decoded whole into device-format
-// PCM and fed to the device by a music hook, through SoundTouch when it plays faster or slower, so
-// the engine knows which sample is heard. Decoding costs a moment and memory (10 MB a minute), so
-// the plain listening of a page never pays for it. The hook runs on SDL's audio thread; everything
-// it reads is guarded by `mutex_`.
+// do is asked for: a span, a seek, another speed. Then the hook plays the file from a source of its
+// own, read from the decoder's stream where it is asked to start, through SoundTouch when it plays
+// faster or slower, and made into the device's format only as it is heard, so that starting a
+// sentence costs a seek, not the file, and the engine knows which sample is heard. The hook runs on
+// SDL's audio thread; everything it reads is guarded by `mutex_`.
 class MixerBackend : public AudioBackend {
 public:
     // Opens the device; false (with SDL's reason) leaves nothing open.
@@ -53,8 +54,6 @@ public:
             return false;
         }
         Mix_AllocateChannels(kChannels);
-        stretch_.setSampleRate(static_cast<unsigned>(rate_));
-        stretch_.setChannels(static_cast<unsigned>(channels_));
         return true;
     }
 
@@ -64,6 +63,7 @@ public:
         if (music_) Mix_FreeMusic(music_);
         Mix_HaltChannel(-1);
         for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+        if (convert_) SDL_FreeAudioStream(convert_);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -88,14 +88,17 @@ public:
         return true;
     }
     void startMusic(bool loop) override {
-        if (speed_ != 1.0f && startExact(0, 0, loop)) return;
+        if (speed_ != 1.0f && startExact(0, 0, loop, 0, false)) return;
         toStream();
         if (music_ && Mix_PlayMusic(music_, loop ? -1 : 0) != 0)
             logWarning("audio: cannot play music: %s", Mix_GetError());
         streamLoop_ = loop;
     }
-    void startSpan(double from, double to, bool loop) override {
-        if (!startExact(from, to, loop)) startMusic(false);
+    void startSpan(double from, double to, bool loop, double at, bool paused) override {
+        if (!startExact(from, to, loop, at, paused)) {
+            startMusic(false);
+            if (paused) Mix_PauseMusic();
+        }
     }
     void pauseMusic() override { setMusicPaused(true); }
     void resumeMusic() override { setMusicPaused(false); }
@@ -119,7 +122,7 @@ public:
             return position > 0 ? position : 0.0;
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        return heardFrame() / rate_;
+        return heardFrame() / source_->rate();
     }
     double musicDuration() override {
         if (!exact_) {
@@ -127,7 +130,7 @@ public:
             return duration > 0 ? duration : 0.0;
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        return static_cast<double>(frames()) / rate_;
+        return static_cast<double>(frames()) / source_->rate();
     }
     void setSpan(double from, double to, bool loop) override {
         if (!makeExact()) return;
@@ -148,7 +151,6 @@ public:
     void setSpeed(float speed) override {
         if (!exact_) {
             speed_ = speed;
-            stretch_.setTempo(speed);
             if (speed != 1.0f && music_ && Mix_PlayingMusic()) makeExact();
             return;
         }
@@ -193,26 +195,33 @@ public:
 private:
     static constexpr size_t kBlockFrames = 1024;
 
-    // The stream's file decoded into pcm_, once per file; false (logged) when it cannot be.
-    bool decode() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!pcm_.empty() && pcmPath_ == streamPath_) return true;
-        }
-        Mix_Chunk* chunk = streamPath_.empty() ? nullptr : Mix_LoadWAV(streamPath_.c_str());
-        if (!chunk) {
-            logWarning("audio: cannot decode %s for exact playing (%s)", streamPath_.c_str(), Mix_GetError());
+    // The stream's file as a source of its own, opened once per file (the hook is not running on
+    // it while it is replaced); false (logged) when it cannot be.
+    bool openSource() {
+        if (source_ && sourcePath_ == streamPath_) return true;
+        std::string reason = "no file";
+        std::unique_ptr<AudioSource> source =
+            streamPath_.empty() ? nullptr : openAudioSource(streamPath_, reason);
+        if (!source) {
+            logWarning("audio: cannot decode %s for exact playing (%s)", streamPath_.c_str(), reason.c_str());
             return false;
         }
-        size_t samples = chunk->alen / sizeof(Sint16);
-        samples -= samples % static_cast<size_t>(channels_);
-        std::vector<Sint16> pcm(samples);
-        if (samples > 0) std::memcpy(pcm.data(), chunk->abuf, samples * sizeof(Sint16));
-        Mix_FreeChunk(chunk);
+        SDL_AudioStream* convert =
+            SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(source->channels()), source->rate(),
+                               AUDIO_S16SYS, static_cast<Uint8>(channels_), rate_);
+        if (!convert) {
+            logWarning("audio: cannot convert %s for the device (%s)", streamPath_.c_str(), SDL_GetError());
+            return false;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
-        pcm_.swap(pcm);
-        pcmPath_ = streamPath_;
-        return !pcm_.empty();
+        if (convert_) SDL_FreeAudioStream(convert_);
+        convert_ = convert;
+        source_ = std::move(source);
+        sourcePath_ = streamPath_;
+        stretch_.setSampleRate(static_cast<unsigned>(source_->rate()));
+        stretch_.setChannels(static_cast<unsigned>(source_->channels()));
+        stretch_.setTempo(speed_);
+        return true;
     }
     void setMusicPaused(bool paused) {
         if (!exact_) {
@@ -225,25 +234,31 @@ private:
         std::lock_guard<std::mutex> lock(mutex_);
         paused_ = paused;
     }
-    // Plays the decoded file from `from`, within the span; false when it cannot be decoded.
-    bool startExact(double from, double to, bool loop) {
-        if (!decode()) return false;
+    // Plays the file from `at`, within the span; false when it cannot be read.
+    bool startExact(double from, double to, bool loop, double at, bool paused) {
+        if (exact_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            playing_ = false;  // the hook goes quiet while the source changes under it
+        }
+        if (!openSource()) return false;
         Mix_HaltMusic();
         size_t first = std::min(frameAt(from), frames());
-        takeOver(first, to > from ? std::max(frameAt(to), first) : 0, loop, first, false);
+        size_t last = to > from ? std::max(frameAt(to), first) : 0;
+        size_t start = std::clamp(frameAt(at), first, last > 0 ? std::min(last, frames()) : frames());
+        takeOver(first, last, loop, start, paused);
         return true;
     }
     // The stream, playing or paused, goes on exactly where it is now.
     bool makeExact() {
         if (exact_) return true;
-        if (!music_ || !Mix_PlayingMusic() || !decode()) return false;
+        if (!music_ || !Mix_PlayingMusic() || !openSource()) return false;
         bool paused = Mix_PausedMusic() != 0;
         double at = std::max(0.0, Mix_GetMusicPosition(music_));
         Mix_HaltMusic();
         takeOver(0, 0, streamLoop_, std::min(frameAt(at), frames()), paused);
         return true;
     }
-    // The hook plays the decoded file from here on: its span, loop and the frame to go on from.
+    // The hook plays the source from here on: its span, loop and the frame to go on from.
     void takeOver(size_t from, size_t to, bool loop, size_t at, bool paused) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -262,15 +277,13 @@ private:
         Mix_HookMusic(&MixerBackend::hook, this);
         exact_ = true;
     }
-    // Back to a plain play: the decoded file is let go, it is worth megabytes.
+    // Back to a plain play; the source stays open for the next sentence of the same file.
     void toStream() {
         if (!exact_) return;
         Mix_HookMusic(nullptr, nullptr);
         std::lock_guard<std::mutex> lock(mutex_);
         playing_ = false;
         exact_ = false;
-        std::vector<Sint16>().swap(pcm_);
-        pcmPath_.clear();
     }
 
     static void hook(void* self, Uint8* stream, int bytes) {
@@ -280,64 +293,97 @@ private:
                       static_cast<size_t>(bytes) / sizeof(Sint16) / static_cast<size_t>(backend->channels_));
     }
 
-    size_t frames() const { return pcm_.size() / static_cast<size_t>(channels_); }
+    size_t frames() const { return source_ ? source_->frames() : 0; }
     size_t frameAt(double seconds) const {
-        return static_cast<size_t>(std::llround(std::max(0.0, seconds) * rate_));
+        return static_cast<size_t>(
+            std::llround(std::max(0.0, seconds) * (source_ ? source_->rate() : rate_)));
     }
     size_t spanEnd() const { return to_ > 0 ? std::min(to_, frames()) : frames(); }
     bool stretching() const { return speed_ != 1.0f; }
 
-    // The source frame now leaving the hook: what was fed, less what the stretcher still holds.
+    // The source frame now leaving the hook: what was read, less what the stretcher and the
+    // converter still hold.
     double heardFrame() const {
         double frame = static_cast<double>(cursor_);
-        if (stretching())
-            frame -= stretch_.numUnprocessedSamples() + stretch_.numSamples() * static_cast<double>(speed_);
+        double tempo = stretching() ? speed_ : 1.0;
+        if (stretching()) frame -= stretch_.numUnprocessedSamples() + stretch_.numSamples() * tempo;
+        if (convert_) {
+            double held =
+                SDL_AudioStreamAvailable(convert_) / (sizeof(Sint16) * static_cast<double>(channels_));
+            frame -= held * source_->rate() / rate_ * tempo;
+        }
         return std::max(frame, static_cast<double>(from_));
     }
     void moveTo(size_t frame) {
         cursor_ = std::min(frame, frames());
+        if (source_) source_->seek(cursor_);
         stretch_.clear();
+        if (convert_) SDL_AudioStreamClear(convert_);
         flushed_ = false;
+        converterFlushed_ = false;
     }
 
+    // Device frames from the converter first; when it runs dry, the next block of the source
+    // (stretched or not) goes in; at the span's end the stretcher and converter give up what they
+    // hold before the span ends or goes round.
     void fill(Sint16* out, size_t wanted) {
         size_t ch = static_cast<size_t>(channels_);
         size_t done = 0;
-        while (playing_ && !paused_ && !ended_ && done < wanted) {
-            size_t end = spanEnd();
-            if (!stretching()) {
-                if (cursor_ < end) {
-                    size_t n = std::min(wanted - done, end - cursor_);
-                    std::memcpy(out + done * ch, pcm_.data() + cursor_ * ch, n * ch * sizeof(Sint16));
-                    cursor_ += n;
-                    done += n;
-                } else {
-                    spanRanOut();
-                }
+        while (playing_ && !paused_ && !ended_ && done < wanted && source_ && convert_) {
+            int got = SDL_AudioStreamGet(convert_, out + done * ch,
+                                         static_cast<int>((wanted - done) * ch * sizeof(Sint16)));
+            if (got > 0) {
+                done += static_cast<size_t>(got) / (ch * sizeof(Sint16));
                 continue;
             }
-            size_t room = std::min(wanted - done, kBlockFrames);
-            stretched_.resize(room * ch);
-            size_t got = stretch_.receiveSamples(stretched_.data(), static_cast<unsigned>(room));
-            for (size_t i = 0; i < got * ch; ++i)
-                out[done * ch + i] =
-                    static_cast<Sint16>(std::lround(std::clamp(stretched_[i], -1.0f, 1.0f) * 32767));
-            done += got;
-            if (got > 0) continue;
-            if (cursor_ < end) {
-                size_t n = std::min(kBlockFrames, end - cursor_);
-                source_.resize(n * ch);
-                for (size_t i = 0; i < n * ch; ++i) source_[i] = pcm_[cursor_ * ch + i] / 32768.0f;
-                stretch_.putSamples(source_.data(), static_cast<unsigned>(n));
-                cursor_ += n;
-            } else if (!flushed_) {
-                stretch_.flush();
-                flushed_ = true;
-            } else {
-                spanRanOut();
-            }
+            if (!produce()) spanRanOut();
         }
         if (done < wanted) std::memset(out + done * ch, 0, (wanted - done) * ch * sizeof(Sint16));
+    }
+    // One step of feeding the converter; false when the span has nothing more to give.
+    bool produce() {
+        size_t sch = static_cast<size_t>(source_->channels());
+        size_t end = spanEnd();
+        if (stretching()) {
+            stretched_.resize(kBlockFrames * sch);
+            size_t got = stretch_.receiveSamples(stretched_.data(), static_cast<unsigned>(kBlockFrames));
+            if (got > 0) {
+                block_.resize(got * sch);
+                for (size_t i = 0; i < got * sch; ++i)
+                    block_[i] =
+                        static_cast<Sint16>(std::lround(std::clamp(stretched_[i], -1.0f, 1.0f) * 32767));
+                SDL_AudioStreamPut(convert_, block_.data(), static_cast<int>(block_.size() * sizeof(Sint16)));
+                return true;
+            }
+        }
+        if (cursor_ < end) {
+            block_.resize(std::min(kBlockFrames, end - cursor_) * sch);
+            size_t n = source_->read(block_.data(), block_.size() / sch);
+            if (n == 0) {
+                cursor_ = end;  // the decoder found less than the file claimed
+                return true;
+            }
+            cursor_ += n;
+            if (stretching()) {
+                floats_.resize(n * sch);
+                for (size_t i = 0; i < n * sch; ++i) floats_[i] = block_[i] / 32768.0f;
+                stretch_.putSamples(floats_.data(), static_cast<unsigned>(n));
+            } else {
+                SDL_AudioStreamPut(convert_, block_.data(), static_cast<int>(n * sch * sizeof(Sint16)));
+            }
+            return true;
+        }
+        if (stretching() && !flushed_) {
+            stretch_.flush();
+            flushed_ = true;
+            return true;
+        }
+        if (!converterFlushed_) {
+            SDL_AudioStreamFlush(convert_);
+            converterFlushed_ = true;
+            return SDL_AudioStreamAvailable(convert_) > 0;
+        }
+        return false;
     }
     void spanRanOut() {
         if (loop_ && spanEnd() > from_) {
@@ -353,19 +399,22 @@ private:
     Mix_Music* music_ = nullptr;  // the current file as a stream
     std::string streamPath_;
     bool streamLoop_ = false;
-    bool exact_ = false;       // the hook plays pcm_, not the stream
-    std::vector<Sint16> pcm_;  // interleaved, device format
-    std::string pcmPath_;
-    size_t cursor_ = 0;         // next source frame to feed
-    size_t from_ = 0, to_ = 0;  // the span in frames; to_ 0: the end of the file
+    bool exact_ = false;  // the hook plays the source, not the stream
+    std::unique_ptr<AudioSource> source_;
+    std::string sourcePath_;
+    SDL_AudioStream* convert_ = nullptr;  // the source's format to the device's
+    size_t cursor_ = 0;                   // next source frame to read
+    size_t from_ = 0, to_ = 0;            // the span in source frames; to_ 0: the end of the file
     bool loop_ = false;
     bool playing_ = false;
     bool paused_ = false;
     bool ended_ = false;
     bool flushed_ = false;
+    bool converterFlushed_ = false;
     float speed_ = 1.0f;
     soundtouch::SoundTouch stretch_;
-    std::vector<float> source_, stretched_;
+    std::vector<Sint16> block_;
+    std::vector<float> floats_, stretched_;
     std::map<std::string, Mix_Chunk*> chunks_;
 };
 

@@ -31,7 +31,10 @@ public:
             reason = "cannot be read";
             return false;
         }
-        return decoder_.decodes(path, reason);
+        double seconds = 0;
+        if (!decoder_.decodes(path, reason, seconds)) return false;
+        length_ = seconds;
+        return true;
     }
     void startMusic(bool loop) override {
         position_ = 0;
@@ -63,24 +66,26 @@ public:
         fold();
         return position_;
     }
-    // Unknown without decoding; a span without an end therefore never runs out here.
-    double musicDuration() override { return 0; }
-    void startSpan(double from, double to, bool loop) override {
+    // The decoder's length; 0 when it could not tell, and such a file then never runs out here.
+    double musicDuration() override { return length_; }
+    void startSpan(double from, double to, bool loop, double at, bool paused) override {
         startMusic(false);
         setSpan(from, to, loop);
-        seek(from);
+        seek(at);
+        if (paused) running_ = false;
     }
     void setSpan(double from, double to, bool loop) override {
         fold();
         from_ = std::max(0.0, from);
         to_ = to > from_ ? to : 0;
         loop_ = loop;
-        if (position_ < from_ || (to_ > 0 && position_ >= to_)) position_ = from_;
+        if (position_ < from_ || (end() > 0 && position_ >= end())) position_ = from_;
     }
     void seek(double seconds) override {
         fold();
         position_ = std::max(seconds, from_);
-        if (to_ > 0) position_ = std::min(position_, to_);
+        if (end() > 0) position_ = std::min(position_, end());
+        ended_ = false;
         wrap();
     }
     void setSpeed(float speed) override {
@@ -117,13 +122,19 @@ private:
         since_ = now;
         wrap();
     }
+    // Where the span ends: its own end, or the end of the file as far as the decoder told it.
+    double end() const {
+        if (to_ > 0) return length_ > 0 ? std::min(to_, length_) : to_;
+        return length_;
+    }
     // At the end of a span: round again, or stop there.
     void wrap() {
-        if (to_ <= 0 || position_ < to_) return;
-        if (loop_ && to_ > from_) {
-            position_ = from_ + std::fmod(position_ - from_, to_ - from_);
+        double last = end();
+        if (last <= 0 || position_ < last) return;
+        if (loop_ && last > from_) {
+            position_ = from_ + std::fmod(position_ - from_, last - from_);
         } else {
-            position_ = to_;
+            position_ = last;
             ended_ = true;
             running_ = false;
         }
@@ -135,6 +146,7 @@ private:
 
     DecodeCheck decoder_;
     double position_ = 0;
+    double length_ = 0;  // of the current file, 0 when unknown
     double from_ = 0, to_ = 0;
     bool loop_ = false;
     bool ended_ = false;
