@@ -99,14 +99,15 @@ public:
             return false;
         }
         SDL_AudioCVT cvt;
-        int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                                      spec.freq);
+        int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                      spec.channels, spec.freq);
         if (built < 0) {
             SDL_FreeWAV(data);
             reason = SDL_GetError();
             return false;
         }
-        std::vector<Uint8> buffer(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+        std::vector<Uint8> buffer(static_cast<size_t>(bytes) *
+                                  static_cast<size_t>(std::max(1, cvt.len_mult)));
         if (bytes > 0) std::memcpy(buffer.data(), data, bytes);
         SDL_FreeWAV(data);
         cvt.buf = buffer.data();
