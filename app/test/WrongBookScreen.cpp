@@ -2,6 +2,7 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
@@ -14,6 +15,8 @@ using namespace stage;
 
 namespace {
 constexpr float kRowHeight = 100;
+// The row whose item was opened: the book built next (its item's Back) shows it in view.
+long gOpenedRow = -1;
 }  // namespace
 
 Scene* WrongBookScreen::createScene() {
@@ -101,12 +104,25 @@ void WrongBookScreen::initList() {
 
         list->pushBackCustomItem(row);
     }
+    long opened = gOpenedRow;
+    gOpenedRow = -1;
+    if (opened > 0 && opened < static_cast<long>(items.size())) {
+        list->doLayout();
+        list->scrollToShow(list->getItem(opened));
+    }
 }
 
 void WrongBookScreen::openItem(long index) {
     if (index < 0 || index >= static_cast<long>(items.size())) return;
     const WrongItem& item = items[static_cast<size_t>(index)];
+    gOpenedRow = index;
     Director::getInstance()->replaceScene(navigation::bookItem(item.paperId, item.section, item.number));
+}
+
+bool WrongBookScreen::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    gotoBack(nullptr);
+    return true;
 }
 
 void WrongBookScreen::gotoBack(Ref*) {
