@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "pages/IntensivePanel.h"
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
@@ -117,16 +118,12 @@ void Monkey::act() {
         tapSomething();
     } else if (roll < 67) {
         drag();
-    } else if (roll < 77) {
+    } else if (roll < 76) {
         type();
-    } else if (roll < 83) {
-        note("key return");
-        driver.key("return");
-        frames(1);
-    } else if (roll < 86) {
-        note("key backspace");
-        driver.key("backspace");
-        frames(1);
+    } else if (roll < 85) {
+        pressKey();
+    } else if (roll < 87) {
+        wheel();
     } else if (roll < 89) {
         note("background");
         driver.background();
@@ -158,6 +155,29 @@ void Monkey::tapSomething() {
         note("tap " + describe(at));
     }
     tap(at);
+}
+
+// Every key the desktop knows; return and backspace (a phone's keyboard has them) come up most.
+void Monkey::pressKey() {
+    static const char* const kKeys[] = {"return", "return", "return",    "backspace", "backspace", "escape",
+                                        "space",  "tab",    "shift+tab", "left",      "right",     "home",
+                                        "end",    "delete", "ctrl+a",    "ctrl+v"};
+    const char* key = kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(random_)];
+    note(std::string("key ") + key);
+    app_.driver().key(key);
+    keys_.insert(key);
+    frames(1);
+}
+
+void Monkey::wheel() {
+    stage::Size visible = stage::Director::getInstance()->getVisibleSize();
+    Vec2 at(std::uniform_real_distribution<float>(0, visible.width)(random_),
+            std::uniform_real_distribution<float>(0, visible.height)(random_));
+    float notches = static_cast<float>(std::uniform_int_distribution<int>(-3, 3)(random_));
+    note("wheel " + describe(at) + " " + std::to_string(notches));
+    app_.driver().wheel(at, notches);
+    keys_.insert("wheel");
+    frames(1);
 }
 
 void Monkey::drag() {
@@ -223,6 +243,7 @@ bool Monkey::fail(const std::string& why) {
 bool Monkey::check() {
     std::string screen = robust::RunningApp::screen();
     if (!screen.empty()) screens_.insert(screen);
+    if (IntensivePanel::current()) ++panelFrames_;
 
     std::vector<stage::Node*> pages = stage::automation::findAll(isPage, nullptr, true);
     if (pages.size() > 1) return fail(std::to_string(pages.size()) + " question pages on the running scene");

@@ -27,6 +27,10 @@ public:
     const std::set<std::string>& pagesSeen() const { return pages_; }
     int clears() const { return clears_; }
     long answersCounted() const { return answers_; }
+    // The keys pressed (by their script names) and "wheel" once the wheel turned.
+    const std::set<std::string>& keysPressed() const { return keys_; }
+    // Frames on which the intensive-listening panel was open.
+    long panelFrames() const { return panelFrames_; }
 
 private:
     void act();
@@ -36,6 +40,8 @@ private:
     void tap(stage::Vec2 at);
     void tapSomething();
     void drag();
+    void pressKey();
+    void wheel();
     void type();
     std::string randomText();
     bool check();
@@ -52,6 +58,8 @@ private:
     bool broken_ = false;
     int clears_ = 0;
     long answers_ = 0;
+    std::set<std::string> keys_;
+    long panelFrames_ = 0;
 };
 
 }  // namespace monkey
