@@ -11,6 +11,7 @@
 #include "practice/MainPage.h"
 #include "practice/PracticeFixture.h"
 #include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 #include "ui/EditBox.h"
 
 using stage::Vec2;
@@ -61,6 +62,7 @@ TEST_F(DesktopKeysTest, EscapeGoesWhereBackGoesAndNeverLeavesTheMainPage) {
         {"paper list", {kPractice}, "ListVek", main},
         {"test list", {kTests}, "TestList", main},
         {"records", {kRecords}, "RecordFrame", main},
+        {"wrong-answer book", {kRecords, Vec2(320, 50)}, "WrongBookScreen", "RecordFrame"},
         {"Section A practice", {kPractice, kSectionA}, "ModeA_frame", "ListVek"},
         {"Section C practice", {kPractice, kSectionC}, "ModeC_frame", "ListVek"},
         {"Section A test", {kTests, kTestA}, "TestFrame", "TestList"},
@@ -103,6 +105,25 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
         EXPECT_EQ(screen->getChildByTag(tagOf(Tag::Cover)), nullptr) << "no cover remains";
         stage::Node* panel = screen->getChildByTag(tagOf(c.panelTag));
         EXPECT_TRUE(panel == nullptr || !panel->isVisible());
+    }
+}
+
+// The notice that the student's data is not kept is a modal of its own over any screen: Esc is its
+// "I see.", and the screen under it stays.
+TEST_F(DesktopKeysTest, EscapeClosesTheDataNoticeAndNothingElse) {
+    for (std::vector<Vec2> taps : {std::vector<Vec2>{}, {kPractice, kSectionA}, {kRecords}}) {
+        show(MainPage::createScene());
+        go(taps);
+        std::string before = screenName();
+        UserDataNotice::install();
+        UserDataNotice::request();
+        driver.wait(0.1);
+        stage::Scene* scene = director()->getRunningScene();
+        ASSERT_NE(scene->getChildByTag(UserDataNotice::kPanelTag), nullptr) << before;
+        key("escape");
+        EXPECT_EQ(scene->getChildByTag(UserDataNotice::kPanelTag), nullptr) << before;
+        EXPECT_EQ(scene->getChildByTag(UserDataNotice::kCoverTag), nullptr) << before;
+        EXPECT_EQ(screenName(), before);
     }
 }
 

@@ -338,3 +338,18 @@ TEST_F(IntensivePanelTest, PlayingDrawsAtMostFiveFramesASecond) {
     EXPECT_LE(drawn, 50) << "at most five frames a second";
     EXPECT_GE(drawn, 10) << "but the bar and the time do move";
 }
+
+// Esc is the panel's 关闭 in every frame that shows it: the frame, its page and the answers stay.
+TEST_F(IntensivePanelTest, EscapeClosesThePanelAndKeepsTheFrame) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    PageShell* before = page();
+    tap(panel->getList()->getItem(1));
+    ASSERT_TRUE(driver.key("escape"));
+    driver.wait(0.1);
+    EXPECT_EQ(IntensivePanel::current(), nullptr);
+    EXPECT_EQ(frame()->getChildByTag(tagOf(Tag::StudyCover)), nullptr);
+    EXPECT_EQ(page(), before) << "the page and its answers stay";
+    EXPECT_NE(studyButtonLabel(), nullptr);
+    EXPECT_EQ(dump()["audio"]["state"].text, "stopped");
+}
