@@ -107,7 +107,8 @@ TEST_F(AudioSourceTest, ASeekLandsOnTheSampleAReadingFromTheStartReaches) {
         std::vector<int16_t> got(2048 * ch);
         ASSERT_EQ(source->read(got.data(), 2048), 2048u);
         int worst = 0;
-        for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - all[frame * ch + i]));
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::abs(got[i] - all[frame * ch + i]));
         EXPECT_LE(worst, 2) << "the same samples, not merely the same place";
     }
 }
