@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "pages/IntensivePanel.h"
 #include "platform/AudioEngine.h"
+#include "platform/SettingsStore.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
 #include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ListView.h"
@@ -124,6 +127,8 @@ void Monkey::act() {
         pressKey();
     } else if (roll < 87) {
         wheel();
+    } else if (roll == 87 && percent(random_) < 5) {
+        damageStore();
     } else if (roll < 89) {
         note("background");
         driver.background();
@@ -167,6 +172,22 @@ void Monkey::pressKey() {
     app_.driver().key(key);
     keys_.insert(key);
     frames(1);
+}
+
+// The student's store found damaged at its next use (its header overwritten, as a failing disk
+// might): it is set aside, a fresh one started and the notice shown; the counters start again.
+void Monkey::damageStore() {
+    stage::SettingsStore* store = stage::SettingsStore::getInstance();
+    std::string file = store->path();
+    store->reload();
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        if (out) out.write("not a database, not at all", 26);
+    }
+    note("store damaged");
+    ++storeDamages_;
+    last_ = ScoreCounters::read();
+    frames(2);
 }
 
 void Monkey::wheel() {
@@ -244,6 +265,8 @@ bool Monkey::check() {
     std::string screen = robust::RunningApp::screen();
     if (!screen.empty()) screens_.insert(screen);
     if (IntensivePanel::current()) ++panelFrames_;
+    if (stage::Scene* scene = stage::Director::getInstance()->getRunningScene())
+        if (scene->getChildByTag(UserDataNotice::kPanelTag)) ++noticeFrames_;
 
     std::vector<stage::Node*> pages = stage::automation::findAll(isPage, nullptr, true);
     if (pages.size() > 1) return fail(std::to_string(pages.size()) + " question pages on the running scene");

@@ -31,6 +31,9 @@ public:
     const std::set<std::string>& keysPressed() const { return keys_; }
     // Frames on which the intensive-listening panel was open.
     long panelFrames() const { return panelFrames_; }
+    // Times the store was damaged under the app, and frames on which the notice about it showed.
+    int storeDamages() const { return storeDamages_; }
+    long noticeFrames() const { return noticeFrames_; }
 
 private:
     void act();
@@ -42,6 +45,7 @@ private:
     void drag();
     void pressKey();
     void wheel();
+    void damageStore();
     void type();
     std::string randomText();
     bool check();
@@ -60,6 +64,8 @@ private:
     long answers_ = 0;
     std::set<std::string> keys_;
     long panelFrames_ = 0;
+    int storeDamages_ = 0;
+    long noticeFrames_ = 0;
 };
 
 }  // namespace monkey
