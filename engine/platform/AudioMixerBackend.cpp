@@ -321,6 +321,7 @@ private:
         if (convert_) SDL_AudioStreamClear(convert_);
         flushed_ = false;
         converterFlushed_ = false;
+        heardSinceMove_ = false;
     }
 
     // Device frames from the converter first; when it runs dry, the next block of the source
@@ -334,6 +335,7 @@ private:
                                          static_cast<int>((wanted - done) * ch * sizeof(Sint16)));
             if (got > 0) {
                 done += static_cast<size_t>(got) / (ch * sizeof(Sint16));
+                heardSinceMove_ = true;
                 continue;
             }
             if (!produce()) spanRanOut();
@@ -385,8 +387,10 @@ private:
         }
         return false;
     }
+    // A span that gave nothing since it started (it lies past what the decoder finds) ends rather
+    // than going round for ever.
     void spanRanOut() {
-        if (loop_ && spanEnd() > from_) {
+        if (loop_ && spanEnd() > from_ && heardSinceMove_) {
             moveTo(from_);
         } else {
             ended_ = true;
@@ -411,6 +415,7 @@ private:
     bool ended_ = false;
     bool flushed_ = false;
     bool converterFlushed_ = false;
+    bool heardSinceMove_ = false;
     float speed_ = 1.0f;
     soundtouch::SoundTouch stretch_;
     std::vector<Sint16> block_;
