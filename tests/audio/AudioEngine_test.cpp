@@ -397,6 +397,19 @@ TEST_F(DeviceAudio, ListeningFileStartsAndSeeksInItsStream) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(audio.musicPosition(), 12.0) << "and plays on from there";
     EXPECT_LT(audio.musicPosition(), 15.0);
+
+    // A sentence at the panel's speeds, through the stretcher: it ends at its end by itself.
+    for (float speed : {0.75f, 1.25f}) {
+        audio.setMusicSpeed(speed);
+        audio.playMusicSpan("c.mp3", 60, 60.3, false);
+        for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
+            EXPECT_LE(audio.musicPosition(), 60.3 + 0.001) << speed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            audio.update();
+        }
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped) << speed;
+    }
+    audio.setMusicSpeed(1.0f);
 }
 
 TEST_F(DeviceAudio, UndecodableMusicLeavesTheCurrentOnePlaying) {
