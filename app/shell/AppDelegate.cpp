@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 
+#include "bank/ScoreCounters.h"
 #include "bank/TestSet.h"
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
@@ -62,6 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // A damaged or unwritable store is found at launch, and the student told on the first screen.
     UserDataNotice::install();
+    ScoreCounters::checkImports();
     stage::SettingsStore::getInstance()->prepare();
 
     // The papers the database holds are the catalogue every screen lists and draws from.
@@ -80,6 +82,8 @@ void AppDelegate::applicationDidEnterBackground() {
     pauseTestFrame(director);
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
+    // The app may never come back: what the student did is in the main file and a backup.
+    stage::SettingsStore::getInstance()->enterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
