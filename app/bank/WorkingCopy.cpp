@@ -124,7 +124,8 @@ bool copyPackagedDb(const char* db, const std::string& workPath) {
     std::string fault = packageFault(tempPath, workPath);
     if (!fault.empty()) {
         remove(tempPath.c_str());
-        stage::logWarning("安装包中的%s未通过检查（%s），保留现有的工作副本%s", db, fault.c_str(), workPath.c_str());
+        stage::logWarning("安装包中的%s未通过检查（%s），保留现有的工作副本%s", db, fault.c_str(),
+                          workPath.c_str());
         return false;
     }
     if (rename(tempPath.c_str(), workPath.c_str()) != 0) {
@@ -176,7 +177,6 @@ void ensureCurrentWorkingCopy(const char* db, const std::string& packagedPath, c
                work.valid ? work.version : -1, packaged.version);
     copyUnlessFailedBefore(db, packagedPath, workPath);
 }
-
 
 // For each table of kReadTables: -1 absent, 0 empty, 1 has rows. False when `path` is no readable database.
 bool tableStates(const std::string& path, std::vector<int>& states, std::string* verdict) {

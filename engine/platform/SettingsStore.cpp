@@ -263,6 +263,8 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
     int code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     why = code == SQLITE_OK ? "" : sqlite3_errstr(code);
     if (code == SQLITE_OK) {
+        // Until it has passed its check, closing it must not copy its journal into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_handler(db, waitBriefly, &waitingSince_);
         sqlite3_extended_result_codes(db, 1);
         // journal_mode is the first statement that reads the file, so a file that is not a database
@@ -294,6 +296,7 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
         sqlite3_close_v2(db);
         return false;
     }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = db;
     return true;
 }

@@ -41,6 +41,17 @@ void checksum(bool bigEndianWords, const uint8_t* data, size_t size, uint32_t& s
     }
 }
 
+std::string readAll(const std::string& path, size_t limit) {
+    std::string bytes;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return bytes;
+    bytes.resize(limit);
+    ssize_t n = read(fd, bytes.data(), limit);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    close(fd);
+    return bytes;
+}
+
 std::vector<uint8_t> readAll(const std::string& path) {
     std::vector<uint8_t> bytes;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -74,10 +85,11 @@ std::string journalFault(const std::string& wal) {
     const bool wordsBig = (magic & 1) != 0;
     uint32_t s0 = 0, s1 = 0;
     checksum(wordsBig, h, 24, s0, s1);
-    bool headerOk = (magic & ~1u) == 0x377f0682 && validPageSize && s0 == bigEndian(h + 24) &&
-                    s1 == bigEndian(h + 28);
+    bool headerOk =
+        (magic & ~1u) == 0x377f0682 && validPageSize && s0 == bigEndian(h + 24) && s1 == bigEndian(h + 28);
     if (!headerOk)
-        return validPageSize && bytes.size() >= kWalHeader + frameSize ? "its journal's header is damaged" : "";
+        return validPageSize && bytes.size() >= kWalHeader + frameSize ? "its journal's header is damaged"
+                                                                       : "";
     const uint32_t salt1 = bigEndian(h + 16), salt2 = bigEndian(h + 20);
     size_t frames = (bytes.size() - kWalHeader) / frameSize;
     for (size_t k = 0; k < frames; ++k) {
@@ -179,14 +191,16 @@ bool usable(const std::string& file) {
                        return 0;
                    },
                    &verdict, nullptr) == SQLITE_OK;
-    ok = ok && verdict == "ok" && sqlite3_exec(db, "select count(*) from settings", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && verdict == "ok" &&
+         sqlite3_exec(db, "select count(*) from settings", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
     return ok;
 }
 
 bool copyDatabase(sqlite3* from, const std::string& to) {
     sqlite3* dest = nullptr;
-    bool ok = sqlite3_open_v2(to.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_open_v2(to.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_backup* backup = sqlite3_backup_init(dest, "main", from, "main");
         ok = backup != nullptr;
@@ -224,6 +238,11 @@ Damage damageOf(const std::string& path) {
         d.why = "it is empty though backups of it exist";
         return d;
     }
+    // Told here, not by SQLite: a connection to it would copy the journal into it on closing.
+    if (mainSize > 0 && readAll(path, 16).compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) {
+        d.why = "it is not a database";
+        return d;
+    }
     if (walSize > 0) {
         d.why = journalFault(path + "-wal");
         d.mainMayBeGood = !d.why.empty();
@@ -243,8 +262,8 @@ std::string setAside(const std::string& path, const std::string& why) {
         if (rename(from.c_str(), (aside + suffix).c_str()) == 0) {
             moved = true;
         } else {
-            logWarning("settings: %s is damaged (%s) and %s could not be set aside (%s)", path.c_str(), why.c_str(),
-                       from.c_str(), strerror(errno));
+            logWarning("settings: %s is damaged (%s) and %s could not be set aside (%s)", path.c_str(),
+                       why.c_str(), from.c_str(), strerror(errno));
             return moved ? aside : "";
         }
     }
@@ -324,7 +343,8 @@ std::string restoreNewest(const std::string& path, const std::string& asideMain,
         break;
     }
     removeDatabase(mainCopy);
-    if (note.empty()) logWarning("settings: nothing to restore %s from; starting a fresh store", path.c_str());
+    if (note.empty())
+        logWarning("settings: nothing to restore %s from; starting a fresh store", path.c_str());
     return note;
 }
 
