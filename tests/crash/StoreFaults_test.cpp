@@ -120,8 +120,8 @@ TEST_F(StoreFaults, EveryDamagedFileCaseIsSetAsideWholeAndRestoredFromTheNewestG
              fs::remove(file(s, "-shm"));
          },
          From::Backup, 5},
-        {"one bit flipped in the journal's first frame", [&](const fs::path& s) { flipBit(file(s, "-wal"), 32 + 24 + 100); },
-         From::Main, 8},
+        {"one bit flipped in the journal's first frame",
+         [&](const fs::path& s) { flipBit(file(s, "-wal"), 32 + 24 + 100); }, From::Main, 8},
         {"journal header damaged", [&](const fs::path& s) { flipBit(file(s, "-wal"), 17); }, From::Main, 8},
         {"main file fails the quick check",
          [&](const fs::path& s) {
@@ -134,8 +134,8 @@ TEST_F(StoreFaults, EveryDamagedFileCaseIsSetAsideWholeAndRestoredFromTheNewestG
              f.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
          },
          From::Backup, 5},
-        {"main file is no database", [](const fs::path& s) { std::ofstream(s, std::ios::binary) << "not a database"; },
-         From::Backup, 5},
+        {"main file is no database",
+         [](const fs::path& s) { std::ofstream(s, std::ios::binary) << "not a database"; }, From::Backup, 5},
         {"journal is a directory",
          [&](const fs::path& s) {
              fs::remove(file(s, "-wal"));
@@ -213,7 +213,8 @@ TEST_F(StoreFaults, EveryDamagedFileCaseIsSetAsideWholeAndRestoredFromTheNewestG
         }
         int asideDirs = 0;
         for (const auto& entry : fs::directory_iterator(at))
-            asideDirs += entry.is_directory() && entry.path().filename().string().rfind("user.sqlite.damaged-", 0) == 0;
+            asideDirs += entry.is_directory() &&
+                         entry.path().filename().string().rfind("user.sqlite.damaged-", 0) == 0;
         EXPECT_EQ(asideDirs, c.name == std::string("journal is a directory") ||
                                      c.name == std::string("index file is a directory")
                                  ? 1
@@ -287,8 +288,8 @@ TEST_F(StoreFaults, APowerCutAtAnyWriteLosesNoAcknowledgedAnswer) {
         confirmed = now;
     }
     store().setPath("");
-    std::printf("power cuts: %d; answers acknowledged: %d; kept: %d; acknowledged lost: 0\n", cuts, acknowledged,
-                confirmed);
+    std::printf("power cuts: %d; answers acknowledged: %d; kept: %d; acknowledged lost: 0\n", cuts,
+                acknowledged, confirmed);
 }
 
 TEST_F(StoreFaults, AKillAtAnyWriteOfAMarkingEventKeepsItsCountersAndBookRowTogether) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -245,4 +246,17 @@ TEST(Log, TheTerminalTakesItsLevelAndTheFilesTakeEverything) {
         fputs("held\n", stderr);
     });
     EXPECT_EQ(terminal, "held\n");
+}
+
+// A log file that is not a regular file is refused at once: a FIFO nobody reads would block the open
+// before the first frame, a directory or device would swallow the lines.
+TEST(Log, OnlyARegularFileIsTakenAsALogFile) {
+    auto dir = freshDir("log-odd");
+    const std::string fifo = (dir / "quorvel.log").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, dir.string(), std::string("/dev/null")})
+        EXPECT_FALSE(logsink::addFile(path)) << path;
+    const std::string fresh = (dir / "new.log").string();
+    EXPECT_TRUE(logsink::addFile(fresh)) << "a new file is made";
+    logsink::closeFiles();
 }
