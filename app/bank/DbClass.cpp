@@ -91,6 +91,10 @@ constexpr size_t kImageValueFloor = size_t{1} << 16;
 constexpr size_t kImageValueCeiling = size_t{1} << 30;
 }  // namespace
 
+bool DbClass::isServingImage() {
+    return imageDb != nullptr;
+}
+
 void DbClass::stopServingImage() {
     if (pDB == imageDb) pDB = nullptr;
     sqlite3_close_v2(imageDb);

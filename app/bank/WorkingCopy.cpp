@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,7 @@ const char* const kReadTables[] = {
     "cues"};
 
 bool tableStates(const std::string& path, std::vector<int>& states, std::string* verdict);
+void markChecked(const std::string& workPath);
 
 void tellCopyFailed() {
     if (troubleTold) return;
@@ -136,6 +138,8 @@ bool copyPackagedDb(const char* db, const std::string& workPath) {
         return false;
     }
     troubleTold = false;
+    // A fresh copy of a package that passed its check needs no check of its own at the next launch.
+    markChecked(workPath);
     return true;
 }
 
@@ -253,13 +257,49 @@ std::string fileState(const std::string& path) {
            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
+// A small file beside the working copy: written whole under a name of its own, then renamed.
+void writeBeside(const std::string& file, const std::string& text) {
+    std::string temp = file + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+    FILE* f = fopen(temp.c_str(), "wb");
+    if (!f) return;
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(temp.c_str(), file.c_str()) != 0) remove(temp.c_str());
+}
+
+std::string readBeside(const std::string& file) {
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return "";
+    std::string text;
+    if (FILE* f = fopen(file.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        fclose(f);
+    }
+    return text;
+}
+
+// The working copy's state when it last passed its check, kept beside it: a later run checks it
+// again only when the file has changed since (a new copy, a damaged or replaced file).
+std::string checkedName(const std::string& workPath) {
+    return workPath + ".checked";
+}
+
 void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, const std::string& workPath) {
     std::string& checked = checkedStates[workPath];
     std::string state = fileState(workPath);
     if (state.empty() || state == checked) return;
+    if (checked.empty() && readBeside(checkedName(workPath)) == state) {
+        checked = state;
+        return;
+    }
     checked = state;
     std::string fault = workingCopyFault(workPath, packagedPath);
-    if (fault.empty()) return;
+    if (fault.empty()) {
+        writeBeside(checkedName(workPath), state);
+        return;
+    }
     stage::log("工作副本%s已损坏（%s），从安装包重新拷贝", workPath.c_str(), fault.c_str());
     struct stat st;
     if (stat(workPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -268,7 +308,35 @@ void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, c
         if (rename(workPath.c_str(), aside.c_str()) != 0)
             stage::log("无法移开%s，错误原因:%s", workPath.c_str(), strerror(errno));
     }
-    if (copyPackagedDb(db, workPath)) checked = fileState(workPath);
+    copyPackagedDb(db, workPath);
+}
+
+void markChecked(const std::string& workPath) {
+    std::string state = fileState(workPath);
+    checkedStates[workPath] = state;
+    writeBeside(checkedName(workPath), state);
+}
+
+// What the remembered catalogue rests on: the working copy as it is (and its content version) and
+// the package beside which it was made; any change makes the list stale.
+std::string catalogueKey(const std::string& packagedPath, const std::string& workPath) {
+    std::string work = fileState(workPath);
+    if (work.empty()) return "";
+    struct stat st;
+    std::string package = stat(packagedPath.c_str(), &st) == 0
+                              ? std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                                    std::to_string(st.st_mtim.tv_nsec)
+                              : "-";
+    return "quorvel papers 1|" + work + "|" + package;
+}
+
+struct Paths {
+    std::string packaged, work;
+};
+
+Paths pathsOf(const char* db) {
+    stage::FileUtils& files = *stage::FileUtils::getInstance();
+    return {files.fullPathForFilename(db), files.getWritablePath() + "/" + db};
 }
 
 }  // namespace
@@ -276,6 +344,30 @@ void repairDamagedWorkingCopy(const char* db, const std::string& packagedPath, c
 void WorkingCopy::setTroubleHandler(std::function<void()> handler) {
     troubleHandler = std::move(handler);
     troubleTold = false;
+}
+
+bool WorkingCopy::rememberedPapers(const char* db, std::vector<int>& ids) {
+    Paths paths = pathsOf(db);
+    std::string key = catalogueKey(paths.packaged, paths.work);
+    std::string text = readBeside(paths.work + ".papers");
+    if (key.empty() || text.compare(0, key.size() + 1, key + "\n") != 0) return false;
+    ids.clear();
+    for (size_t pos = key.size() + 1; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) return false;  // cut short: not the whole list
+        ids.push_back(atoi(text.substr(pos, end - pos).c_str()));
+        pos = end + 1;
+    }
+    return !ids.empty();
+}
+
+void WorkingCopy::rememberPapers(const char* db, const std::vector<int>& ids) {
+    Paths paths = pathsOf(db);
+    std::string key = catalogueKey(paths.packaged, paths.work);
+    if (key.empty() || ids.empty()) return;
+    std::string text = key + "\n";
+    for (int id : ids) text += std::to_string(id) + "\n";
+    writeBeside(paths.work + ".papers", text);
 }
 
 void WorkingCopy::keepCurrent(const char* db, const std::string& packagedPath, const std::string& workPath) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class WorkingCopy {
 public:
@@ -12,4 +13,11 @@ public:
     // Called once for a copy that could not be written (a full disk, a directory that cannot be
     // written), again only after one has been made since.
     static void setTroubleHandler(std::function<void()> handler);
+
+    // The paper ids the working copy of `db` holds, remembered beside it so that a launch reads
+    // neither the copy nor the package: true with `ids` while neither has changed since they were
+    // remembered (their sizes and times, the copy's content version).
+    static bool rememberedPapers(const char* db, std::vector<int>& ids);
+    // Remembers `ids` as what the working copy of `db` holds now.
+    static void rememberPapers(const char* db, const std::vector<int>& ids);
 };

@@ -61,13 +61,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // drawn one keeps every screen visible and every button pressable.
     stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
 
-    // A damaged or unwritable store is found at launch, and the student told on the first screen.
+    // The launch reads no settings: the student's store opens at its first use, where a damaged or
+    // unwritable one is found and the student told, over whatever screen shows then.
     UserDataNotice::install();
     ScoreCounters::checkImports();
-    stage::SettingsStore::getInstance()->prepare();
 
-    // The papers the database holds are the catalogue every screen lists and draws from.
-    TestSet::load();
+    // The papers the database holds are the catalogue every screen lists and draws from; the list
+    // remembered beside the working copy fills it without opening a database, else its first reader.
+    TestSet::loadRemembered();
 
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();
