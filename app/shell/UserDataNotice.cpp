@@ -18,14 +18,17 @@ bool storeTrouble = false;
 const Color3B kOrange(246, 130, 31);
 const Color3B kGrey(192, 192, 192);
 const char kMessage[] = "学习记录的保存出现了问题，部分成绩可能没有保存。";
-const char kCopyMessage[] = "存储空间不足，题库无法复制到设备上，题目暂时无法显示。";
+const char kCopyMessage[] = "题库无法复制到设备上（存储空间可能不足），题目暂时无法显示。";
 
 // The store's own words come first; a restore says what the student has back, a failed copy why
 // the papers are missing.
 std::string messageText() {
     std::string text;
-    if (storeTrouble || !copyFailed)
-        text = std::string(kMessage) + SettingsStore::getInstance()->troubleNote();
+    if (storeTrouble || !copyFailed) {
+        text = kMessage;
+        const std::string& note = SettingsStore::getInstance()->troubleNote();
+        if (!note.empty()) text += "\n" + note;
+    }
     if (copyFailed) text += (text.empty() ? "" : "\n") + std::string(kCopyMessage);
     return text;
 }

@@ -191,6 +191,7 @@ void SettingsStore::open() {
     const std::string file = path();
     struct stat st;
     bool existed = lstat(file.c_str(), &st) == 0;
+    bool restored = false;
     bool damaged = false;
     std::string why;
     storefiles::Damage damage = storefiles::damageOf(file);
@@ -199,7 +200,8 @@ void SettingsStore::open() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
         setAsideAndRestore(file, damage.why, damage.mainMayBeGood);
-        existed = true;  // the legacy file is older than what was lost; importing it would mislead
+        existed = false;  // a restored or fresh store is no reason for a backup
+        restored = true;  // and the legacy file is older than what was lost; importing it would mislead
         openAt(file, damaged, why);
     }
     if (!db_) {
@@ -208,11 +210,11 @@ void SettingsStore::open() {
         reportTrouble();
         openAt(":memory:", damaged, why);
         inMemory_ = true;
-        if (db_ && existed) copyReadable(file);
+        if (db_ && (existed || restored)) copyReadable(file);
         return;
     }
     const std::string legacy = directoryOf(file) + kLegacyName;
-    if (!existed && legacy != file) importLegacyFile(legacy);
+    if (!existed && !restored && legacy != file) importLegacyFile(legacy);
     long long age = storefiles::newestBackupAge(file);
     if (existed && (age < 0 || age >= kBackupEverySeconds)) storefiles::makeBackup(db_, file);
 }

@@ -61,7 +61,8 @@ TEST_F(DataDirFaults, AFullDiskAt200Or600KilobytesLosesNoAnswerAndTellsTheStuden
         SCOPED_TRACE(size);
         const fs::path disk = dir / size;
         fs::create_directories(disk);
-        if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (std::string("size=") + size).c_str()) != 0)
+        if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                  (std::string("size=") + size).c_str()) != 0)
             GTEST_SKIP() << "no mount rights here (" << strerror(errno) << ")";
         struct Unmount {
             std::string at;
@@ -109,9 +110,10 @@ TEST_F(DataDirFaults, AFullDiskAt200Or600KilobytesLosesNoAnswerAndTellsTheStuden
         EXPECT_EQ(kept, 96) << "none lost";
         EXPECT_EQ(WrongBook::items().size(), 96u);
         EXPECT_LE(storeTroubles, 1);
-        std::printf("full disk %s: working copy %s; answers 96, acknowledged at once %d, held in memory while "
-                    "full %zu, kept after a restart %d, lost %d\n",
-                    size, copied ? "made" : "not made (told)", acknowledged, waiting, kept, 96 - kept);
+        std::printf(
+            "full disk %s: working copy %s; answers 96, acknowledged at once %d, held in memory while "
+            "full %zu, kept after a restart %d, lost %d\n",
+            size, copied ? "made" : "not made (told)", acknowledged, waiting, kept, 96 - kept);
         store.setPath("");
         DbClass::closeDB();
     }
@@ -133,7 +135,8 @@ TEST_F(DataDirFaults, FourInstancesOnAFreshDirectoryAllGetTheWholeBank) {
                 int rows = bankRows();
                 bool clean = true;
                 for (const std::string& line : log.lines())
-                    clean &= line.find("失败") == std::string::npos && line.find("no such table") == std::string::npos;
+                    clean &= line.find("失败") == std::string::npos &&
+                             line.find("no such table") == std::string::npos;
                 _exit(rows > 0 && clean ? 0 : 3);
             }
             children.push_back(child);
@@ -147,7 +150,8 @@ TEST_F(DataDirFaults, FourInstancesOnAFreshDirectoryAllGetTheWholeBank) {
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
     EXPECT_EQ(failures, 0);
-    std::printf("4 instances on a fresh directory, 5 trials: %d failed renames or missing tables\n", failures);
+    std::printf("4 instances on a fresh directory, 5 trials: %d failed renames or missing tables\n",
+                failures);
 }
 
 }  // namespace

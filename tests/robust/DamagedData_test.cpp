@@ -80,7 +80,8 @@ TEST_F(DamagedData, ADamagedUserDatabaseIsSetAsideAtItsFirstUseWithANoticeAndThe
     int asides = 0;
     for (const auto& entry : fs::directory_iterator(root / "data")) {
         std::string name = entry.path().filename().string();
-        asides += name.rfind("user.sqlite.damaged-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm");
+        asides +=
+            name.rfind("user.sqlite.damaged-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm");
     }
     EXPECT_EQ(asides, 1);
     EXPECT_TRUE(app.tapText("Back"));
