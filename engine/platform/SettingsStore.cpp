@@ -306,6 +306,12 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
 // The store of earlier versions: "KEY=VALUE" lines. Every valid line is kept; the others are named
 // in the log. The file stays where it is, as a backup.
 void SettingsStore::importLegacyFile(const std::string& legacy) {
+    struct stat st;
+    if (stat(legacy.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) {
+        logWarning("settings: %s is not a regular file; nothing imported from it", legacy.c_str());
+        return;
+    }
     FILE* f = fopen(legacy.c_str(), "rb");
     if (!f) return;
     std::string text;

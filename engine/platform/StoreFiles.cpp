@@ -114,6 +114,22 @@ std::string journalFault(const std::string& wal) {
     return "";
 }
 
+// Whether another process has the store open: each connection holds a read lock on one byte of the
+// index file (SQLite's "dead man switch", byte 128) while it uses the journal. A journal being
+// written by a live instance is not read for damage: it may be seen half rewritten.
+bool inUseElsewhere(const std::string& path) {
+    int fd = open((path + "-shm").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 128;
+    probe.l_len = 1;
+    bool live = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return live;
+}
+
 // "" for a regular file or none at all; else what it is.
 std::string oddFile(const std::string& file) {
     struct stat link, target;
@@ -205,9 +221,12 @@ bool copyDatabase(sqlite3* from, const std::string& to) {
         sqlite3_backup* backup = sqlite3_backup_init(dest, "main", from, "main");
         ok = backup != nullptr;
         if (backup) {
-            int step;
-            do step = sqlite3_backup_step(backup, -1);
-            while (step == SQLITE_BUSY || step == SQLITE_LOCKED);
+            // Another instance's write holds the source for moments only; a lock held longer is
+            // given up on, and the next backup will do.
+            int step, tries = 0;
+            while (((step = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || step == SQLITE_LOCKED) &&
+                   ++tries < 200)
+                sqlite3_sleep(10);
             ok = step == SQLITE_DONE;
             ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
         }
@@ -243,7 +262,7 @@ Damage damageOf(const std::string& path) {
         d.why = "it is not a database";
         return d;
     }
-    if (walSize > 0) {
+    if (walSize > 0 && !inUseElsewhere(path)) {
         d.why = journalFault(path + "-wal");
         d.mainMayBeGood = !d.why.empty();
     }
