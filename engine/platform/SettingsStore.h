@@ -88,8 +88,6 @@ public:
     // Where the store lives; default: the writable directory's "user.sqlite". Opens lazily.
     void setPath(const std::string& path);
     const std::string& path();
-    // Opens (and checks) the database now rather than at its first use.
-    void prepare() { db(); }
     // Closes the database, so the next access opens it again (a "restart" in tests).
     void reload();
 
