@@ -249,6 +249,34 @@ TEST_F(StoreFaults, BackupsKeepThreeGenerationsAndAreNeverMadeOnAFreshStore) {
     EXPECT_FALSE(fs::exists(stage::storefiles::backupName(s, 4)));
 }
 
+// Answers a full disk refused are stored when the app goes to the background, or at the end of the
+// run, whichever comes first once there is space; the rest of the run is not lost to the outage.
+TEST_F(StoreFaults, AnswersHeldInMemoryAreStoredOnGoingToTheBackgroundOrAtTheEnd) {
+    const std::string s = (dir / "user.sqlite").string();
+    for (bool background : {true, false}) {
+        SCOPED_TRACE(background ? "background" : "end of the run");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        store().setPath(s);
+        ASSERT_TRUE(ScoreCounters::addAnswer(Section::C, true));
+        faultvfs::set(faultvfs::Mode::FailWrites);
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(ScoreCounters::addAnswer(Section::C, i == 0));
+        EXPECT_EQ(store().pendingRecords(), 3u);
+        store().enterBackground();
+        EXPECT_EQ(store().pendingRecords(), 3u) << "still no space: still held";
+        faultvfs::set(faultvfs::Mode::Pass);
+        if (background)
+            store().enterBackground();
+        else
+            store().shutdown();
+        EXPECT_EQ(store().pendingRecords(), 0u);
+        store().setPath(s);
+        EXPECT_EQ(ScoreCounters::read().doC, 4);
+        EXPECT_EQ(ScoreCounters::read().rightC, 2);
+        store().setPath("");
+    }
+}
+
 // A child answers on the power-cut layer and tells the parent each acknowledged event; at the chosen
 // write call every unsynced write of every file is undone and the child dies. The restarted store
 // holds every acknowledged event.
