@@ -28,10 +28,22 @@ TEST_F(MarkingEventTest, CountersOnATestPageTheBookOnEveryPage) {
     const Case cases[] = {
         {"practice, wrong", Section::A, {201406, 'A', 3}, false, false, {false}, {}, 1},
         {"practice, right", Section::A, {201406, 'A', 3}, false, false, {true}, {}, 1},
-        {"test, one of three wrong", Section::B, {201406, 'B', 2}, true, false, {true, false, true},
-         {.rightB = 2, .doB = 3}, 1},
-        {"test, every blank right", Section::C, {201406, 'C', 1}, true, false, {true, true, true, true, true},
-         {.rightC = 5, .doC = 5}, 1},
+        {"test, one of three wrong",
+         Section::B,
+         {201406, 'B', 2},
+         true,
+         false,
+         {true, false, true},
+         {.rightB = 2, .doB = 3},
+         1},
+        {"test, every blank right",
+         Section::C,
+         {201406, 'C', 1},
+         true,
+         false,
+         {true, true, true, true, true},
+         {.rightC = 5, .doC = 5},
+         1},
         {"from the book, all right", Section::B, {201406, 'B', 2}, false, true, {true, true}, {}, 0},
         {"from the book, one wrong", Section::B, {201406, 'B', 2}, false, true, {true, false}, {}, 1},
         {"no record behind the page", Section::A, {0, 'A', 0}, true, false, {false}, {.doA = 1}, 1},
@@ -40,7 +52,8 @@ TEST_F(MarkingEventTest, CountersOnATestPageTheBookOnEveryPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScoreCounters::clearAll();
-        for (const WrongItem& item : WrongBook::items()) WrongBook::remove(item.paperId, item.section, item.number);
+        for (const WrongItem& item : WrongBook::items())
+            WrongBook::remove(item.paperId, item.section, item.number);
         if (c.item.paper != 0) WrongBook::addWrong(c.item.paper, c.item.section, c.item.number);
         MarkingEvent event(c.section, c.item, c.test, c.fromBook);
         for (bool mark : c.marks) event.mark(mark);
