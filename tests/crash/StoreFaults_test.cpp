@@ -223,8 +223,9 @@ TEST_F(StoreFaults, EveryDamagedFileCaseIsSetAsideWholeAndRestoredFromTheNewestG
                                  : 0);
     }
     std::printf(
-        "damaged files: %d cases; %d set aside whole, %d restored (from the main file or a backup), "
-        "1 torn last transaction taken as a crash; acknowledged answers lost: 0\n",
+        "damaged files: %d cases; %d set aside whole (nothing deleted), %d restored: a damaged journal from "
+        "the main file (nothing lost), a damaged main file from the newest backup (the answers since it stay "
+        "in the set-aside file); 1 torn last transaction taken as a crash\n",
         n, asideCount, restoredCount);
 }
 
