@@ -12,6 +12,7 @@ import tomllib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import build_current_db  # noqa: E402
 import papers  # noqa: E402
 
 GAP = "_____"
@@ -387,8 +388,10 @@ def check_situations(checked, complete, errors):
 
 
 def check(args, complete=False):
-    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper."""
-    errors = []
+    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper. Papers
+    in today's format (a directory named `current`) are checked by their own rules."""
+    args, current = build_current_db.split_sources(args)
+    errors = build_current_db.errors(current) if current else []
     files = papers.paper_files(args)
     seen = {}
     checked = []
