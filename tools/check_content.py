@@ -12,8 +12,8 @@ import tomllib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import build_current_db  # noqa: E402
 import papers  # noqa: E402
+import build_current_db  # noqa: E402, I100
 
 GAP = "_____"
 # A student who always picks the longest (or the shortest) option must do no better than this,
