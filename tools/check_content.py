@@ -388,10 +388,11 @@ def check_situations(checked, complete, errors):
 
 
 def check(args, complete=False):
-    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper. Papers
-    in today's format (a directory named `current`) are checked by their own rules."""
+    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper."""
+    errors = []
+    # Papers in today's format (a directory named `current`) keep their own rules.
     args, current = build_current_db.split_sources(args)
-    errors = build_current_db.errors(current) if current else []
+    errors += build_current_db.errors(current) if current else []
     files = papers.paper_files(args)
     seen = {}
     checked = []
