@@ -4,30 +4,41 @@
 
 #include "platform/SettingsStore.h"
 
-namespace {
-const char* const kDoKeys[] = {"DO_A", "DO_B", "DO_C"};
-const char* const kRightKeys[] = {"RIGHT_A", "RIGHT_B", "RIGHT_C"};
-constexpr ScoreCounters::Section kSections[] = {ScoreCounters::Section::A, ScoreCounters::Section::B,
-                                                ScoreCounters::Section::C};
-}  // namespace
+const SectionKind& ScoreCounters::kindOf(Section section) {
+    return *sectionKinds::classic()[static_cast<size_t>(section)];
+}
 
 const char* ScoreCounters::doKey(Section section) {
-    return kDoKeys[static_cast<int>(section)];
+    return kindOf(section).doKey;
 }
 
 const char* ScoreCounters::rightKey(Section section) {
-    return kRightKeys[static_cast<int>(section)];
+    return kindOf(section).rightKey;
+}
+
+int ScoreCounters::Counts::right(int index) const {
+    const int values[] = {rightA, rightB, rightC};
+    return index >= 0 && index < 3 ? values[index] : 0;
+}
+
+int ScoreCounters::Counts::done(int index) const {
+    const int values[] = {doA, doB, doC};
+    return index >= 0 && index < 3 ? values[index] : 0;
 }
 
 bool ScoreCounters::addAnswers(Section section, const std::vector<bool>& rights) {
-    if (rights.empty()) return true;
+    return addAnswers(kindOf(section), rights);
+}
+
+bool ScoreCounters::addAnswers(const SectionKind& kind, const std::vector<bool>& rights) {
+    if (rights.empty() || !kind.doKey || !kind.rightKey) return true;
     const int answered = static_cast<int>(rights.size());
     const int right = static_cast<int>(std::count(rights.begin(), rights.end(), true));
     // The increments are read and written under the store's write lock, so another instance
     // answering at the same moment loses nothing; they saturate rather than overflow.
     return stage::SettingsStore::getInstance()->batch([&](stage::SettingsStore::Batch& b) {
-        b.addInteger(doKey(section), answered);
-        if (right > 0) b.addInteger(rightKey(section), right);
+        b.addInteger(kind.doKey, answered);
+        if (right > 0) b.addInteger(kind.rightKey, right);
     });
 }
 
@@ -46,7 +57,7 @@ ScoreCounters::Counts ScoreCounters::read() {
 
 bool ScoreCounters::clearAll() {
     return stage::SettingsStore::getInstance()->batch([](stage::SettingsStore::Batch& b) {
-        for (Section s : kSections) b.setInteger(rightKey(s), 0);
-        for (Section s : kSections) b.setInteger(doKey(s), 0);
+        for (const SectionKind* kind : sectionKinds::classic()) b.setInteger(kind->rightKey, 0);
+        for (const SectionKind* kind : sectionKinds::classic()) b.setInteger(kind->doKey, 0);
     });
 }

@@ -21,8 +21,8 @@ std::string trimSpaces(const std::string& text) {
 }
 }  // namespace
 
-ModeC_page* ModeC_page::createPage(ModeC_ques* ques, bool isTest) {
-    return createPageFor<ModeC_page>(ques, isTest);
+ModeC_page* ModeC_page::createPage(ModeC_ques* ques, bool isTest, const SectionKind& kind) {
+    return createPageFor<ModeC_page>(ques, isTest, kind);
 }
 
 ModeC_page* ModeC_page::create() {
@@ -160,10 +160,7 @@ void ModeC_page::addBlank(stage::ui::ScrollView* scroll, size_t i, float& y) {
 }
 
 void ModeC_page::initTingBtns() {
-    char name[64];
-    snprintf(name, sizeof name, "%dC", ques->audioSet);
-    addPlayer(name);
-    setItem(ques->audioSet, 'C', 1);
+    setItem(ques->audioSet, 1);
 }
 
 void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
@@ -179,7 +176,7 @@ void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
         if (stage::Sprite* mark = marks[2 * i + (right ? 0 : 1)]) mark->setVisible(true);
         rights.push_back(right);
     }
-    count(ScoreCounters::Section::C, rights);
+    count(rights);
     showAnswer();
 }
 

@@ -244,15 +244,20 @@ void PageShell::openStudyPanel() {
                          audioPlayer ? audioPlayer->getTotalSeconds() : 0);
 }
 
-void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) {
+void PageShell::count(const std::vector<bool>& rights) {
     for (bool right : rights) {
         ++marked_;
         if (right) ++markedRight_;
     }
-    if (isTest) ScoreCounters::addAnswers(section, rights);
+    if (isTest) ScoreCounters::addAnswers(*kind_, rights);
 }
 
 // The pages count every question before they show the answer, so the tally is complete here.
+void PageShell::setItem(int paper, int number) {
+    item_ = Item{paper, kind_->letter, number};
+    addPlayer(sectionKinds::audioName(*kind_, paper, number));
+}
+
 void PageShell::reportMarked() {
     if (reported_ || marked_ == 0) return;
     reported_ = true;

@@ -28,6 +28,8 @@ public:
         int number = 0;
     };
     const Item& item() const { return item_; }
+    // The kind of section the page shows (Section A for a page made without one).
+    const SectionKind& kind() const { return *kind_; }
     // Told once, when the page has marked its answer: how many questions (or blanks) it marked and
     // how many of them were right.
     std::function<void(int marked, int right)> onMarked;
@@ -112,10 +114,11 @@ protected:
     // Opens the intensive-listening panel over the page's frame.
     void openStudyPanel();
 
-    // Adds one marking event (an answer per question or blank, right or not) to the section's
+    // Adds one marking event (an answer per question or blank, right or not) to the kind's
     // counters at once, only on a test page; every page tallies it for onMarked.
-    void count(ScoreCounters::Section section, const std::vector<bool>& rights);
-    void setItem(int paper, char section, int number) { item_ = Item{paper, section, number}; }
+    void count(const std::vector<bool>& rights);
+    // The item the page shows, of the page's kind, and the player for its listening file.
+    void setItem(int paper, int number);
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;
 
@@ -131,11 +134,13 @@ protected:
     stage::ui::Button* studyButton = nullptr;
     std::vector<Cue> studyCues;
 
-    // createPage's contract: create, fill from the record, then remember whether it is a test page.
+    // createPage's contract: create, fill from the record as the kind's page, then remember whether
+    // it is a test page.
     template <class Page, class Ques>
-    static Page* createPageFor(Ques* ques, bool test) {
+    static Page* createPageFor(Ques* ques, bool test, const SectionKind& kind) {
         Page* page = Page::create();
         if (!page) return nullptr;
+        page->kind_ = &kind;
         if (!ques) {
             // Shown as a page without content rather than failing the frame that asked for it.
             static Ques empty;
@@ -151,6 +156,7 @@ private:
     static constexpr float kStudyButtonW = 180;
     void reportMarked();
     Item item_;
+    const SectionKind* kind_ = &kSectionA;
     int marked_ = 0, markedRight_ = 0;
     bool reported_ = false;
     void addStudyButton();

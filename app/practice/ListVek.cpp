@@ -4,9 +4,7 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "practice/MainPage.h"
-#include "practice/ModeA_frame.h"
-#include "practice/ModeB_frame.h"
-#include "practice/ModeC_frame.h"
+#include "practice/PracticeFrames.h"
 #include "scene/Director.h"
 #include "shell/ScreenParts.h"
 #include "ui/Button.h"
@@ -28,6 +26,17 @@ ui::ImageView* cornerImage(float sx, float sy, const Color3B& color) {
     image->setAnchorPoint(Vec2(0, 0));
     image->setPosition(0, 0);
     return image;
+}
+
+// A paper's rows: its header, then one per kind of section.
+long rowsPerPaper() {
+    return 1 + static_cast<long>(sectionKinds::classic().size());
+}
+
+// The kind of row k, or null for a header.
+const SectionKind* kindOfRow(long k) {
+    const long r = k % rowsPerPaper();
+    return r == 0 ? nullptr : sectionKinds::classic()[static_cast<size_t>(r - 1)];
 }
 
 ui::Text* rowText(const std::string& text, float y) {
@@ -78,16 +87,16 @@ void ListVek::initList() {
     // Headers are 60 points high, section rows 80; a row's content is made as it nears the view,
     // so a bank of a thousand papers opens as fast as one of ten.
     listView->pushBackLazyItems(
-        4L * TestSet::getTestSetNum(), [W](long k) { return Size(W, k % 4 == 0 ? 60 : 80); },
+        rowsPerPaper() * TestSet::getTestSetNum(), [W](long k) { return Size(W, kindOfRow(k) ? 80 : 60); },
         [this](long k, ui::Widget* item) { fillItem(k, item); });
 }
 
 void ListVek::fillItem(long k, ui::Widget* item) {
-    static const char* const kSections[] = {"Section A", "Section B", "Section C"};
     const float W = visibleSize.width;
-    if (k % 4 == 0) {
+    const SectionKind* kind = kindOfRow(k);
+    if (!kind) {
         item->addChild(cornerImage(W / 100, 0.6f, screen::kPaleOrange), 0);
-        item->addChild(rowText(TestSet::getTests()[k / 4].name + "听力真题", 30), 1);
+        item->addChild(rowText(TestSet::getTests()[k / rowsPerPaper()].name + "听力真题", 30), 1);
     } else {
         ui::Button* button = ui::Button::create("p100.png", "", "");
         button->setScale(W / 100, 0.8f);
@@ -95,7 +104,7 @@ void ListVek::fillItem(long k, ui::Widget* item) {
         button->setPosition(0, 0);
         item->addChild(button, 0);
         ui::Text* text = rowText("abcd", 40);
-        text->setString(kSections[k % 4 - 1]);
+        text->setString(kind->label);
         text->setTextColor(screen::kBlack);
         item->addChild(text, 1);
     }
@@ -112,23 +121,10 @@ void ListVek::selectedItemEvent(Ref* sender, ListView::EventType type) {
     }
     if (type != ListView::EventType::ON_SELECTED_ITEM_END) return;
     log("select child end index = %ld", i);
-    if (i < 0 || i >= 4L * TestSet::getTestSetNum()) return;
-    const int paper = TestSet::getTests()[i / 4].id;
-    Scene* next = nullptr;
-    switch (i % 4) {
-        case 1:
-            next = ModeA_frame::createScene(paper);
-            break;
-        case 2:
-            next = ModeB_frame::createScene(paper);
-            break;
-        case 3:
-            next = ModeC_frame::createScene(paper);
-            break;
-        default:
-            return;
-    }
-    Director::getInstance()->replaceScene(next);
+    if (i < 0 || i >= rowsPerPaper() * TestSet::getTestSetNum()) return;
+    const SectionKind* kind = kindOfRow(i);
+    if (!kind) return;
+    Director::getInstance()->replaceScene(practiceScene(*kind, TestSet::getTests()[i / rowsPerPaper()].id));
 }
 
 void ListVek::selectedItemEventScrollView(Ref*, ScrollView::EventType type) {

@@ -16,12 +16,9 @@
 
 // The frame of a section stepped through item by item: "Next", and the 320-point menu panel with
 // "Back" above "Cancel" and the item numbers above them.
-inline FrameShell::Variant sequenceVariant(const char* title, std::string (*tip)(),
-                                           const char* progressMark) {
+inline FrameShell::Variant sequenceVariant(const SectionKind& kind) {
     return {
-        .title = title,
-        .tip = tip,
-        .progressMark = progressMark,
+        .kind = &kind,
         .hasNext = true,
         .menuBandHeight = 320,
         .menuFontSize = 50,
@@ -59,7 +56,7 @@ public:
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
         showPage([this] {
-            stage::Node* page = Page::createPage(questions[index].get(), false);
+            stage::Node* page = Page::createPage(questions[index].get(), false, *variant.kind);
             if (auto* shell = dynamic_cast<PageShell*>(page)) {
                 shell->onMarked = [this, item = index](int marked, int right) {
                     noteResult(item, marked, right);
@@ -85,7 +82,7 @@ public:
     // The item number is written in decimal: a single character from '1' on would show ':' and worse
     // from the tenth item.
     void updateInfoLab() {
-        if (infoLab) infoLab->setString(testName + variant.progressMark + std::to_string(index + 1));
+        if (infoLab) infoLab->setString(testName + progressMark() + std::to_string(index + 1));
     }
 
     void touchEvent(stage::Ref* sender, stage::ui::Widget::TouchEventType type) {
@@ -120,7 +117,7 @@ public:
     const std::vector<Result>& getResults() const { return results; }
 
 protected:
-    explicit SequenceFrame(const Variant& variant) : FrameShell(variant) {}
+    explicit SequenceFrame(Variant variant) : FrameShell(std::move(variant)) {}
 
     // Section A always offers five numbers, Section B one per conversation.
     virtual int numberButtonCount() const = 0;
@@ -195,17 +192,6 @@ protected:
     int32_t index = 0;
     std::vector<Result> results;
     int32_t bookIndex = -1;  // the item opened from the wrong-answer book
-
-    template <class Frame>
-    static stage::Scene* makeItemScene(int testSet, int number, Tag tag, stage::Scene* (*back)()) {
-        stage::Scene* scene = stage::Scene::create();
-        if (Frame* frame = Frame::create()) {
-            frame->setBackTo(back);
-            frame->initForItem(testSet, number);
-            scene->addChild(frame, 1, tagOf(tag));
-        }
-        return scene;
-    }
 
 private:
     void noteResult(int item, int marked, int right) {

@@ -45,7 +45,7 @@ Label* FrameShell::addTitle(const std::string& text) {
 
 void FrameShell::leaveLoading(int testSet, const std::string& number) {
     testName = TestSet::getTestNameById(testSet).name;
-    infoLab = addTitle(testName + variant.progressMark + number);
+    infoLab = addTitle(testName + progressMark() + number);
 }
 
 MenuItem* FrameShell::nextItem() const {

@@ -3,9 +3,7 @@
 #include "base/Log.h"
 #include "practice/ListVek.h"
 #include "practice/MainPage.h"
-#include "practice/ModeA_frame.h"
-#include "practice/ModeB_frame.h"
-#include "practice/ModeC_frame.h"
+#include "practice/PracticeFrames.h"
 #include "test/RecordFrame.h"
 #include "test/TestList.h"
 #include "test/WrongBookScreen.h"
@@ -33,17 +31,10 @@ stage::Scene* wrongBook() {
 }
 
 stage::Scene* bookItem(int paperId, char section, int number) {
-    switch (section) {
-        case 'A':
-            return ModeA_frame::createSceneForItem(paperId, number, &wrongBook);
-        case 'B':
-            return ModeB_frame::createSceneForItem(paperId, number, &wrongBook);
-        case 'C':
-            return ModeC_frame::createSceneForItem(paperId, &wrongBook);
-        default:
-            stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
-            return wrongBook();
-    }
+    if (const SectionKind* kind = sectionKinds::byLetter(section))
+        return practiceItemScene(*kind, paperId, number, &wrongBook);
+    stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
+    return wrongBook();
 }
 
 }  // namespace navigation

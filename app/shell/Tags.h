@@ -1,6 +1,7 @@
 // Every tag the screens give their children and scenes, and that tests look them up by. A tag only
 // has to be unique among its siblings, so some numbers serve under two names.
 #pragma once
+#include "bank/SectionKind.h"
 
 enum class Tag : int {
     // Children of a frame, the same in the practice frames and the test frame.
@@ -18,11 +19,12 @@ enum class Tag : int {
     // A question page's audio player, among the page's children.
     AudioPlayer = 101,
 
-    // The screen layer among its scene's children, at z 1. 20001 is also the tag of the test frame
-    // and of the records screen.
-    SceneA = 10001,
-    SceneB = 20001,
-    SceneC = 30001,
+    // The screen layer among its scene's children, at z 1: a practice frame under its kind's tag.
+    // 20001 is also the tag of the test frame and of the records screen, so a frame is never known
+    // by its tag alone.
+    SceneA = kSectionA.sceneTag,
+    SceneB = kSectionB.sceneTag,
+    SceneC = kSectionC.sceneTag,
 
     // Reserved for additions: the intensive-listening panel and the user-data notice.
     StudyCover = 201,

@@ -93,22 +93,23 @@ void RecordFrame::addBookButton() {
 
 void RecordFrame::initRecord() {
     const ScoreCounters::Counts counts = ScoreCounters::read();
-    const float shares[3] = {shareOf(counts.rightA, counts.doA), shareOf(counts.rightB, counts.doB),
-                             shareOf(counts.rightC, counts.doC)};
+    const auto kinds = sectionKinds::classic();
+    const int n = static_cast<int>(kinds.size());
 
     const float W = visibleSize.width, H = visibleSize.height;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     float b = oy + H / 2 - 25;
     const float h = H / 2 - 180;
     const float w = W - 200;
-    const float columns[3] = {ox + W / 2 - w / 4, ox + W / 2, ox + W / 2 + w / 4};
+    // The columns stand a quarter of the chart apart, centred.
+    auto column = [&](int i) { return ox + W / 2 + (static_cast<float>(i) - (n - 1) / 2.0f) * (w / 4); };
 
     addLine(this, W, 4, Vec2(0.5f, 0), Vec2(ox + W / 2, b + 36), 10);
     addLine(this, W, 1, Vec2(0.5f, 1), Vec2(ox + W / 2, b + 40 + h / 2), 11);
     addLine(this, W, 1, Vec2(0.5f, 1), Vec2(ox + W / 2, b + 40 + h), 11);
-    const char* const names[3] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        addText(this, names[i], 25, Vec2(0.5f, 0.5f), Vec2(columns[i], b + 20), i == 0 ? 25 : 10);
+    for (int i = 0; i < n; ++i)
+        addText(this, kinds[static_cast<size_t>(i)]->chartName, 25, Vec2(0.5f, 0.5f), Vec2(column(i), b + 20),
+                i == 0 ? 25 : 10);
     addText(this, "0%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40), 10);
     addText(this, "50%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h / 2), 10);
     addText(this, "100%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h), 10);
@@ -117,12 +118,12 @@ void RecordFrame::initRecord() {
     // Only a damaged store holds more right than answered (or a negative count): the share stays as
     // it is, but the bar it draws stops at the top bar's lower edge and never hangs below the axis.
     const float tallest = std::max(0.0f, (oy + H - 100) - (b + 40)) / 100;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < n; ++i) {
         Sprite* bar = screen::rect(1, halfScale, kOrange);
         bar->setAnchorPoint(Vec2(0.5f, 0));
-        bar->setPosition(columns[i], b + 40);
+        bar->setPosition(column(i), b + 40);
         addChild(bar, 20);
-        float scale = shares[i] * h / 100;
+        float scale = shareOf(counts.right(i), counts.done(i)) * h / 100;
         bar->runAction(
             ScaleTo::create(1.0f, 1, std::isfinite(scale) ? std::clamp(scale, 0.0f, tallest) : 0.0f));
     }
@@ -132,17 +133,17 @@ void RecordFrame::initRecord() {
     const float left = right + 10;
     const Vec2 bottomMiddle(0.5f, 0), lowerRight(1, 0), lowerLeft(0, 0);
     addText(this, "RECORD", 40, bottomMiddle, Vec2(ox + W / 2, b - 50), 20);
-    addText(this, "Section A", 30, bottomMiddle, Vec2(ox + W / 4, b - 150), 20);
-    addText(this, "Section B", 30, bottomMiddle, Vec2(ox + W / 4, b - 200), 20);
-    addText(this, "Section C", 30, bottomMiddle, Vec2(ox + W / 4, b - 250), 20);
+    // The table's rows, 50 points apart under its headings; the names, then the rights, then the
+    // counts answered, as the drawing order has always been.
+    auto rowY = [&](int i) { return b - (150 + 50 * static_cast<float>(i)); };
+    for (int i = 0; i < n; ++i)
+        addText(this, kinds[static_cast<size_t>(i)]->label, 30, bottomMiddle, Vec2(ox + W / 4, rowY(i)), 20);
     addText(this, "Right /", 30, lowerRight, Vec2(right, b - 100), 20);
-    addText(this, formatCount("%d /", counts.rightA), 30, lowerRight, Vec2(right, b - 150), 20);
-    addText(this, formatCount("%d /", counts.rightB), 30, lowerRight, Vec2(right, b - 200), 20);
-    addText(this, formatCount("%d /", counts.rightC), 30, lowerRight, Vec2(right, b - 250), 20);
+    for (int i = 0; i < n; ++i)
+        addText(this, formatCount("%d /", counts.right(i)), 30, lowerRight, Vec2(right, rowY(i)), 20);
     addText(this, "Do", 30, lowerLeft, Vec2(left, b - 100), 20);
-    addText(this, formatCount("%d", counts.doA), 30, lowerLeft, Vec2(left, b - 150), 20);
-    addText(this, formatCount("%d", counts.doB), 30, lowerLeft, Vec2(left, b - 200), 20);
-    addText(this, formatCount("%d", counts.doC), 30, lowerLeft, Vec2(left, b - 250), 20);
+    for (int i = 0; i < n; ++i)
+        addText(this, formatCount("%d", counts.done(i)), 30, lowerLeft, Vec2(left, rowY(i)), 20);
 }
 
 void RecordFrame::gotoBack(Ref*) {

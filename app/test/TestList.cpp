@@ -15,17 +15,16 @@ using namespace stage;
 using screen::kOrange;
 
 namespace {
-struct Entry {
-    const char* label;
-    Scene* (*open)();
-};
-const Entry kEntries[] = {
-    {"Section A", &TestFrame::createTestA},
-    {"Section B", &TestFrame::createTestB},
-    {"Section C", &TestFrame::createTestC},
-    {"来一题", &TestFrame::createRandom},
-};
-constexpr long kEntryCount = sizeof kEntries / sizeof kEntries[0];
+// One entry per classic kind, then the random test.
+long entryCount() {
+    return static_cast<long>(sectionKinds::classic().size()) + 1;
+}
+
+// The kind of entry `index`; null for the random test.
+const SectionKind* kindOfEntry(long index) {
+    const auto kinds = sectionKinds::classic();
+    return index < static_cast<long>(kinds.size()) ? kinds[static_cast<size_t>(index)] : nullptr;
+}
 }  // namespace
 
 Scene* TestList::createScene() {
@@ -66,7 +65,8 @@ void TestList::initList() {
         [this](Ref* sender, ui::ScrollView::EventType type) { selectedItemEventScrollView(sender, type); });
     addChild(list, 1);
 
-    for (const Entry& entry : kEntries) {
+    for (long index = 0; index < entryCount(); ++index) {
+        const SectionKind* kind = kindOfEntry(index);
         ui::Layout* item = ui::Layout::create();
         item->setContentSize(Size(W, 120));
         item->setPosition(0, 0);
@@ -77,7 +77,7 @@ void TestList::initList() {
         button->setPosition(0, 0);
         item->addChild(button, 0);
 
-        ui::Text* text = ui::Text::create(entry.label, screen::kBoldFont, 40);
+        ui::Text* text = ui::Text::create(kind ? kind->label : "来一题", screen::kBoldFont, 40);
         text->setColor(kOrange);
         text->setPosition(W / 2, 60);
         item->addChild(text, 1);
@@ -103,8 +103,8 @@ void TestList::selectedItemEvent(Ref* sender, ui::ListView::EventType type) {
         case ui::ListView::EventType::ON_SELECTED_ITEM_END: {
             log("select child end index = %ld", list->getCurSelectedIndex());
             long index = list->getCurSelectedIndex();
-            if (index >= 0 && index < kEntryCount)
-                Director::getInstance()->replaceScene(kEntries[index].open());
+            if (index >= 0 && index < entryCount())
+                Director::getInstance()->replaceScene(TestFrame::createTest(kindOfEntry(index)));
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "test/WrongBookScreen.h"
 
+#include "bank/SectionKind.h"
 #include "bank/TestSet.h"
 #include "base/Log.h"
 #include "scene/Director.h"
@@ -28,7 +29,8 @@ WrongBookScreen* WrongBookScreen::create() {
 
 std::string WrongBookScreen::rowText(const WrongItem& item) {
     std::string text = TestSet::getTestNameById(item.paperId).name + "-" + std::string(1, item.section);
-    if (item.section != 'C') text += std::to_string(item.number);
+    const SectionKind* kind = sectionKinds::byLetter(item.section);
+    if (!kind || kind->numbered) text += std::to_string(item.number);
     return text;
 }
 
