@@ -10,9 +10,9 @@
 enum class SectionShape { Question, Conversation, Passage };
 
 struct SectionKind {
-    char letter;               // the item's section in the book and in the page's item
-    int sceneTag;              // its practice frame among the scene's children
-    const char* rightKey;      // the counters a test page adds to; null for a kind without them
+    char letter;           // the item's section in the book and in the page's item
+    int sceneTag;          // its practice frame among the scene's children
+    const char* rightKey;  // the counters a test page adds to; null for a kind without them
     const char* doKey;
     const char* label;         // "Section A": list rows, direction panel title, records row
     const char* testTitle;     // the test frame's title in the bottom bar
@@ -21,7 +21,7 @@ struct SectionKind {
     const char* audioMark;     // between paper and number in its listening files' names
     bool numbered;             // several items a paper: the number follows the letter
     SectionShape shape;
-    const char* directions;    // the direction panel's text
+    const char* directions;  // the direction panel's text
 };
 
 // The three kinds of the shipped papers. The scene tags and counter keys are the ones the screens
@@ -38,8 +38,9 @@ inline constexpr SectionKind kSectionA = {
     .audioMark = "a",
     .numbered = true,
     .shape = SectionShape::Question,
-    .directions = "\t本题为有1题单选题，共4个选项，1个正确答案。正式考试规定，听力部分只能听1遍。\n"
-                  "\t本模式下，在作出选择后，将显示【听力原文】【正确答案】【答案解析】",
+    .directions =
+        "\t本题为有1题单选题，共4个选项，1个正确答案。正式考试规定，听力部分只能听1遍。\n"
+        "\t本模式下，在作出选择后，将显示【听力原文】【正确答案】【答案解析】",
 };
 
 inline constexpr SectionKind kSectionB = {
@@ -54,8 +55,9 @@ inline constexpr SectionKind kSectionB = {
     .audioMark = "B",
     .numbered = true,
     .shape = SectionShape::Conversation,
-    .directions = "\t本题有2或3题单选题，每题4个选项，每题只有1个正确答案。正式考试规定，听力部分只能听2遍。\n"
-                  "\t本模式下，在所有题都作出选择后，将显示【听力原文】【正确答案】【答案解析】",
+    .directions =
+        "\t本题有2或3题单选题，每题4个选项，每题只有1个正确答案。正式考试规定，听力部分只能听2遍。\n"
+        "\t本模式下，在所有题都作出选择后，将显示【听力原文】【正确答案】【答案解析】",
 };
 
 inline constexpr SectionKind kSectionC = {
@@ -70,8 +72,9 @@ inline constexpr SectionKind kSectionC = {
     .audioMark = "C",
     .numbered = false,
     .shape = SectionShape::Passage,
-    .directions = "\t本题共有5个填空题。正式考试规定听力部分只能听2遍。\n"
-                  "\t本模式下，点击提交后，将显示【听力原文】【正确答案】【答案解析】",
+    .directions =
+        "\t本题共有5个填空题。正式考试规定听力部分只能听2遍。\n"
+        "\t本模式下，点击提交后，将显示【听力原文】【正确答案】【答案解析】",
 };
 
 namespace sectionKinds {
@@ -87,4 +90,3 @@ int indexOf(const SectionKind& kind);
 std::string audioName(const SectionKind& kind, int paperId, int number);
 
 }  // namespace sectionKinds
-

@@ -3,9 +3,8 @@
 #include "bank/TestSet.h"
 #include "base/Log.h"
 #include "input/Touch.h"
-#include "practice/MainPage.h"
-#include "practice/PracticeFrames.h"
 #include "scene/Director.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -124,7 +123,7 @@ void ListVek::selectedItemEvent(Ref* sender, ListView::EventType type) {
     if (i < 0 || i >= rowsPerPaper() * TestSet::getTestSetNum()) return;
     const SectionKind* kind = kindOfRow(i);
     if (!kind) return;
-    Director::getInstance()->replaceScene(practiceScene(*kind, TestSet::getTests()[i / rowsPerPaper()].id));
+    navigation::go(navigation::practice(*kind, TestSet::getTests()[i / rowsPerPaper()].id));
 }
 
 void ListVek::selectedItemEventScrollView(Ref*, ScrollView::EventType type) {
@@ -141,5 +140,5 @@ bool ListVek::onKeyPressed(const stage::KeyEvent& event) {
 }
 
 void ListVek::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(MainPage::createScene());
+    navigation::go(navigation::mainPage());
 }

@@ -1,6 +1,5 @@
 #include "practice/MainPage.h"
 
-#include "practice/ListVek.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Menu.h"
@@ -98,15 +97,15 @@ bool MainPage::init() {
 }
 
 void MainPage::gotoListVek(Ref*) {
-    Director::getInstance()->replaceScene(ListVek::createScene());
+    navigation::go(navigation::practiceList());
 }
 
 void MainPage::gotoTest(Ref*) {
-    Director::getInstance()->replaceScene(navigation::testList());
+    navigation::go(navigation::testList());
 }
 
 void MainPage::gotoRecord(Ref*) {
-    Director::getInstance()->replaceScene(navigation::records());
+    navigation::go(navigation::records());
 }
 
 void MainPage::ios_pingjia(Ref*) {}

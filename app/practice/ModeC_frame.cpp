@@ -1,7 +1,7 @@
 #include "practice/ModeC_frame.h"
 
 #include "pages/ModeC_page.h"
-#include "practice/ListVek.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 
 namespace {
@@ -17,7 +17,7 @@ FrameShell::Variant passageVariant(const SectionKind& kind) {
         .menuFontSize = 40,
         .menuEntries = {{"Cancel", kRed, 0.25f, 50, &FrameShell::closeMenuPlane},
                         {"Back", kOrange, 0.75f, 50, &FrameShell::gotoBack}},
-        .back = &ListVek::createScene,
+        .back = &navigation::practiceList,
     };
 }
 }  // namespace

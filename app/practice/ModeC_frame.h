@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "bank/ModeC_ques.h"
-#include "shell/FrameShell.h"
+#include "frame/FrameShell.h"
 
 class ModeC_frame : public FrameShell {
 public:

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "frame/FrameShell.h"
 #include "pages/PageShell.h"
-#include "practice/ListVek.h"
 #include "scene/Sprite.h"
-#include "shell/FrameShell.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 #include "ui/Button.h"
 
@@ -24,7 +24,7 @@ inline FrameShell::Variant sequenceVariant(const SectionKind& kind) {
         .menuFontSize = 50,
         .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
                         {"Back", screen::kOrange, 0.5f, 150, &FrameShell::gotoBack}},
-        .back = &ListVek::createScene,
+        .back = &navigation::practiceList,
     };
 }
 

@@ -87,8 +87,7 @@ void RecordFrame::addBookButton() {
     const Vec2 at(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50);
     Node* entry = Node::create();
     addChild(entry, kBookZ);
-    screen::addLoneBarButton(entry, at, "错题本",
-                             [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
+    screen::addLoneBarButton(entry, at, "错题本", [](Ref*) { navigation::go(navigation::wrongBook()); });
 }
 
 void RecordFrame::initRecord() {
@@ -147,7 +146,7 @@ void RecordFrame::initRecord() {
 }
 
 void RecordFrame::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::mainPage());
+    navigation::go(navigation::mainPage());
 }
 
 void RecordFrame::showMenuPlane(Ref*) {
@@ -182,5 +181,5 @@ void RecordFrame::closeMenuPlane(Ref*) {
 
 void RecordFrame::clearData(Ref*) {
     ScoreCounters::clearAll();
-    Director::getInstance()->replaceScene(RecordFrame::createScene());
+    navigation::go(navigation::records());
 }

@@ -11,8 +11,8 @@
 #include "pages/ModeC_page.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "test/TestList.h"
 
 using namespace stage;
 using screen::kOrange;
@@ -30,7 +30,7 @@ const FrameShell::Variant kTest = {
     .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
                     {"Back", kOrange, 0.5f, 150, &FrameShell::gotoBack},
                     {"Retry", kOrange, 0.5f, 250, &FrameShell::retry}},
-    .back = &TestList::createScene,
+    .back = &navigation::testList,
 };
 
 // One generator value as a single-precision share of 2^31: the 64 largest values round to 1.0.

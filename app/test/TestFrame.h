@@ -8,9 +8,9 @@
 #include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
 #include "bank/ModeC_ques.h"
+#include "frame/FrameShell.h"
 #include "scene/Label.h"
 #include "scene/Node.h"
-#include "shell/FrameShell.h"
 
 namespace stage {
 class Director;

@@ -1,11 +1,11 @@
 #include "test/TestList.h"
 
+#include "bank/SectionKind.h"
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "test/TestFrame.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -103,8 +103,7 @@ void TestList::selectedItemEvent(Ref* sender, ui::ListView::EventType type) {
         case ui::ListView::EventType::ON_SELECTED_ITEM_END: {
             log("select child end index = %ld", list->getCurSelectedIndex());
             long index = list->getCurSelectedIndex();
-            if (index >= 0 && index < entryCount())
-                Director::getInstance()->replaceScene(TestFrame::createTest(kindOfEntry(index)));
+            if (index >= 0 && index < entryCount()) navigation::go(navigation::test(kindOfEntry(index)));
             break;
         }
     }
@@ -124,5 +123,5 @@ bool TestList::onKeyPressed(const stage::KeyEvent& event) {
 }
 
 void TestList::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::mainPage());
+    navigation::go(navigation::mainPage());
 }

@@ -108,9 +108,9 @@ void WrongBookScreen::initList() {
 void WrongBookScreen::openItem(long index) {
     if (index < 0 || index >= static_cast<long>(items.size())) return;
     const WrongItem& item = items[static_cast<size_t>(index)];
-    Director::getInstance()->replaceScene(navigation::bookItem(item.paperId, item.section, item.number));
+    navigation::go(navigation::bookItem(item.paperId, item.section, item.number));
 }
 
 void WrongBookScreen::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::records());
+    navigation::go(navigation::records());
 }

@@ -1,10 +1,11 @@
-#include "shell/FrameShell.h"
+#include "frame/FrameShell.h"
 
 #include "bank/TestSet.h"
 #include "input/Touch.h"
 #include "pages/PageShell.h"
 #include "scene/Director.h"
 #include "shell/DirectionPanel.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 
 using namespace stage;
@@ -89,11 +90,10 @@ void FrameShell::closeMenuPlane(Ref*) {
 }
 
 void FrameShell::gotoBack(Ref*) {
-    if (backTo) {
-        Director::getInstance()->replaceScene(backTo());
-        return;
-    }
-    if (variant.back) Director::getInstance()->replaceScene(variant.back());
+    if (backTo)
+        navigation::go(backTo());
+    else if (variant.back)
+        navigation::go(variant.back());
 }
 
 bool FrameShell::onKeyPressed(const stage::KeyEvent& event) {

@@ -1,4 +1,4 @@
-#include "shell/AppDelegate.h"
+#include "main/AppDelegate.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -6,6 +6,7 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "main/Routes.h"
 #include "pages/IntensivePanel.h"
 #include "platform/SettingsStore.h"
 #include "practice/PracticeFrames.h"
@@ -67,6 +68,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The papers the database holds are the catalogue every screen lists and draws from.
     TestSet::load();
 
+    installRoutes();
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();
     return true;
