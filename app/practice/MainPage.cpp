@@ -12,23 +12,21 @@ namespace {
 const Color3B kOrange(246, 130, 31);
 const Color3B kLightOrange(251, 193, 143);
 const char* kBoldFont = "TimesNewRomanPS-BoldMT";
+// An orange screen of its own, no bars, and nothing behind it for Esc to return to.
+const ScreenShell::Layout kLayout = {.framed = false, .backBar = false};
 }  // namespace
 
 Scene* MainPage::createScene() {
-    Scene* scene = Scene::create();
-    if (MainPage* page = MainPage::create()) scene->addChild(page);
-    return scene;
+    return makeScene<MainPage>();
 }
 
 MainPage* MainPage::create() {
     return createAutoreleased(new MainPage());
 }
 
-bool MainPage::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
+MainPage::MainPage() : ScreenShell(kLayout) {}
+
+bool MainPage::build() {
     const float W = visibleSize.width, H = visibleSize.height;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     const float U = (H - 200) / 4;

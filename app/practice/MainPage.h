@@ -1,9 +1,9 @@
 // The home screen: the app's title and the three entries — paper practice, the daily test and the
 // score records.
 #pragma once
-#include "scene/Node.h"
+#include "shell/ScreenShell.h"
 
-class MainPage : public stage::Layer {
+class MainPage : public ScreenShell {
 public:
     static stage::Scene* createScene();
     static MainPage* create();
@@ -15,9 +15,6 @@ public:
     void ios_email(stage::Ref* sender);
 
 protected:
-    bool init() override;
-
-private:
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
+    MainPage();
+    bool build() override;
 };

@@ -23,6 +23,15 @@ const char* const kChartFont = "TimesNewRomanPSMT";
 // Over the chart and table (up to z 25), under the confirmation's cover (z 30).
 constexpr int kBookZ = 26;
 
+// The bars over everything the chart draws (z 2); "Back" and "Clear" share one bar menu.
+const ScreenShell::Layout kLayout = {
+    .barZ = 2,
+    .backBar = false,
+    .sceneZ = 1,
+    .sceneTag = tagOf(Tag::SceneB),
+    .back = &navigation::mainPage,
+};
+
 // No answers yet gives 0 rather than a division by zero; more right than answered stays above 1.
 float shareOf(int right, int done) {
     return done > 0 ? static_cast<float>(static_cast<double>(right) / static_cast<double>(done)) : 0.0f;
@@ -49,24 +58,18 @@ std::string formatCount(const char* format, int value) {
 }  // namespace
 
 Scene* RecordFrame::createScene() {
-    Scene* scene = Scene::create();
-    if (RecordFrame* frame = RecordFrame::create()) scene->addChild(frame, 1, tagOf(Tag::SceneB));
-    return scene;
+    return makeScene<RecordFrame>();
 }
 
 RecordFrame* RecordFrame::create() {
     return createAutoreleased(new RecordFrame());
 }
 
-bool RecordFrame::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
+RecordFrame::RecordFrame() : ScreenShell(kLayout) {}
+
+bool RecordFrame::build() {
     const float W = visibleSize.width;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
     const Vec2 backAt(ox + 60, oy + 50), clearAt(ox + W - 60, oy + 50);
     Menu* menu = Menu::create();
     screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
@@ -145,10 +148,6 @@ void RecordFrame::initRecord() {
         addText(this, formatCount("%d", counts.done(i)), 30, lowerLeft, Vec2(left, rowY(i)), 20);
 }
 
-void RecordFrame::gotoBack(Ref*) {
-    navigation::go(navigation::mainPage());
-}
-
 void RecordFrame::showMenuPlane(Ref*) {
     Node* panel = getChildByTag(tagOf(Tag::ConfirmPanel));
     if (!panel) {
@@ -167,11 +166,9 @@ void RecordFrame::showMenuPlane(Ref*) {
 }
 
 bool RecordFrame::onKeyPressed(const stage::KeyEvent& event) {
-    if (event.key != stage::Key::Escape) return false;
-    if (screen::isPanelOpen(this, tagOf(Tag::ConfirmPanel)))
-        closeMenuPlane(nullptr);
-    else
-        gotoBack(nullptr);
+    if (event.key != stage::Key::Escape || !screen::isPanelOpen(this, tagOf(Tag::ConfirmPanel)))
+        return ScreenShell::onKeyPressed(event);
+    closeMenuPlane(nullptr);
     return true;
 }
 

@@ -2,12 +2,8 @@
 
 #include "bank/SectionKind.h"
 #include "bank/TestSet.h"
-#include "base/Log.h"
-#include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
 
@@ -15,17 +11,18 @@ using namespace stage;
 
 namespace {
 constexpr float kRowHeight = 100;
+const ScreenShell::Layout kLayout = {.title = "错题本", .back = &navigation::records};
 }  // namespace
 
 Scene* WrongBookScreen::createScene() {
-    Scene* scene = Scene::create();
-    if (WrongBookScreen* screen = WrongBookScreen::create()) scene->addChild(screen);
-    return scene;
+    return makeScene<WrongBookScreen>();
 }
 
 WrongBookScreen* WrongBookScreen::create() {
     return createAutoreleased(new WrongBookScreen());
 }
+
+WrongBookScreen::WrongBookScreen() : ListScreen(kLayout) {}
 
 std::string WrongBookScreen::rowText(const WrongItem& item) {
     std::string text = TestSet::getTestNameById(item.paperId).name + "-" + std::string(1, item.section);
@@ -34,19 +31,7 @@ std::string WrongBookScreen::rowText(const WrongItem& item) {
     return text;
 }
 
-bool WrongBookScreen::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
-    addChild(screen::label("错题本", screen::kBoldFont, 40,
-                           Vec2(ox + visibleSize.width / 2, oy + visibleSize.height - 50)),
-             5);
-    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
-
+bool WrongBookScreen::build() {
     items = WrongBook::items();
     initList();
     return true;
@@ -61,56 +46,33 @@ void WrongBookScreen::initList() {
             2);
         return;
     }
-    list = ui::ListView::create();
-    list->setDirection(ui::ScrollView::Direction::VERTICAL);
-    list->setTouchEnabled(true);
-    list->setBounceEnabled(true);
-    list->setContentSize(Size(W, H - 200));
-    list->setAnchorPoint(Vec2(0, 0));
-    list->setPosition(visibleOrigin.x, visibleOrigin.y + 100);
-    list->addEventListener([this](Ref* sender, ui::ListView::EventType type) {
-        if (type != ui::ListView::EventType::ON_SELECTED_ITEM_END) return;
-        openItem(static_cast<ui::ListView*>(sender)->getCurSelectedIndex());
-    });
-    addChild(list, 1);
-
-    for (const WrongItem& item : items) {
-        ui::Layout* row = ui::Layout::create();
-        row->setContentSize(Size(W, kRowHeight));
-
-        ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
-        button->setScale(W / 100, kRowHeight / 100);
-        button->setAnchorPoint(Vec2(0, 0));
-        row->addChild(button, 0);
-
-        ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
-        name->setColor(Color3B(0, 0, 0));
-        name->setAnchorPoint(Vec2(0, 0.5f));
-        name->setPosition(40, kRowHeight / 2);
-        row->addChild(name, 1);
-
-        ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
-        times->setColor(screen::kOrange);
-        times->setAnchorPoint(Vec2(1, 0.5f));
-        times->setPosition(W - 40, kRowHeight / 2);
-        row->addChild(times, 1);
-
-        ui::ImageView* line = ui::ImageView::create("p100.png");
-        line->setColor(screen::kOrange);
-        line->setScale(W / 100, 0.01f);
-        line->setAnchorPoint(Vec2(0, 0));
-        row->addChild(line, 2);
-
-        list->pushBackCustomItem(row);
-    }
+    addList();
+    for (const WrongItem& item : items) list->pushBackCustomItem(makeRow(item));
 }
 
-void WrongBookScreen::openItem(long index) {
-    if (index < 0 || index >= static_cast<long>(items.size())) return;
+ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
+    const float W = visibleSize.width;
+    ui::Layout* row = ui::Layout::create();
+    row->setContentSize(Size(W, kRowHeight));
+    row->addChild(rowButton(W, kRowHeight), 0);
+
+    ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
+    name->setColor(Color3B(0, 0, 0));
+    name->setAnchorPoint(Vec2(0, 0.5f));
+    name->setPosition(40, kRowHeight / 2);
+    row->addChild(name, 1);
+
+    ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
+    times->setColor(screen::kOrange);
+    times->setAnchorPoint(Vec2(1, 0.5f));
+    times->setPosition(W - 40, kRowHeight / 2);
+    row->addChild(times, 1);
+
+    row->addChild(cornerImage(W / 100, 0.01f, screen::kOrange), 2);
+    return row;
+}
+
+void WrongBookScreen::openRow(long index) {
     const WrongItem& item = items[static_cast<size_t>(index)];
     navigation::go(navigation::bookItem(item.paperId, item.section, item.number));
-}
-
-void WrongBookScreen::gotoBack(Ref*) {
-    navigation::go(navigation::records());
 }

@@ -45,7 +45,7 @@ protected:
             driver.wait(0.1);
         }
     }
-    static constexpr Vec2 kPractice{320, 575}, kTests{320, 385}, kRecords{320, 195};
+    static constexpr Vec2 kPractice{320, 575}, kTests{320, 385}, kRecords{320, 195}, kBook{320, 50};
     static constexpr Vec2 kSectionA{131, 760}, kSectionC{131, 600}, kTestA{320, 800};
 };
 
@@ -61,6 +61,7 @@ TEST_F(DesktopKeysTest, EscapeGoesWhereBackGoesAndNeverLeavesTheMainPage) {
         {"paper list", {kPractice}, "ListVek", main},
         {"test list", {kTests}, "TestList", main},
         {"records", {kRecords}, "RecordFrame", main},
+        {"wrong-answer book", {kRecords, kBook}, "WrongBookScreen", "RecordFrame"},
         {"Section A practice", {kPractice, kSectionA}, "ModeA_frame", "ListVek"},
         {"Section C practice", {kPractice, kSectionC}, "ModeC_frame", "ListVek"},
         {"Section A test", {kTests, kTestA}, "TestFrame", "TestList"},
