@@ -68,7 +68,7 @@ void FrameShell::closeDirection(Ref*) {
 void FrameShell::showMenuPlane(Ref*) {
     if (!getChildByTag(tagOf(Tag::MenuPanel))) buildMenuPlane();
     Node* panel = getChildByTag(tagOf(Tag::MenuPanel));
-    screen::openPanel(this, panel, 20);
+    screen::openPanel(this, panel, zOf(Z::MenuCover));
     placePositionMark(panel);
 }
 
@@ -80,8 +80,8 @@ void FrameShell::buildMenuPlane() {
         entries.push_back({entry.text, entry.color, Vec2(entry.xShare * W, entry.y),
                            [this, handler](Ref* s) { (this->*handler)(s); }});
     }
-    Node* panel = screen::addBottomPanel(this, 21, tagOf(Tag::MenuPanel), W, variant.menuBandHeight,
-                                         variant.menuFontSize, entries);
+    Node* panel = screen::addBottomPanel(this, zOf(Z::MenuPanel), tagOf(Tag::MenuPanel), W,
+                                         variant.menuBandHeight, variant.menuFontSize, entries);
     addNumberButtons(panel);
 }
 

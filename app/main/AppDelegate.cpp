@@ -14,6 +14,7 @@
 #include "scene/TextureCache.h"
 #include "shell/AndroidAdsManage.h"
 #include "shell/Navigation.h"
+#include "shell/Theme.h"
 #include "shell/UserDataNotice.h"
 #include "test/TestFrame.h"
 
@@ -59,7 +60,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
-    stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
+    stage::TextureCache::getInstance()->setStandIn(screen::kSquare, 100, 100, screen::kWhite);
 
     // A damaged or unwritable store is found at launch, and the student told on the first screen.
     UserDataNotice::install();

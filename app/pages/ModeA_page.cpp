@@ -95,7 +95,7 @@ void ModeA_page::initScrollView() {
                     .barX = 150,
                     .barFromLeftEdge = false,
                     .barZ = 2,
-                    .titleFont = "Arial",
+                    .titleFont = screen::kSansFont,
                     .titleSize = 30,
                     .titleZ = 3,
                     .textX = originX + W / 2,

@@ -13,14 +13,14 @@
 using stage::ui::ScrollView;
 using stage::ui::Widget;
 
-const stage::Color3B PageShell::kAccent(246, 130, 31);
-const stage::Color4B PageShell::kBlack(0, 0, 0, 255);
-const stage::Color4B PageShell::kBlue(0, 0, 255, 255);
-const stage::Color4B PageShell::kWhite(255, 255, 255, 255);
+const stage::Color3B PageShell::kAccent = screen::kOrange;
+const stage::Color4B PageShell::kBlack = screen::kBlack;
+const stage::Color4B PageShell::kBlue = screen::kBlue;
+const stage::Color4B PageShell::kWhite = screen::kWhite;
 
 namespace {
-const char kTextFont[] = "TimesNewRomanPSMT";
-const char kRectImage[] = "p100.png";
+const char* const kTextFont = screen::kPlainFont;
+const char* const kRectImage = screen::kSquare;
 constexpr float kPlayerBand = 200;  // the player and the top bar above the scroll view
 constexpr float kBottomBand = 100;
 }  // namespace
@@ -137,7 +137,7 @@ void PageShell::addBadge(ScrollView* scroll, const std::string& title, float y, 
 
 void PageShell::addLetter(ScrollView* scroll, int k, float y, int z) {
     stage::Label* letter =
-        stage::Label::createWithSystemFont(std::string(1, char('A' + k)), "TimesNewRomanPS-BoldMT", 40);
+        stage::Label::createWithSystemFont(std::string(1, char('A' + k)), screen::kBoldFont, 40);
     if (!letter) return;
     letter->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
     letter->setPosition(100, y);
@@ -231,7 +231,7 @@ void PageShell::addStudyButton() {
     studyButton->setPosition(x, y);
     studyButton->addClickEventListener([this](stage::Ref*) { openStudyPanel(); });
     inner->addChild(studyButton, 8);
-    if (stage::Label* label = stage::Label::createWithSystemFont("逐句精听", "Arial", 30)) {
+    if (stage::Label* label = stage::Label::createWithSystemFont("逐句精听", screen::kSansFont, 30)) {
         label->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
         label->setPosition(x, y);
         inner->addChild(label, 9);

@@ -13,6 +13,7 @@
 #include "scene/Label.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
+#include "shell/Theme.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 
@@ -63,7 +64,7 @@ protected:
             .barX = 50,
             .barFromLeftEdge = true,
             .barZ = 1,
-            .titleFont = "TimesNewRomanPSMT",
+            .titleFont = screen::kPlainFont,
             .titleSize = 40,
             .titleZ = 2,
             .textX = textX,

@@ -125,7 +125,7 @@ protected:
     void addNumberButtons(stage::Node* panel) override {
         for (int i = 0; i < numberButtonCount(); ++i) {
             const float x = numberX(i);
-            stage::ui::Button* button = stage::ui::Button::create("p100.png", "", "");
+            stage::ui::Button* button = stage::ui::Button::create(screen::kSquare, "", "");
             button->setPosition(x, 270);
             button->setScale(0.8f);
             button->setTitleText(std::to_string(i + 1));
@@ -159,7 +159,7 @@ protected:
         stage::Node* progress = getChildByTag(tagOf(Tag::Progress));
         if (!progress) {
             progress = stage::Node::create();
-            addChild(progress, 22, tagOf(Tag::Progress));
+            addChild(progress, zOf(Z::Progress), tagOf(Tag::Progress));
             progress->schedule([progress, panel](float) { progress->setVisible(panel->isVisible()); },
                                "follow the menu panel");
         }
@@ -180,8 +180,8 @@ protected:
             }
         }
         stage::Label* score =
-            screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked), "Arial", 30,
-                          stage::Vec2(visibleSize.width - 30, 150), screen::opaque(screen::kOrange));
+            screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked), screen::kSansFont,
+                          30, stage::Vec2(visibleSize.width - 30, 150), screen::opaque(screen::kOrange));
         if (score) {
             score->setAnchorPoint(stage::Vec2(1, 0.5f));
             progress->addChild(score, 1);

@@ -1,6 +1,7 @@
 #include "shell/ListScreen.h"
 
 #include "base/Log.h"
+#include "shell/Theme.h"
 
 using namespace stage;
 using stage::ui::ListView;
@@ -16,7 +17,8 @@ ListView* ListScreen::addList() {
     list->setPosition(visibleOrigin.x, visibleOrigin.y + 100);
     list->addEventListener([this](Ref* s, ListView::EventType t) { selectedItemEvent(s, t); });
     if (layout.logsRows)
-        list->addEventListener([this](Ref* s, ScrollView::EventType t) { selectedItemEventScrollView(s, t); });
+        list->addEventListener(
+            [this](Ref* s, ScrollView::EventType t) { selectedItemEventScrollView(s, t); });
     addChild(list, 1);
     return list;
 }
@@ -43,7 +45,7 @@ void ListScreen::selectedItemEventScrollView(Ref*, ScrollView::EventType type) {
 }
 
 ui::ImageView* ListScreen::cornerImage(float sx, float sy, const Color3B& color) {
-    ui::ImageView* image = ui::ImageView::create("p100.png");
+    ui::ImageView* image = ui::ImageView::create(screen::kSquare);
     image->setColor(color);
     image->setScale(sx, sy);
     image->setAnchorPoint(Vec2(0, 0));
@@ -52,7 +54,7 @@ ui::ImageView* ListScreen::cornerImage(float sx, float sy, const Color3B& color)
 }
 
 ui::Button* ListScreen::rowButton(float w, float h) {
-    ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
+    ui::Button* button = ui::Button::create(screen::kSquare, "", "", ui::Widget::TextureResType::LOCAL);
     button->setScale(w / 100, h / 100);
     button->setAnchorPoint(Vec2(0, 0));
     button->setPosition(0, 0);

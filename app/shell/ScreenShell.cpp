@@ -15,7 +15,8 @@ bool ScreenShell::init() {
     if (layout.framed) screen::addScreenFrame(this, visibleSize, visibleOrigin, layout.barZ);
     if (layout.title)
         addChild(screen::label(layout.title, screen::kBoldFont, 40,
-                               Vec2(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + visibleSize.height - 50)),
+                               Vec2(visibleOrigin.x + visibleSize.width / 2,
+                                    visibleOrigin.y + visibleSize.height - 50)),
                  5);
     if (layout.backBar) screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
     return build();

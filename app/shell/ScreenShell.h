@@ -8,7 +8,7 @@
 class ScreenShell : public stage::Layer {
 public:
     struct Layout {
-        bool framed = true;           // the white background and the orange bars (at barZ)
+        bool framed = true;  // the white background and the orange bars (at barZ)
         int barZ = 1;
         const char* title = nullptr;  // in the top bar
         bool backBar = true;          // the lone "Back" of the bottom bar
@@ -33,7 +33,8 @@ protected:
     template <class Screen>
     static stage::Scene* makeScene() {
         stage::Scene* scene = stage::Scene::create();
-        if (Screen* screen = Screen::create()) scene->addChild(screen, screen->layout.sceneZ, screen->layout.sceneTag);
+        if (Screen* screen = Screen::create())
+            scene->addChild(screen, screen->layout.sceneZ, screen->layout.sceneTag);
         return scene;
     }
 

@@ -19,9 +19,6 @@ using namespace stage;
 using screen::kOrange;
 
 namespace {
-const char* const kChartFont = "TimesNewRomanPSMT";
-// Over the chart and table (up to z 25), under the confirmation's cover (z 30).
-constexpr int kBookZ = 26;
 
 // The bars over everything the chart draws (z 2); "Back" and "Clear" share one bar menu.
 const ScreenShell::Layout kLayout = {
@@ -38,7 +35,7 @@ float shareOf(int right, int done) {
 }
 
 void addText(Node* screen, const std::string& text, float size, Vec2 anchor, Vec2 at, int z) {
-    Label* label = screen::label(text, kChartFont, size, at, screen::opaque(kOrange));
+    Label* label = screen::label(text, screen::kPlainFont, size, at, screen::opaque(kOrange));
     label->setAnchorPoint(anchor);
     screen->addChild(label, z);
 }
@@ -89,7 +86,7 @@ bool RecordFrame::build() {
 void RecordFrame::addBookButton() {
     const Vec2 at(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50);
     Node* entry = Node::create();
-    addChild(entry, kBookZ);
+    addChild(entry, zOf(Z::BookButton));
     screen::addLoneBarButton(entry, at, "错题本", [](Ref*) { navigation::go(navigation::wrongBook()); });
 }
 
@@ -153,16 +150,16 @@ void RecordFrame::showMenuPlane(Ref*) {
     if (!panel) {
         const float W = visibleSize.width;
         panel = screen::addBottomPanel(
-            this, 31, tagOf(Tag::ConfirmPanel), W, 200, 40,
+            this, zOf(Z::ConfirmPanel), tagOf(Tag::ConfirmPanel), W, 200, 40,
             {
                 {"NO", screen::kRed, Vec2(W / 4, 50), [this](Ref* s) { closeMenuPlane(s); }},
-                {"YES", Color3B(255, 0, 0), Vec2(W * 3 / 4, 50), [this](Ref* s) { clearData(s); }},
+                {"YES", screen::kAlarmRed, Vec2(W * 3 / 4, 50), [this](Ref* s) { clearData(s); }},
             });
         panel->addChild(screen::label("你确定要清除成绩记录吗？", screen::kBoldFont, 40, Vec2(W / 2, 150),
                                       screen::kBlack),
                         1);
     }
-    screen::openPanel(this, panel, 30);
+    screen::openPanel(this, panel, zOf(Z::ConfirmCover));
 }
 
 bool RecordFrame::onKeyPressed(const stage::KeyEvent& event) {

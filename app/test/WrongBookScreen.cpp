@@ -40,10 +40,9 @@ bool WrongBookScreen::build() {
 void WrongBookScreen::initList() {
     const float W = visibleSize.width, H = visibleSize.height;
     if (items.empty()) {
-        addChild(
-            screen::label("还没有错题", "Arial", 36, Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2),
-                          Color4B(128, 128, 128, 255)),
-            2);
+        addChild(screen::label("还没有错题", screen::kSansFont, 36,
+                               Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2), screen::kQuietGrey),
+                 2);
         return;
     }
     addList();
@@ -57,12 +56,13 @@ ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
     row->addChild(rowButton(W, kRowHeight), 0);
 
     ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
-    name->setColor(Color3B(0, 0, 0));
+    name->setColor(Color3B::BLACK);
     name->setAnchorPoint(Vec2(0, 0.5f));
     name->setPosition(40, kRowHeight / 2);
     row->addChild(name, 1);
 
-    ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
+    ui::Text* times =
+        ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", screen::kSansFont, 30);
     times->setColor(screen::kOrange);
     times->setAnchorPoint(Vec2(1, 0.5f));
     times->setPosition(W - 40, kRowHeight / 2);
