@@ -16,7 +16,7 @@ inline constexpr stage::Color3B kGrey(192, 192, 192);
 // Text colours.
 inline constexpr stage::Color4B kBlack(0, 0, 0, 255);
 inline constexpr stage::Color4B kWhite(255, 255, 255, 255);
-inline constexpr stage::Color4B kBlue(0, 0, 255, 255);         // a page's transcript
+inline constexpr stage::Color4B kBlue(0, 0, 255, 255);           // a page's transcript
 inline constexpr stage::Color4B kQuietGrey(128, 128, 128, 255);  // a note where content is missing
 
 // The system fonts, by the names the platform resolves.
