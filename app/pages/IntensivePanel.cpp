@@ -47,11 +47,7 @@ constexpr float kRowMinHeight = 70;
 IntensivePanel* gOpen = nullptr;
 
 stage::Sprite* rect(float w, float h, const stage::Color3B& color) {
-    stage::Sprite* sprite = stage::Sprite::create(kRectImage);
-    if (!sprite) return nullptr;
-    sprite->setScale(w / 100, h / 100);
-    sprite->setColor(color);
-    return sprite;
+    return screen::rect(w / 100, h / 100, color);
 }
 
 stage::Label* text(const std::string& s, const char* font, float size, const stage::Color4B& color) {

@@ -104,11 +104,7 @@ stage::Label* PageShell::makeText(const std::string& text, float wrapWidth, cons
 }
 
 stage::Sprite* PageShell::makeRect(float w, float h, const stage::Color3B& color) {
-    stage::Sprite* rect = stage::Sprite::create(kRectImage);
-    if (!rect) return nullptr;
-    rect->setScale(w / 100, h / 100);
-    rect->setColor(color);
-    return rect;
+    return screen::rect(w / 100, h / 100, color);
 }
 
 stage::ui::Button* PageShell::makeRowButton(float w, float h) {

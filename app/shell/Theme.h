@@ -29,7 +29,8 @@ inline constexpr const char* kSansFont = "Arial";
 // The white 100 × 100 square.
 inline constexpr const char* kSquare = "p100.png";
 
-// The square scaled by (sx, sy) and tinted (white: as drawn).
+// The square scaled by (sx, sy) and tinted (white: as drawn); null only when the image cannot be
+// had at all (the app stands a drawn square in for a lost one).
 stage::Sprite* rect(float sx, float sy, const stage::Color3B& color = stage::Color3B::WHITE);
 constexpr stage::Color4B opaque(const stage::Color3B& color) {
     return stage::Color4B(color.r, color.g, color.b, 255);
