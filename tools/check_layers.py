@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Checks that the layers point down only.
 
-    tools/check_layers.py [--build DIR]
+    tools/check_layers.py [--build DIR] [--graph]
 
 Includes: a file in app/F/ includes headers of F itself or of folders below F in LAYERS, never of
 one beside or above it; app/ never includes SDL; engine/ never includes app/. With --build, the
 app libraries' symbols too (nm): every symbol a library needs from another app library is defined
 in one below it, so the libraries link in one order with no loop. Prints each break and exits 1
-when there is one, 0 otherwise.
+when there is one, 0 otherwise. --graph also prints the app's include graph, folder to folder.
 """
 import argparse
 import re
@@ -28,6 +28,20 @@ SOURCES = ("*.h", "*.cpp")
 def sources(root):
     for pattern in SOURCES:
         yield from sorted(root.rglob(pattern))
+
+
+def include_graph(top):
+    """{folder: {included folder: how many includes}} among the app's folders."""
+    graph = {}
+    app = top / "app"
+    for path in sources(app):
+        folder = path.relative_to(app).parts[0]
+        for kind, name in INCLUDE.findall(path.read_text(errors="replace")):
+            other = name.split("/")[0]
+            if kind == '"' and "/" in name and other in RANK and other != folder:
+                edges = graph.setdefault(folder, {})
+                edges[other] = edges.get(other, 0) + 1
+    return graph
 
 
 def include_breaks(top):
@@ -94,8 +108,14 @@ def link_breaks(build):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, help="the build directory, to check the libraries too")
+    parser.add_argument("--graph", action="store_true", help="print the include graph")
     args = parser.parse_args()
     top = Path(__file__).resolve().parent.parent
+    if args.graph:
+        graph = include_graph(top)
+        for folder in sorted(graph, key=lambda f: -RANK[f]):
+            edges = ", ".join(f"{o} ({n})" for o, n in sorted(graph[folder].items(), key=lambda e: -RANK[e[0]]))
+            print(f"{folder} -> {edges}")
     breaks = include_breaks(top)
     if args.build:
         breaks += link_breaks(args.build)
