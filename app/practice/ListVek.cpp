@@ -31,20 +31,7 @@ ui::Text* rowText(const std::string& text, float y) {
 
 }  // namespace
 
-Scene* ListVek::createScene() {
-    return makeScene<ListVek>();
-}
-
-ListVek* ListVek::create() {
-    return createAutoreleased(new ListVek());
-}
-
 ListVek::ListVek() : ListScreen(kLayout) {}
-
-bool ListVek::build() {
-    initList();
-    return true;
-}
 
 void ListVek::initList() {
     const float W = visibleSize.width;

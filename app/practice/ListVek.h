@@ -5,17 +5,17 @@
 
 class ListVek : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static ListVek* create();
+    static stage::Scene* createScene() { return makeScene<ListVek>(); }
+    static ListVek* create() { return makeScreen<ListVek>(); }
 
-    void initList();
+    void initList() override;
 
     stage::ui::ListView* getListView() const { return list; }
     const char* typeName() const override { return "ListVek"; }
 
 protected:
+    friend class ScreenShell;
     ListVek();
-    bool build() override;
     long rowCount() const override;
     void openRow(long index) override;
 

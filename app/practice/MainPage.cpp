@@ -16,14 +16,6 @@ using screen::kOrange;
 const ScreenShell::Layout kLayout = {.framed = false, .backBar = false};
 }  // namespace
 
-Scene* MainPage::createScene() {
-    return makeScene<MainPage>();
-}
-
-MainPage* MainPage::create() {
-    return createAutoreleased(new MainPage());
-}
-
 MainPage::MainPage() : ScreenShell(kLayout) {}
 
 bool MainPage::build() {

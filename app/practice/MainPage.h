@@ -5,8 +5,8 @@
 
 class MainPage : public ScreenShell {
 public:
-    static stage::Scene* createScene();
-    static MainPage* create();
+    static stage::Scene* createScene() { return makeScene<MainPage>(); }
+    static MainPage* create() { return makeScreen<MainPage>(); }
 
     void gotoListVek(stage::Ref* sender);
     void gotoTest(stage::Ref* sender);
@@ -15,6 +15,7 @@ public:
     void ios_email(stage::Ref* sender);
 
 protected:
+    friend class ScreenShell;
     MainPage();
     bool build() override;
 };

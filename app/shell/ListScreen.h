@@ -15,6 +15,12 @@ public:
 protected:
     using ScreenShell::ScreenShell;
 
+    // The screen's content is its list.
+    bool build() override {
+        initList();
+        return true;
+    }
+    virtual void initList() = 0;
     // The list across the visible width from the bottom bar to the top bar, at z 1, bouncing.
     stage::ui::ListView* addList();
     // How many rows the list has, and what a tapped one does.

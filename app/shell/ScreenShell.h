@@ -30,6 +30,12 @@ protected:
     bool init() override;
     virtual bool build() = 0;
 
+    // What a screen's `create` and `createScene` are: the screen made and initialised, autoreleased
+    // (null when it cannot be built), and a scene holding it. The screen names ScreenShell a friend.
+    template <class Screen>
+    static Screen* makeScreen() {
+        return createAutoreleased(new Screen());
+    }
     template <class Screen>
     static stage::Scene* makeScene() {
         stage::Scene* scene = stage::Scene::create();

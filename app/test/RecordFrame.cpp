@@ -54,14 +54,6 @@ std::string formatCount(const char* format, int value) {
 }
 }  // namespace
 
-Scene* RecordFrame::createScene() {
-    return makeScene<RecordFrame>();
-}
-
-RecordFrame* RecordFrame::create() {
-    return createAutoreleased(new RecordFrame());
-}
-
 RecordFrame::RecordFrame() : ScreenShell(kLayout) {}
 
 bool RecordFrame::build() {

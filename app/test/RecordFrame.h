@@ -5,8 +5,8 @@
 
 class RecordFrame : public ScreenShell {
 public:
-    static stage::Scene* createScene();
-    static RecordFrame* create();
+    static stage::Scene* createScene() { return makeScene<RecordFrame>(); }
+    static RecordFrame* create() { return makeScreen<RecordFrame>(); }
 
     void initRecord();
     void showMenuPlane(stage::Ref* sender);
@@ -18,6 +18,7 @@ public:
     const char* typeName() const override { return "RecordFrame"; }
 
 protected:
+    friend class ScreenShell;
     RecordFrame();
     bool build() override;
 

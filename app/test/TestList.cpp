@@ -19,20 +19,7 @@ const SectionKind* kindOfEntry(long index) {
 }
 }  // namespace
 
-Scene* TestList::createScene() {
-    return makeScene<TestList>();
-}
-
-TestList* TestList::create() {
-    return createAutoreleased(new TestList());
-}
-
 TestList::TestList() : ListScreen(kLayout) {}
-
-bool TestList::build() {
-    initList();
-    return true;
-}
 
 void TestList::initList() {
     addList();

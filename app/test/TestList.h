@@ -5,16 +5,16 @@
 
 class TestList : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static TestList* create();
+    static stage::Scene* createScene() { return makeScene<TestList>(); }
+    static TestList* create() { return makeScreen<TestList>(); }
 
-    void initList();
+    void initList() override;
 
     const char* typeName() const override { return "TestList"; }
 
 protected:
+    friend class ScreenShell;
     TestList();
-    bool build() override;
     long rowCount() const override;
     void openRow(long index) override;
 

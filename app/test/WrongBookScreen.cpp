@@ -14,14 +14,6 @@ constexpr float kRowHeight = 100;
 const ScreenShell::Layout kLayout = {.title = "错题本", .back = &navigation::records};
 }  // namespace
 
-Scene* WrongBookScreen::createScene() {
-    return makeScene<WrongBookScreen>();
-}
-
-WrongBookScreen* WrongBookScreen::create() {
-    return createAutoreleased(new WrongBookScreen());
-}
-
 WrongBookScreen::WrongBookScreen() : ListScreen(kLayout) {}
 
 std::string WrongBookScreen::rowText(const WrongItem& item) {

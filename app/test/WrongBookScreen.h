@@ -9,8 +9,8 @@
 
 class WrongBookScreen : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static WrongBookScreen* create();
+    static stage::Scene* createScene() { return makeScene<WrongBookScreen>(); }
+    static WrongBookScreen* create() { return makeScreen<WrongBookScreen>(); }
 
     // "<paper name>-<section><number>", the number left out for a kind with one item a paper.
     static std::string rowText(const WrongItem& item);
@@ -21,13 +21,14 @@ public:
     const char* typeName() const override { return "WrongBookScreen"; }
 
 protected:
+    friend class ScreenShell;
     WrongBookScreen();
     bool build() override;
     long rowCount() const override { return static_cast<long>(items.size()); }
     void openRow(long index) override;
 
 private:
-    void initList();
+    void initList() override;
     stage::ui::Widget* makeRow(const WrongItem& item) const;
 
     std::vector<WrongItem> items;
