@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bank/CueLoader.h"
+#include "bank/MarkingEvent.h"
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/AudioPlayer.h"
@@ -23,11 +24,7 @@ public:
     AudioPlayer* audioPlayer = nullptr;
 
     // Which item of which paper the page shows: the section's question (A), conversation (B), or 1 (C).
-    struct Item {
-        int paper = 0;
-        char section = 'A';
-        int number = 0;
-    };
+    using Item = MarkingEvent::Item;
     const Item& item() const { return item_; }
     // The kind of section the page shows (Section A for a page made without one).
     const SectionKind& kind() const { return *kind_; }
@@ -115,8 +112,9 @@ protected:
     // Opens the intensive-listening panel over the page's frame.
     void openStudyPanel();
 
-    // Adds one marking event (an answer per question or blank, right or not) to the kind's
-    // counters at once, only on a test page; every page tallies it for onMarked.
+    // Reports one marking event (an answer per question or blank, right or not, in order) to the
+    // item's outcome, which stores it whole: the kind's counters on a test page, the wrong-answer
+    // book on every page. Every page tallies it for onMarked.
     void count(const std::vector<bool>& rights);
     // The item the page shows, of the page's kind, and the player for its listening file.
     void setItem(int paper, int number);

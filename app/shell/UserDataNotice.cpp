@@ -1,5 +1,6 @@
 #include "shell/UserDataNotice.h"
 
+#include "bank/WorkingCopy.h"
 #include "platform/SettingsStore.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
@@ -14,8 +15,24 @@ using namespace stage;
 
 namespace {
 bool requested = false;
+bool copyFailed = false;
+bool storeTrouble = false;
 
 const char kMessage[] = "学习记录的保存出现了问题，部分成绩可能没有保存。";
+const char kCopyMessage[] = "题库无法复制到设备上（存储空间可能不足），题目暂时无法显示。";
+
+// The store's own words come first; a restore says what the student has back, a failed copy why
+// the papers are missing.
+std::string messageText() {
+    std::string text;
+    if (storeTrouble || !copyFailed) {
+        text = kMessage;
+        const std::string& note = SettingsStore::getInstance()->troubleNote();
+        if (!note.empty()) text += "\n" + note;
+    }
+    if (copyFailed) text += (text.empty() ? "" : "\n") + std::string(kCopyMessage);
+    return text;
+}
 
 void close() {
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -33,15 +50,18 @@ void show() {
     }
     const Size visible = Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    if (CoverLayer* cover = CoverLayer::create())
+    if (CoverLayer* cover = CoverLayer::create()) {
+        cover->setOnEscape(close);
         scene->addChild(cover, UserDataNotice::kCoverZ, UserDataNotice::kCoverTag);
+    }
     Layer* panel = Layer::create();
     panel->setPosition(0, 0);
     scene->addChild(panel, UserDataNotice::kPanelZ, UserDataNotice::kPanelTag);
 
     screen::addCard(panel, Vec2(W / 2, H / 2), Size(W - 90, 300), 0);
 
-    Label* message = screen::label(kMessage, screen::kBoldFont, 30, Vec2(W / 2, H / 2 + 60), screen::kBlack);
+    Label* message =
+        screen::label(messageText(), screen::kBoldFont, 30, Vec2(W / 2, H / 2 + 60), screen::kBlack);
     message->setWidth(W - 160);
     message->setHorizontalAlignment(TextAlign::Center);
     panel->addChild(message, 2);
@@ -55,7 +75,18 @@ void show() {
 
 void UserDataNotice::install() {
     requested = false;
-    SettingsStore::getInstance()->setTroubleHandler(request);
+    copyFailed = false;
+    storeTrouble = false;
+    SettingsStore::getInstance()->setTroubleHandler([] {
+        storeTrouble = true;
+        request();
+    });
+    WorkingCopy::setTroubleHandler(requestForCopy);
+}
+
+void UserDataNotice::requestForCopy() {
+    copyFailed = true;
+    request();
 }
 
 void UserDataNotice::request() {

@@ -80,6 +80,10 @@ void RecordFrame::addBookButton() {
     Node* entry = Node::create();
     addChild(entry, zOf(Z::BookButton));
     screen::addLoneBarButton(entry, at, "错题本", [](Ref*) { navigation::go(navigation::wrongBook()); });
+    // Chinese strokes stand taller than "Back": the label sits lower, so all of it is on the orange
+    // (whose top is 10 points above the bar button's centre) and none on the white rim.
+    for (Node* child : entry->getChildren())
+        if (auto* label = dynamic_cast<Label*>(child)) label->setPosition(at.x, at.y - 9);
 }
 
 void RecordFrame::initRecord() {

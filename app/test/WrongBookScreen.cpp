@@ -1,5 +1,7 @@
 #include "test/WrongBookScreen.h"
 
+#include <algorithm>
+
 #include "bank/SectionKind.h"
 #include "bank/TestSet.h"
 #include "shell/Navigation.h"
@@ -12,6 +14,13 @@ using namespace stage;
 namespace {
 constexpr float kRowHeight = 100;
 const ScreenShell::Layout kLayout = {.title = "错题本", .back = &navigation::records};
+// The item opened and its row then: the book built next (the item's Back) shows that item's row in
+// view wherever it now stands (a wrong answer moved it to the top), or the row that took its place
+// when a right answer took it out.
+struct Opened {
+    long row = -1;
+    WrongItem item;
+} gOpened;
 }  // namespace
 
 WrongBookScreen::WrongBookScreen() : ListScreen(kLayout) {}
@@ -39,6 +48,18 @@ void WrongBookScreen::initList() {
     }
     addList();
     for (const WrongItem& item : items) list->pushBackCustomItem(makeRow(item));
+    long opened = std::min(gOpened.row, static_cast<long>(items.size()) - 1);
+    for (size_t i = 0; i < items.size() && gOpened.row >= 0; ++i) {
+        const WrongItem& item = items[i];
+        if (item.paperId == gOpened.item.paperId && item.section == gOpened.item.section &&
+            item.number == gOpened.item.number)
+            opened = static_cast<long>(i);
+    }
+    gOpened = Opened();
+    if (opened > 0) {
+        list->doLayout();
+        list->scrollToShow(list->getItem(opened));
+    }
 }
 
 ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
@@ -66,5 +87,6 @@ ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
 
 void WrongBookScreen::openRow(long index) {
     const WrongItem& item = items[static_cast<size_t>(index)];
+    gOpened = Opened{index, item};
     navigation::go(navigation::bookItem(item.paperId, item.section, item.number));
 }

@@ -1,5 +1,6 @@
 // 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1" and how often
-// it was wrong). A row opens that item alone in practice; "Back" returns to the records screen.
+// it was wrong). A row opens that item alone in practice, and the book comes back from it with that
+// row in view; "Back" (and Esc) returns to the records screen.
 #pragma once
 #include <string>
 #include <vector>
