@@ -170,7 +170,9 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
         case CommandKind::Dump:
         case CommandKind::Mic: {
             std::string file(trim(rest));
-            const char* ext = cmd.kind == CommandKind::Shot ? ".png" : cmd.kind == CommandKind::Dump ? ".json" : ".wav";
+            const char* ext = cmd.kind == CommandKind::Shot   ? ".png"
+                              : cmd.kind == CommandKind::Dump ? ".json"
+                                                              : ".wav";
             if (file.empty()) return "missing file name";
             if (!endsWith(file, ext)) return std::string("the file name must end in ") + ext;
             cmd.text = file;

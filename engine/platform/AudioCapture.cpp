@@ -37,8 +37,9 @@ AudioCapture::~AudioCapture() = default;
 void AudioCapture::init(bool noDevice) {
     cancel();
     feed_.reset();
-    device_ = noDevice ? makeNullCaptureBackend("no capture device in a headless run (feed one with mic FILE.wav)")
-                       : makeSdlCaptureBackend();
+    device_ = noDevice
+                  ? makeNullCaptureBackend("no capture device in a headless run (feed one with mic FILE.wav)")
+                  : makeSdlCaptureBackend();
 }
 
 void AudioCapture::shutdown() {
@@ -176,7 +177,8 @@ bool readWavMono(const std::string& path, int rate, std::vector<int16_t>& out, s
         error = std::string("not a WAV file SDL can read (") + SDL_GetError() + ")";
         return false;
     }
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, rate);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, rate);
     bool ok = stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 &&
               SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
@@ -191,7 +193,8 @@ bool readWavMono(const std::string& path, int rate, std::vector<int16_t>& out, s
     return ok;
 }
 
-bool writeWavMono(const std::string& path, int rate, const std::vector<int16_t>& samples, std::string& error) {
+bool writeWavMono(const std::string& path, int rate, const std::vector<int16_t>& samples,
+                  std::string& error) {
     // The canonical 44-byte header of 16-bit PCM, little-endian as the format is.
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);

@@ -70,10 +70,10 @@ private:
     std::string message_;
     std::vector<int16_t> samples_;
     size_t maxSamples_ = 0;
-    size_t scanned_ = 0;   // samples already judged loud or quiet, in whole blocks
-    long speechAt_ = -1;   // first sample of the first loud stretch
-    long loudRun_ = 0;     // consecutive loud blocks
-    size_t quietFrom_ = 0; // first sample of the quiet stretch that ends the recording so far
+    size_t scanned_ = 0;    // samples already judged loud or quiet, in whole blocks
+    long speechAt_ = -1;    // first sample of the first loud stretch
+    long loudRun_ = 0;      // consecutive loud blocks
+    size_t quietFrom_ = 0;  // first sample of the quiet stretch that ends the recording so far
 };
 
 // 16-bit mono samples at `rate` from a WAV file, converted from what it holds; false and the reason.

@@ -38,7 +38,8 @@ std::vector<std::string> keysOf(const std::string& token) {
     for (size_t i = 0; i < token.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(token[i]);
         if (c == 0xE2 && i + 2 < token.size() && static_cast<unsigned char>(token[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(token[i + 2]) == 0x99 || static_cast<unsigned char>(token[i + 2]) == 0x98)) {
+            (static_cast<unsigned char>(token[i + 2]) == 0x99 ||
+             static_cast<unsigned char>(token[i + 2]) == 0x98)) {
             text += '\'';
             i += 2;
         } else if (c >= 0x80) {
@@ -157,8 +158,8 @@ bool SentenceScorer::load(std::string& error) {
     }
     vocabulary_.assign(words.begin(), words.end());
     auto decoder = std::make_unique<Decoder>();
-    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", modelDir_.c_str(), "-dict", dictPath_.c_str(),
-                                  "-logfn", "/dev/null", nullptr);
+    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", modelDir_.c_str(), "-dict",
+                                  dictPath_.c_str(), "-logfn", "/dev/null", nullptr);
     if (decoder->config) decoder->ps = ps_init(decoder->config);
     if (!decoder->ps) {
         loadError_ = error = "the recogniser could not load the model in " + modelDir_;
@@ -193,11 +194,13 @@ bool SentenceScorer::writeModel(const std::vector<MarkedWord>& words, const std:
     std::ostringstream out;
     out.setf(std::ios::fixed);
     out.precision(4);
-    out << "\\data\\\nngram 1=" << vocabulary_.size() + 2 << "\nngram 2=" << next.size() << "\n\n\\1-grams:\n";
+    out << "\\data\\\nngram 1=" << vocabulary_.size() + 2 << "\nngram 2=" << next.size()
+        << "\n\n\\1-grams:\n";
     out << "-99 <s> " << std::log10(kBackoff) << "\n" << std::log10(0.05) << " </s> 0\n";
     for (const std::string& word : vocabulary_) {
         double p = (own.count(word) ? ownP : otherP) * 0.95;
-        out << std::log10(p) << ' ' << word << ' ' << (leads.count(word) ? std::log10(kBackoff) : 0.0) << "\n";
+        out << std::log10(p) << ' ' << word << ' ' << (leads.count(word) ? std::log10(kBackoff) : 0.0)
+            << "\n";
     }
     out << "\n\\2-grams:\n";
     for (const auto& b : next) out << std::log10(kNextWord) << ' ' << b.first << ' ' << b.second << "\n";
@@ -223,7 +226,8 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
                                                   [this](const std::string& k) { return known(k); });
         if (w.scored) ++result.scored;
     }
-    if (result.scored == 0) return fail(ScoreProblem::NothingToScore, "no word of the sentence is in the dictionary");
+    if (result.scored == 0)
+        return fail(ScoreProblem::NothingToScore, "no word of the sentence is in the dictionary");
     if (samples.size() < kMinSamples || rms(samples) < kSilentRms)
         return fail(ScoreProblem::NoSound, "the recording is silent or too short");
 
@@ -254,10 +258,10 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
 }
 
 ScoreJob::ScoreJob(SentenceScorer& scorer, std::string sentence, std::vector<int16_t> samples)
-    : future_(std::async(std::launch::async, [&scorer, sentence = std::move(sentence),
-                                              samples = std::move(samples)] {
-          return scorer.score(sentence, samples);
-      })) {}
+    : future_(std::async(std::launch::async,
+                         [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
+                             return scorer.score(sentence, samples);
+                         })) {}
 
 bool ScoreJob::ready() const {
     return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;

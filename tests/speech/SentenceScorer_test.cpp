@@ -45,7 +45,8 @@ std::vector<Reading> readings() {
 std::vector<int16_t> recording(const std::string& name) {
     std::vector<int16_t> samples;
     std::string error;
-    EXPECT_TRUE(stage::readWavMono(kRecordings + "/" + name, stage::AudioCapture::kSampleRate, samples, error))
+    EXPECT_TRUE(
+        stage::readWavMono(kRecordings + "/" + name, stage::AudioCapture::kSampleRate, samples, error))
         << name << ": " << error;
     return samples;
 }
@@ -93,7 +94,8 @@ TEST(SplitSentence, KeysFollowTheSpokenWords) {
     for (const Case& c : cases) {
         std::vector<MarkedWord> words = stage::speech::splitSentence(c.sentence);
         ASSERT_EQ(words.size(), c.keys.size()) << c.sentence;
-        for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i].keys, c.keys[i]) << c.sentence << " #" << i;
+        for (size_t i = 0; i < words.size(); ++i)
+            EXPECT_EQ(words[i].keys, c.keys[i]) << c.sentence << " #" << i;
     }
 }
 
