@@ -32,8 +32,8 @@ protected:
     }
     void writeSilence(const std::string& name, double seconds) {
         std::string error;
-        ASSERT_TRUE(stage::writeWavMono(assets.path(name), 16000,
-                                        std::vector<int16_t>(static_cast<size_t>(seconds * 16000), 0), error));
+        ASSERT_TRUE(stage::writeWavMono(
+            assets.path(name), 16000, std::vector<int16_t>(static_cast<size_t>(seconds * 16000), 0), error));
     }
 
     AudioCapture& capture = *AudioCapture::getInstance();

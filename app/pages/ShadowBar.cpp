@@ -1,0 +1,467 @@
+#include "pages/ShadowBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "pages/IntensivePanel.h"
+#include "platform/AudioCapture.h"
+#include "platform/AudioEngine.h"
+#include "platform/FileUtils.h"
+#include "scene/Director.h"
+#include "scene/Sprite.h"
+#include "shell/MusicManage.h"
+
+using stage::AudioCapture;
+using stage::AudioEngine;
+using stage::CaptureState;
+using stage::Vec2;
+using stage::speech::MarkedWord;
+using stage::speech::ScoreProblem;
+using stage::speech::SentenceScore;
+using stage::ui::Button;
+
+namespace {
+
+const stage::Color3B kAccent(246, 130, 31);
+const stage::Color3B kPale(251, 193, 143);
+const stage::Color3B kRedRgb(224, 58, 62);
+const stage::Color4B kBlack(0, 0, 0, 255);
+const stage::Color4B kBlue(0, 0, 255, 255);
+const stage::Color4B kRed(224, 58, 62, 255);
+const stage::Color4B kGrey(128, 128, 128, 255);
+const stage::Color4B kOrange(246, 130, 31, 255);
+const stage::Color4B kWhiteText(255, 255, 255, 255);
+const char kRectImage[] = "p100.png";
+const char kUiFont[] = "Arial";
+const char kWordFont[] = "TimesNewRomanPSMT";
+const char kStartCue[] = "touch.mp3";
+
+// The panel's own measures: its card's margins, its title band, where its controls end.
+constexpr float kMargin = 20;
+constexpr float kCardInset = 40;
+constexpr float kTitleBand = 80;
+constexpr float kControlsTop = 285;
+// The bar: as wide as the panel's list, above the controls.
+constexpr float kListInset = 30;
+constexpr float kBarHeight = 220;
+constexpr float kGap = 10;
+constexpr int kBarZ = 6;
+
+// A reading gets twice the sentence's own time, and never less than this.
+constexpr double kMinRecordSeconds = 3.0;
+
+stage::Sprite* rect(float w, float h, const stage::Color3B& color) {
+    stage::Sprite* sprite = stage::Sprite::create(kRectImage);
+    if (!sprite) return nullptr;
+    sprite->setScale(w / 100, h / 100);
+    sprite->setColor(color);
+    return sprite;
+}
+
+stage::Label* text(const std::string& s, const char* font, float size, const stage::Color4B& color) {
+    stage::Label* label = stage::Label::createWithSystemFont(s, font, size);
+    if (label) label->setTextColor(color);
+    return label;
+}
+
+// One recogniser for the process, made again only when the assets it loads from move (a new run
+// in the same process, as tests make).
+stage::speech::SentenceScorer& scorer() {
+    static std::unique_ptr<stage::speech::SentenceScorer> instance;
+    static std::string loadedFrom;
+    stage::FileUtils* files = stage::FileUtils::getInstance();
+    std::string dict = files->fullPathForFilename("speech/bank.dict");
+    if (!instance || loadedFrom != dict) {
+        std::string dir = dict.size() > 9 ? dict.substr(0, dict.size() - 9) : std::string("speech/");
+        std::string work = files->getWritablePath();
+        instance = std::make_unique<stage::speech::SentenceScorer>(dir + "en-us", dict,
+                                                                   work.empty() ? std::string(".") : work);
+        loadedFrom = dict;
+    }
+    return *instance;
+}
+
+std::string problemText(ScoreProblem problem) {
+    switch (problem) {
+        case ScoreProblem::NoSound:
+            return "没有听到声音，请靠近麦克风再试一次";
+        case ScoreProblem::NothingToScore:
+            return "这一句没有可以评分的单词";
+        case ScoreProblem::NoModel:
+            return "评分模型不可用，无法评分";
+        case ScoreProblem::None:
+            break;
+    }
+    return {};
+}
+
+const char* phaseName(ShadowBar::Phase phase) {
+    switch (phase) {
+        case ShadowBar::Phase::Closed:
+            return "closed";
+        case ShadowBar::Phase::Model:
+            return "model";
+        case ShadowBar::Phase::Recording:
+            return "recording";
+        case ShadowBar::Phase::Scoring:
+            return "scoring";
+        case ShadowBar::Phase::Scored:
+            return "scored";
+        case ShadowBar::Phase::Failed:
+            return "failed";
+    }
+    return "";
+}
+
+int gTakes = 0;
+
+}  // namespace
+
+ShadowBar* ShadowBar::attach(IntensivePanel* panel, const std::string& musicFile) {
+    if (!panel) return nullptr;
+    auto* bar = new ShadowBar();
+    if (!bar->init() || !bar->build(panel, musicFile)) {
+        delete bar;
+        stage::logWarning("跟读: the bar could not be built");
+        return nullptr;
+    }
+    bar->autorelease();
+    panel->addChild(bar, kBarZ);
+    return bar;
+}
+
+ShadowBar::~ShadowBar() {
+    // A score still being worked out is waited for: its thread reads what this bar handed it.
+    job_.reset();
+}
+
+bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
+    panel_ = panel;
+    musicFile_ = musicFile;
+    stage::Size size = stage::Director::getInstance()->getVisibleSize();
+    float w = size.width, h = size.height;
+    float width = w - 2 * kListInset;
+    setContentSize(stage::Size(width, kBarHeight));
+    setPosition(kListInset, kControlsTop);
+
+    // "跟读" in the title band, across from "关闭": white on the orange band, so it reads as a
+    // different kind of control from the panel's own.
+    float titleY = h - kCardInset - kTitleBand / 2;
+    Button* start = Button::create(kRectImage);
+    if (!start) return false;
+    start->setScale(1.1f, 0.6f);
+    start->setPosition(kMargin + 70, titleY);
+    start->addClickEventListener([this](stage::Ref*) { begin(); });
+    panel->addChild(start, 4);
+    if (stage::Label* title = text("跟读", kUiFont, 26, kOrange)) {
+        title->setPosition(kMargin + 70, titleY);
+        panel->addChild(title, 5);
+    }
+
+    if (stage::Sprite* rim = rect(width, kBarHeight, kAccent)) {
+        rim->setAnchorPoint(Vec2(0, 0));
+        addChild(rim, 0);
+    }
+    if (stage::Sprite* card = rect(width - 6, kBarHeight - 6, stage::Color3B::WHITE)) {
+        card->setAnchorPoint(Vec2(0, 0));
+        card->setPosition(3, 3);
+        addChild(card, 1);
+    }
+    status_ = text("", kUiFont, 24, kBlack);
+    if (status_) {
+        status_->setAnchorPoint(Vec2(0, 0.5f));
+        status_->setPosition(15, kBarHeight - 25);
+        addChild(status_, 2);
+    }
+    scoreLabel_ = text("", "TimesNewRomanPS-BoldMT", 30, kOrange);
+    if (scoreLabel_) {
+        scoreLabel_->setAnchorPoint(Vec2(1, 0.5f));
+        scoreLabel_->setPosition(width - 15, kBarHeight - 25);
+        addChild(scoreLabel_, 2);
+    }
+    // The microphone's level while recording: a pale track, a red fill.
+    meter_ = stage::Node::create();
+    if (meter_) {
+        meter_->setPosition(15, kBarHeight - 50);
+        if (stage::Sprite* track = rect(width - 30, 6, kPale)) {
+            track->setAnchorPoint(Vec2(0, 0.5f));
+            meter_->addChild(track, 0);
+        }
+        meterFill_ = rect(0, 6, kRedRgb);
+        if (meterFill_) {
+            meterFill_->setAnchorPoint(Vec2(0, 0.5f));
+            meter_->addChild(meterFill_, 1);
+        }
+        meter_->setVisible(false);
+        addChild(meter_, 2);
+    }
+    words_ = stage::Node::create();
+    if (!words_) return false;
+    addChild(words_, 2);
+
+    modelButton_ = addButton("原声", 70, 32, 110, &ShadowBar::playModel);
+    takeButton_ = addButton("我的", 190, 32, 110, &ShadowBar::playTake);
+    againButton_ = addButton("重来", 310, 32, 110, &ShadowBar::again);
+    againTitle_ = titles_.empty() ? nullptr : titles_.back();
+    if (Button* closeButton = addButton("收起", width - 70, 32, 110, &ShadowBar::close))
+        closeButton->setColor(kRedRgb);
+
+    setVisible(false);
+    schedule([this](float dt) { step(dt); }, "shadow");
+    return true;
+}
+
+Button* ShadowBar::addButton(const std::string& title, float x, float y, float width, void (ShadowBar::*action)()) {
+    Button* button = Button::create(kRectImage);
+    if (!button) return nullptr;
+    button->setScale(width / 100, 0.5f);
+    button->setPosition(x, y);
+    button->setColor(kAccent);
+    button->addClickEventListener([this, action](stage::Ref*) { (this->*action)(); });
+    addChild(button, 3);
+    if (stage::Label* label = text(title, kUiFont, 24, kWhiteText)) {
+        label->setPosition(x, y);
+        addChild(label, 4);
+        titles_.push_back(label);
+    }
+    return button;
+}
+
+void ShadowBar::begin() {
+    if (!panel_ || panel_->cueCount() == 0) return;
+    AudioCapture::getInstance()->cancel();
+    job_.reset();
+    sentence_ = std::max(0L, panel_->highlighted());
+    score_ = SentenceScore();
+    score_.words = stage::speech::splitSentence(panel_->cue(sentence_).text);
+    if (scoreLabel_) scoreLabel_->setString("");
+    open(true);
+    layOutWords();
+    playModel();
+    const Cue& c = panel_->cue(sentence_);
+    double speed = std::max(0.1f, AudioEngine::getInstance()->musicSpeed());
+    modelEndsMs_ = double(stage::clock::nowMs()) + (c.endMs - c.startMs) / speed + 200;
+    phase_ = Phase::Model;
+    setStatus("听原句……");
+    showButtons();
+}
+
+void ShadowBar::playModel() {
+    if (!panel_ || sentence_ < 0 || phase_ == Phase::Recording) return;
+    const Cue& c = panel_->cue(sentence_);
+    AudioEngine::getInstance()->playMusicSpan(musicFile_, c.startMs / 1000.0, c.endMs / 1000.0, false);
+}
+
+void ShadowBar::playTake() {
+    if (!hasTake_ || phase_ == Phase::Recording || phase_ == Phase::Model) return;
+    AudioEngine::getInstance()->playBackgroundMusic(takeFile_, false);
+}
+
+void ShadowBar::again() {
+    if (phase_ == Phase::Recording)
+        finishRecording();
+    else
+        begin();
+}
+
+void ShadowBar::finishRecording() {
+    if (phase_ == Phase::Recording) AudioCapture::getInstance()->stop();
+}
+
+void ShadowBar::close() {
+    if (phase_ == Phase::Closed) return;
+    if (phase_ == Phase::Recording) AudioCapture::getInstance()->cancel();
+    AudioEngine& audio = *AudioEngine::getInstance();
+    if ((hasTake_ && audio.musicName() == takeFile_) || phase_ == Phase::Model) audio.stopBackgroundMusic();
+    phase_ = Phase::Closed;
+    open(false);
+}
+
+void ShadowBar::onExit() {
+    if (phase_ == Phase::Recording) AudioCapture::getInstance()->cancel();
+    stage::Node::onExit();
+}
+
+// The list gives the bar its height while the bar is open, and gets it back after.
+void ShadowBar::open(bool on) {
+    stage::ui::ListView* list = panel_ ? panel_->getList() : nullptr;
+    if (on == isVisible()) return;
+    setVisible(on);
+    if (!list) return;
+    if (on) {
+        listBottom_ = list->getPositionY();
+        listHeight_ = list->getContentSize().height;
+        float raise = kBarHeight + kGap;
+        list->setContentSize(stage::Size(list->getContentSize().width, std::max(100.0f, listHeight_ - raise)));
+        list->setPosition(list->getPositionX(), listBottom_ + raise);
+    } else {
+        list->setContentSize(stage::Size(list->getContentSize().width, listHeight_));
+        list->setPosition(list->getPositionX(), listBottom_);
+    }
+}
+
+void ShadowBar::step(float) {
+    AudioCapture& capture = *AudioCapture::getInstance();
+    switch (phase_) {
+        case Phase::Model:
+            if (double(stage::clock::nowMs()) >= modelEndsMs_) startRecording();
+            break;
+        case Phase::Recording:
+            capture.update();
+            if (meterFill_) meterFill_->setScale((getContentSize().width - 30) * capture.level() / 100, 0.06f);
+            if (capture.state() == CaptureState::Done) startScoring();
+            break;
+        case Phase::Scoring:
+            // Headless runs take the score at the next frame, so a script sees the same frames each time.
+            if (job_ && (stage::clock::isVirtual() || job_->ready())) showScore(job_->take());
+            break;
+        default:
+            break;
+    }
+}
+
+void ShadowBar::startRecording() {
+    AudioEngine::getInstance()->stopBackgroundMusic();
+    const Cue& c = panel_->cue(sentence_);
+    double seconds = std::max(kMinRecordSeconds, 2.0 * (c.endMs - c.startMs) / 1000.0);
+    AudioCapture& capture = *AudioCapture::getInstance();
+    if (!capture.start(seconds)) {
+        fail("没有可用的麦克风，无法录音");
+        return;
+    }
+    MusicManage::playEffectByName(kStartCue);
+    phase_ = Phase::Recording;
+    if (meter_) meter_->setVisible(true);
+    setStatus("请跟读（说完停一下，或点“结束”）");
+    showButtons();
+}
+
+void ShadowBar::startScoring() {
+    AudioCapture& capture = *AudioCapture::getInstance();
+    if (meter_) meter_->setVisible(false);
+    // A name of its own per take: the audio engine keeps the last file it played loaded by name.
+    std::string old = hasTake_ ? takeFile_ : std::string();
+    std::string dir = stage::FileUtils::getInstance()->getWritablePath() + "shadow";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    takeFile_ = dir + "/take-" + std::to_string(++gTakes) + ".wav";
+    hasTake_ = capture.saveWav(takeFile_);
+    if (!old.empty()) std::filesystem::remove(old, ec);
+    job_ = std::make_unique<stage::speech::ScoreJob>(scorer(), panel_->cue(sentence_).text, capture.samples());
+    capture.cancel();
+    phase_ = Phase::Scoring;
+    setStatus("评分中……");
+    showButtons();
+}
+
+void ShadowBar::showScore(SentenceScore score) {
+    job_.reset();
+    score_ = std::move(score);
+    if (!score_.ok()) {
+        stage::log("跟读: no score for sentence %ld: %s", sentence_, score_.error.c_str());
+        // The words stay as the sentence has them, unmarked.
+        for (MarkedWord& w : score_.words) w.scored = false;
+        layOutWords();
+        fail(problemText(score_.problem));
+        return;
+    }
+    stage::log("跟读: sentence %ld, %d of %d words heard (heard: \"%s\")", sentence_, score_.heard, score_.scored,
+               score_.recognised.c_str());
+    phase_ = Phase::Scored;
+    if (scoreLabel_) scoreLabel_->setString(scoreText());
+    setStatus("蓝色：听出来了　红色：没听出来");
+    layOutWords();
+    showButtons();
+}
+
+void ShadowBar::fail(const std::string& message) {
+    phase_ = Phase::Failed;
+    if (meter_) meter_->setVisible(false);
+    setStatus(message);
+    showButtons();
+}
+
+void ShadowBar::setStatus(const std::string& s) {
+    statusText_ = s;
+    if (status_) status_->setString(s);
+}
+
+std::string ShadowBar::scoreText() const {
+    if (phase_ != Phase::Scored) return {};
+    return std::to_string(score_.heard) + "/" + std::to_string(score_.scored) + " " + verdict(score_.share());
+}
+
+const char* ShadowBar::verdict(double share) {
+    if (share >= 0.9) return "很棒";
+    if (share >= 0.7) return "不错";
+    if (share >= 0.4) return "加油";
+    return "再练";
+}
+
+// The sentence's words in reading order, wrapped to the bar's width, in two sizes: a long sentence
+// gets the smaller one so that it fits above the buttons.
+void ShadowBar::layOutWords() {
+    if (!words_) return;
+    words_->removeAllChildren();
+    float width = getContentSize().width - 30;
+    const float top = kBarHeight - 62, bottom = 58;
+    for (float size : {26.0f, 22.0f}) {
+        words_->removeAllChildren();
+        float line = size * 1.25f, x = 0, y = top;
+        bool fits = true;
+        for (const MarkedWord& w : score_.words) {
+            bool marked = phase_ == Phase::Scored && w.scored;
+            // In dictation the sentence stays hidden until the score shows it.
+            if (phase_ != Phase::Scored && phase_ != Phase::Failed && panel_ && panel_->isDictation()) break;
+            const stage::Color4B& color = !marked ? (phase_ == Phase::Scored ? kGrey : kBlack) : w.heard ? kBlue : kRed;
+            stage::Label* label = text(w.text, kWordFont, size, color);
+            if (!label) continue;
+            float lw = label->getContentSize().width;
+            if (x > 0 && x + lw > width) {
+                x = 0;
+                y -= line;
+            }
+            label->setAnchorPoint(Vec2(0, 1));
+            label->setPosition(15 + x, y);
+            words_->addChild(label);
+            x += lw + size * 0.35f;
+        }
+        if (y - line < bottom) fits = false;
+        if (fits) break;
+    }
+}
+
+void ShadowBar::showButtons() {
+    bool busy = phase_ == Phase::Model || phase_ == Phase::Recording || phase_ == Phase::Scoring;
+    auto enable = [](Button* b, bool on) {
+        if (!b) return;
+        b->setEnabled(on);
+        b->setColor(on ? kAccent : kPale);
+    };
+    enable(modelButton_, !busy);
+    enable(takeButton_, !busy && hasTake_);
+    // While recording, the third button ends the take.
+    bool recording = phase_ == Phase::Recording;
+    if (againButton_) {
+        againButton_->setEnabled(recording || !busy);
+        againButton_->setColor(recording ? kRedRgb : busy ? kPale : kAccent);
+    }
+    if (againTitle_) againTitle_->setString(recording ? "结束" : "重来");
+}
+
+void ShadowBar::describe(stage::NodeInfo& info) const {
+    stage::Node::describe(info);
+    info.extra.emplace_back("phase", std::string("\"") + phaseName(phase_) + "\"");
+    info.extra.emplace_back("sentence", std::to_string(sentence_));
+    if (phase_ == Phase::Scored) {
+        std::string marks;
+        for (const MarkedWord& w : score_.words) marks += !w.scored ? '-' : w.heard ? '1' : '0';
+        info.extra.emplace_back("heard", std::to_string(score_.heard));
+        info.extra.emplace_back("scored", std::to_string(score_.scored));
+        info.extra.emplace_back("marks", "\"" + marks + "\"");
+    }
+}
