@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bank/ShadowBook.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
@@ -14,6 +15,7 @@
 #include "scene/Director.h"
 #include "scene/Sprite.h"
 #include "shell/MusicManage.h"
+#include "shell/Tags.h"
 
 using stage::AudioCapture;
 using stage::AudioEngine;
@@ -68,19 +70,19 @@ stage::Label* text(const std::string& s, const char* font, float size, const sta
     return label;
 }
 
-// One recogniser for the process, made again only when the assets it loads from move (a new run
-// in the same process, as tests make).
+// One recogniser for the process, made again only when the assets it loads from or the writable
+// directory move (a new run in the same process, as tests make).
 stage::speech::SentenceScorer& scorer() {
     static std::unique_ptr<stage::speech::SentenceScorer> instance;
     static std::string loadedFrom;
     stage::FileUtils* files = stage::FileUtils::getInstance();
     std::string dict = files->fullPathForFilename("speech/bank.dict");
-    if (!instance || loadedFrom != dict) {
+    std::string work = files->getWritablePath();
+    if (work.empty()) work = ".";
+    if (!instance || loadedFrom != dict + "\n" + work) {
         std::string dir = dict.size() > 9 ? dict.substr(0, dict.size() - 9) : std::string("speech/");
-        std::string work = files->getWritablePath();
-        instance = std::make_unique<stage::speech::SentenceScorer>(dir + "en-us", dict,
-                                                                   work.empty() ? std::string(".") : work);
-        loadedFrom = dict;
+        instance = std::make_unique<stage::speech::SentenceScorer>(dir + "en-us", dict, work);
+        loadedFrom = dict + "\n" + work;
     }
     return *instance;
 }
@@ -145,8 +147,11 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     stage::Size size = stage::Director::getInstance()->getVisibleSize();
     float w = size.width, h = size.height;
     float width = w - 2 * kListInset;
-    setContentSize(stage::Size(width, kBarHeight));
-    setPosition(kListInset, kControlsTop);
+    // The bar itself spans nothing: "跟读" stands in the title band, the card over the list.
+    card_ = stage::Node::create();
+    if (!card_) return false;
+    card_->setContentSize(stage::Size(width, kBarHeight));
+    card_->setPosition(kListInset, kControlsTop);
 
     // "跟读" in the title band, across from "关闭": white on the orange band, so it reads as a
     // different kind of control from the panel's own.
@@ -156,32 +161,32 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     start->setScale(1.1f, 0.6f);
     start->setPosition(kMargin + 70, titleY);
     start->addClickEventListener([this](stage::Ref*) { begin(); });
-    panel->addChild(start, 4);
+    addChild(start, 0);
     if (stage::Label* title = text("跟读", kUiFont, 26, kOrange)) {
         title->setPosition(kMargin + 70, titleY);
-        panel->addChild(title, 5);
+        addChild(title, 1);
     }
 
     if (stage::Sprite* rim = rect(width, kBarHeight, kAccent)) {
         rim->setAnchorPoint(Vec2(0, 0));
-        addChild(rim, 0);
+        card_->addChild(rim, 0);
     }
     if (stage::Sprite* card = rect(width - 6, kBarHeight - 6, stage::Color3B::WHITE)) {
         card->setAnchorPoint(Vec2(0, 0));
         card->setPosition(3, 3);
-        addChild(card, 1);
+        card_->addChild(card, 1);
     }
     status_ = text("", kUiFont, 24, kBlack);
     if (status_) {
         status_->setAnchorPoint(Vec2(0, 0.5f));
         status_->setPosition(15, kBarHeight - 25);
-        addChild(status_, 2);
+        card_->addChild(status_, 2);
     }
     scoreLabel_ = text("", "TimesNewRomanPS-BoldMT", 30, kOrange);
     if (scoreLabel_) {
         scoreLabel_->setAnchorPoint(Vec2(1, 0.5f));
         scoreLabel_->setPosition(width - 15, kBarHeight - 25);
-        addChild(scoreLabel_, 2);
+        card_->addChild(scoreLabel_, 2);
     }
     // The microphone's level while recording: a pale track, a red fill.
     meter_ = stage::Node::create();
@@ -197,11 +202,11 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
             meter_->addChild(meterFill_, 1);
         }
         meter_->setVisible(false);
-        addChild(meter_, 2);
+        card_->addChild(meter_, 2);
     }
     words_ = stage::Node::create();
     if (!words_) return false;
-    addChild(words_, 2);
+    card_->addChild(words_, 2);
 
     modelButton_ = addButton("原声", 70, 32, 110, &ShadowBar::playModel);
     takeButton_ = addButton("我的", 190, 32, 110, &ShadowBar::playTake);
@@ -210,22 +215,30 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     if (Button* closeButton = addButton("收起", width - 70, 32, 110, &ShadowBar::close))
         closeButton->setColor(kRedRgb);
 
-    setVisible(false);
+    card_->setVisible(false);
+    addChild(card_, 2);
+
+    // What the student read back before, on the rows.
+    audio_ = musicFile_.substr(0, musicFile_.rfind('.'));
+    for (const auto& [seq, kept] : ShadowBook::scoresOf(audio_))
+        for (long i = 0; i < static_cast<long>(panel->cueCount()); ++i)
+            if (panel->cue(i).seq == seq) tagRow(i, kept.heard, kept.scored);
     schedule([this](float dt) { step(dt); }, "shadow");
     return true;
 }
 
-Button* ShadowBar::addButton(const std::string& title, float x, float y, float width, void (ShadowBar::*action)()) {
+Button* ShadowBar::addButton(const std::string& title, float x, float y, float width,
+                             void (ShadowBar::*action)()) {
     Button* button = Button::create(kRectImage);
     if (!button) return nullptr;
     button->setScale(width / 100, 0.5f);
     button->setPosition(x, y);
     button->setColor(kAccent);
     button->addClickEventListener([this, action](stage::Ref*) { (this->*action)(); });
-    addChild(button, 3);
+    card_->addChild(button, 3);
     if (stage::Label* label = text(title, kUiFont, 24, kWhiteText)) {
         label->setPosition(x, y);
-        addChild(label, 4);
+        card_->addChild(label, 4);
         titles_.push_back(label);
     }
     return button;
@@ -289,14 +302,15 @@ void ShadowBar::onExit() {
 // The list gives the bar its height while the bar is open, and gets it back after.
 void ShadowBar::open(bool on) {
     stage::ui::ListView* list = panel_ ? panel_->getList() : nullptr;
-    if (on == isVisible()) return;
-    setVisible(on);
+    if (!card_ || on == card_->isVisible()) return;
+    card_->setVisible(on);
     if (!list) return;
     if (on) {
         listBottom_ = list->getPositionY();
         listHeight_ = list->getContentSize().height;
         float raise = kBarHeight + kGap;
-        list->setContentSize(stage::Size(list->getContentSize().width, std::max(100.0f, listHeight_ - raise)));
+        list->setContentSize(
+            stage::Size(list->getContentSize().width, std::max(100.0f, listHeight_ - raise)));
         list->setPosition(list->getPositionX(), listBottom_ + raise);
     } else {
         list->setContentSize(stage::Size(list->getContentSize().width, listHeight_));
@@ -312,7 +326,8 @@ void ShadowBar::step(float) {
             break;
         case Phase::Recording:
             capture.update();
-            if (meterFill_) meterFill_->setScale((getContentSize().width - 30) * capture.level() / 100, 0.06f);
+            if (meterFill_)
+                meterFill_->setScale((card_->getContentSize().width - 30) * capture.level() / 100, 0.06f);
             if (capture.state() == CaptureState::Done) startScoring();
             break;
         case Phase::Scoring:
@@ -351,7 +366,8 @@ void ShadowBar::startScoring() {
     takeFile_ = dir + "/take-" + std::to_string(++gTakes) + ".wav";
     hasTake_ = capture.saveWav(takeFile_);
     if (!old.empty()) std::filesystem::remove(old, ec);
-    job_ = std::make_unique<stage::speech::ScoreJob>(scorer(), panel_->cue(sentence_).text, capture.samples());
+    job_ =
+        std::make_unique<stage::speech::ScoreJob>(scorer(), panel_->cue(sentence_).text, capture.samples());
     capture.cancel();
     phase_ = Phase::Scoring;
     setStatus("评分中……");
@@ -369,9 +385,15 @@ void ShadowBar::showScore(SentenceScore score) {
         fail(problemText(score_.problem));
         return;
     }
-    stage::log("跟读: sentence %ld, %d of %d words heard (heard: \"%s\")", sentence_, score_.heard, score_.scored,
-               score_.recognised.c_str());
+    stage::log("跟读: sentence %ld, %d of %d words heard (heard: \"%s\")", sentence_, score_.heard,
+               score_.scored, score_.recognised.c_str());
     phase_ = Phase::Scored;
+    ShadowScore kept;
+    kept.heard = score_.heard;
+    kept.scored = score_.scored;
+    kept.marks = marks();
+    ShadowBook::save(audio_, panel_->cue(sentence_).seq, kept);
+    tagRow(sentence_, score_.heard, score_.scored);
     if (scoreLabel_) scoreLabel_->setString(scoreText());
     setStatus("蓝色：听出来了　红色：没听出来");
     layOutWords();
@@ -407,7 +429,7 @@ const char* ShadowBar::verdict(double share) {
 void ShadowBar::layOutWords() {
     if (!words_) return;
     words_->removeAllChildren();
-    float width = getContentSize().width - 30;
+    float width = card_->getContentSize().width - 30;
     const float top = kBarHeight - 62, bottom = 58;
     for (float size : {26.0f, 22.0f}) {
         words_->removeAllChildren();
@@ -417,7 +439,9 @@ void ShadowBar::layOutWords() {
             bool marked = phase_ == Phase::Scored && w.scored;
             // In dictation the sentence stays hidden until the score shows it.
             if (phase_ != Phase::Scored && phase_ != Phase::Failed && panel_ && panel_->isDictation()) break;
-            const stage::Color4B& color = !marked ? (phase_ == Phase::Scored ? kGrey : kBlack) : w.heard ? kBlue : kRed;
+            const stage::Color4B& color = !marked   ? (phase_ == Phase::Scored ? kGrey : kBlack)
+                                          : w.heard ? kBlue
+                                                    : kRed;
             stage::Label* label = text(w.text, kWordFont, size, color);
             if (!label) continue;
             float lw = label->getContentSize().width;
@@ -453,15 +477,39 @@ void ShadowBar::showButtons() {
     if (againTitle_) againTitle_->setString(recording ? "结束" : "重来");
 }
 
+std::string ShadowBar::marks() const {
+    std::string out;
+    for (const MarkedWord& w : score_.words) out += !w.scored ? '-' : w.heard ? '1' : '0';
+    return out;
+}
+
+// A small tag over the foot of the row's speaker badge: blue when most words came through, red
+// while the sentence is still weak.
+void ShadowBar::tagRow(long index, int heard, int scored) {
+    stage::ui::ListView* list = panel_ ? panel_->getList() : nullptr;
+    stage::Node* row = list ? list->getItem(index) : nullptr;
+    if (!row || scored <= 0) return;
+    if (stage::Node* old = row->getChildByTag(tagOf(Tag::ShadowRowScore))) old->removeFromParent();
+    float h = row->getContentSize().height;
+    bool good = double(heard) / scored >= 0.7;
+    stage::Node* tag = stage::Node::create();
+    if (!tag) return;
+    tag->setPosition(40, h / 2 - 26);
+    row->addChild(tag, 3, tagOf(Tag::ShadowRowScore));
+    if (stage::Sprite* strip = rect(50, 16, good ? stage::Color3B(0, 0, 255) : kRedRgb))
+        tag->addChild(strip, 0);
+    if (stage::Label* label =
+            text(std::to_string(heard) + "/" + std::to_string(scored), kUiFont, 14, kWhiteText))
+        tag->addChild(label, 1);
+}
+
 void ShadowBar::describe(stage::NodeInfo& info) const {
     stage::Node::describe(info);
     info.extra.emplace_back("phase", std::string("\"") + phaseName(phase_) + "\"");
     info.extra.emplace_back("sentence", std::to_string(sentence_));
     if (phase_ == Phase::Scored) {
-        std::string marks;
-        for (const MarkedWord& w : score_.words) marks += !w.scored ? '-' : w.heard ? '1' : '0';
         info.extra.emplace_back("heard", std::to_string(score_.heard));
         info.extra.emplace_back("scored", std::to_string(score_.scored));
-        info.extra.emplace_back("marks", "\"" + marks + "\"");
+        info.extra.emplace_back("marks", "\"" + marks() + "\"");
     }
 }

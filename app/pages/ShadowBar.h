@@ -54,7 +54,8 @@ protected:
 
 private:
     bool build(IntensivePanel* panel, const std::string& musicFile);
-    stage::ui::Button* addButton(const std::string& title, float x, float y, float width, void (ShadowBar::*action)());
+    stage::ui::Button* addButton(const std::string& title, float x, float y, float width,
+                                 void (ShadowBar::*action)());
     void step(float dt);
     void startRecording();
     void startScoring();
@@ -65,9 +66,12 @@ private:
     void open(bool on);
     void showButtons();
     void again();
+    std::string marks() const;
+    void tagRow(long index, int heard, int scored);
 
     IntensivePanel* panel_ = nullptr;
     std::string musicFile_;
+    std::string audio_;
     Phase phase_ = Phase::Closed;
     long sentence_ = -1;
     double modelEndsMs_ = 0;
@@ -77,6 +81,7 @@ private:
     bool hasTake_ = false;
     std::string takeFile_;
 
+    stage::Node* card_ = nullptr;
     stage::Label* status_ = nullptr;
     stage::Label* scoreLabel_ = nullptr;
     stage::Node* words_ = nullptr;

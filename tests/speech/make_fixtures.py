@@ -3,11 +3,13 @@
 flite's kal16 voice (none of the voices the bank's audio uses), the same sentences read with every
 third word left out, a few seconds of silence and of noise, an empty file and ten minutes of speech.
 
-    make_fixtures.py --db english.sqlite --out DIR
-writes DIR/sentences.tsv (index, words left out, sentence, reading with words left out) and the WAVs.
+    make_fixtures.py --db english.sqlite --out DIR [--sentence AUDIO:SEQ]...
+writes DIR/sentences.tsv (index, words left out, sentence, reading with words left out) and the WAVs,
+and AUDIO_SEQ.wav, a reading of that one sentence, for each --sentence.
 """
 import argparse
 import re
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -17,7 +19,6 @@ COUNT = 30
 
 
 def pick(db):
-    import sqlite3
     with sqlite3.connect(f"file:{db}?mode=ro", uri=True) as conn:
         rows = conn.execute(
             "SELECT text FROM cues WHERE speaker IN ('M','W') ORDER BY audio, seq").fetchall()
@@ -38,6 +39,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--db", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--sentence", action="append", default=[])
     args = ap.parse_args()
     out = Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
@@ -58,6 +60,14 @@ def main():
         count = int(600 / float(reps)) + 1
         subprocess.run(["sox", str(out / "whole00.wav"), str(out / "long.wav"), "repeat", str(count)],
                        check=True)
+        with sqlite3.connect(f"file:{args.db}?mode=ro", uri=True) as conn:
+            for spec in args.sentence:
+                audio, seq = spec.split(":")
+                row = conn.execute("SELECT text FROM cues WHERE audio = ? AND seq = ?", (audio, int(seq))).fetchone()
+                if row is None:
+                    print(f"make_fixtures: no sentence {spec}", file=sys.stderr)
+                    return 1
+                speak(row[0], out / f"{audio}_{seq}.wav", tmp)
     (out / "empty.wav").write_bytes(b"")
     (out / "sentences.tsv").write_text("".join(lines), encoding="utf-8")
     return 0
