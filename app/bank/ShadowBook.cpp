@@ -77,10 +77,12 @@ bool ShadowBook::save(const std::string& audio, int seq, const ShadowScore& scor
     }
     const time_t now = score.at > 0 ? static_cast<time_t>(score.at) : time(nullptr);
     return stage::SettingsStore::getInstance()->transaction([&](sqlite3* db) {
-        if (!migrateTables(db, kVersionName, kMigrations, std::size(kMigrations), "shadow book")) return false;
-        sqlite3_stmt* put = prepare(db,
-                                    "insert or replace into shadow_scores(audio, seq, heard, scored, marks, at)"
-                                    " values(?, ?, ?, ?, ?, ?)");
+        if (!migrateTables(db, kVersionName, kMigrations, std::size(kMigrations), "shadow book"))
+            return false;
+        sqlite3_stmt* put =
+            prepare(db,
+                    "insert or replace into shadow_scores(audio, seq, heard, scored, marks, at)"
+                    " values(?, ?, ?, ?, ?, ?)");
         if (!put) return false;
         sqlite3_bind_text(put, 1, audio.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(put, 2, seq);
@@ -102,7 +104,8 @@ std::map<int, ShadowScore> ShadowBook::scoresOf(const std::string& audio) {
     stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
         // Before the first score the tables do not exist yet: nothing kept.
         if (storedTablesVersion(db, kVersionName) < 1) return;
-        sqlite3_stmt* stmt = prepare(db, "select seq, heard, scored, marks, at from shadow_scores where audio = ?");
+        sqlite3_stmt* stmt =
+            prepare(db, "select seq, heard, scored, marks, at from shadow_scores where audio = ?");
         if (!stmt) return;
         sqlite3_bind_text(stmt, 1, audio.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(stmt) == SQLITE_ROW) {

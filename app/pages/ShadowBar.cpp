@@ -15,6 +15,7 @@
 #include "scene/Director.h"
 #include "scene/Sprite.h"
 #include "shell/MusicManage.h"
+#include "shell/RecordPermission.h"
 #include "shell/Tags.h"
 
 using stage::AudioCapture;
@@ -41,6 +42,7 @@ const char kRectImage[] = "p100.png";
 const char kUiFont[] = "Arial";
 const char kWordFont[] = "TimesNewRomanPSMT";
 const char kStartCue[] = "touch.mp3";
+const char kRefused[] = "没有录音权限：跟读要用麦克风，可在系统设置里允许";
 
 // The panel's own measures: its card's margins, its title band, where its controls end.
 constexpr float kMargin = 20;
@@ -107,6 +109,8 @@ const char* phaseName(ShadowBar::Phase phase) {
             return "closed";
         case ShadowBar::Phase::Model:
             return "model";
+        case ShadowBar::Phase::Permission:
+            return "permission";
         case ShadowBar::Phase::Recording:
             return "recording";
         case ShadowBar::Phase::Scoring:
@@ -324,6 +328,18 @@ void ShadowBar::step(float) {
         case Phase::Model:
             if (double(stage::clock::nowMs()) >= modelEndsMs_) startRecording();
             break;
+        case Phase::Permission:
+            switch (RecordPermission::state()) {
+                case RecordPermission::State::Granted:
+                    beginCapture();
+                    break;
+                case RecordPermission::State::Refused:
+                    fail(kRefused);
+                    break;
+                case RecordPermission::State::Asking:
+                    break;
+            }
+            break;
         case Phase::Recording:
             capture.update();
             if (meterFill_)
@@ -339,8 +355,25 @@ void ShadowBar::step(float) {
     }
 }
 
+// The first recording asks for the microphone; the answer may come frames later.
 void ShadowBar::startRecording() {
     AudioEngine::getInstance()->stopBackgroundMusic();
+    switch (RecordPermission::request()) {
+        case RecordPermission::State::Granted:
+            beginCapture();
+            return;
+        case RecordPermission::State::Refused:
+            fail(kRefused);
+            return;
+        case RecordPermission::State::Asking:
+            phase_ = Phase::Permission;
+            setStatus("请允许使用麦克风……");
+            showButtons();
+            return;
+    }
+}
+
+void ShadowBar::beginCapture() {
     const Cue& c = panel_->cue(sentence_);
     double seconds = std::max(kMinRecordSeconds, 2.0 * (c.endMs - c.startMs) / 1000.0);
     AudioCapture& capture = *AudioCapture::getInstance();
@@ -460,7 +493,8 @@ void ShadowBar::layOutWords() {
 }
 
 void ShadowBar::showButtons() {
-    bool busy = phase_ == Phase::Model || phase_ == Phase::Recording || phase_ == Phase::Scoring;
+    bool busy = phase_ == Phase::Model || phase_ == Phase::Permission || phase_ == Phase::Recording ||
+                phase_ == Phase::Scoring;
     auto enable = [](Button* b, bool on) {
         if (!b) return;
         b->setEnabled(on);

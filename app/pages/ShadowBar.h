@@ -20,7 +20,7 @@ class ScoreJob;
 
 class ShadowBar : public stage::Node {
 public:
-    enum class Phase { Closed, Model, Recording, Scoring, Scored, Failed };
+    enum class Phase { Closed, Model, Permission, Recording, Scoring, Scored, Failed };
 
     // Adds "跟读" to the panel's title band and the bar, closed, to the panel; `musicFile` is the
     // file the panel plays.
@@ -58,6 +58,7 @@ private:
                                  void (ShadowBar::*action)());
     void step(float dt);
     void startRecording();
+    void beginCapture();
     void startScoring();
     void showScore(stage::speech::SentenceScore score);
     void fail(const std::string& message);

@@ -79,7 +79,8 @@ TEST_F(ShadowBookTest, WhatCannotBeAScoreIsRefused) {
         {"201312B1", 0, ShadowScore{1, 2, "11", 0}},  // marks disagree with the counts
         {"201312B1", 0, scoreOf(std::string(5000, '1'))},
     };
-    for (const Case& c : cases) EXPECT_FALSE(ShadowBook::save(c.audio, c.seq, c.score)) << c.audio << " " << c.seq;
+    for (const Case& c : cases)
+        EXPECT_FALSE(ShadowBook::save(c.audio, c.seq, c.score)) << c.audio << " " << c.seq;
     EXPECT_TRUE(ShadowBook::scoresOf("201312B1").empty());
     EXPECT_EQ(ShadowBook::practiceDays(), 0);
 }

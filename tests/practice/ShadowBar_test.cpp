@@ -18,6 +18,7 @@
 #include "pages/PageShell.h"
 #include "platform/AudioCapture.h"
 #include "platform/AudioEngine.h"
+#include "platform/JavaBridge.h"
 #include "practice/ModeB_frame.h"
 #include "scene/Director.h"
 #include "shell/AppDelegate.h"
@@ -45,6 +46,7 @@ protected:
         start();
     }
     void TearDown() override {
+        stage::JavaBridge::clearRegistry();
         session_.reset();
         fs::remove_all(dataDir_);
     }
@@ -254,4 +256,40 @@ TEST_F(ShadowBarTest, ATapEndsTheTakeAndClosingThePanelDropsOne) {
     panel->close();
     driver.frames(2);
     EXPECT_EQ(stage::AudioCapture::getInstance()->state(), stage::CaptureState::Idle);
+}
+
+// A host that holds the microphone's permission (Android's): asked once at the first take, the
+// recording waits for the answer; a refusal is a line on the bar and the panel goes on working.
+TEST_F(ShadowBarTest, TheMicrophoneIsAskedForOnceAndARefusalIsSaid) {
+    int answer = 0, requests = 0;
+    stage::JavaBridge::registerStaticIntMethod(stage::JavaBridge::kHostActivity, "recordPermissionStatic",
+                                               "()I", [&answer] { return answer; });
+    stage::JavaBridge::registerStaticMethod(stage::JavaBridge::kHostActivity, "requestRecordPermissionStatic",
+                                            "()V", [&requests] { ++requests; });
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ShadowBar* b = bar(panel);
+
+    driver.mic(kRecordings + "/" + kAudio + "_2.wav");
+    tapText(panel, "跟读");
+    waitWhile(b, Phase::Model);
+    EXPECT_EQ(b->phase(), Phase::Permission);
+    driver.wait(1);
+    EXPECT_EQ(b->phase(), Phase::Permission);
+    EXPECT_EQ(requests, 1);
+    answer = 1;
+    driver.frames(1);
+    EXPECT_EQ(b->phase(), Phase::Recording);
+    waitWhile(b, Phase::Recording);
+    waitWhile(b, Phase::Scoring);
+    EXPECT_EQ(b->phase(), Phase::Scored);
+
+    answer = -1;
+    tapText(panel, "重来");
+    waitWhile(b, Phase::Model);
+    EXPECT_EQ(b->phase(), Phase::Failed);
+    EXPECT_NE(b->status().find("没有录音权限"), std::string::npos) << b->status();
+    EXPECT_EQ(requests, 1);
+    panel->playCue(1);
+    EXPECT_EQ(panel->highlighted(), 1);
 }
