@@ -15,8 +15,8 @@ RecordPermission::State fromHost(int answer) {
 
 RecordPermission::State RecordPermission::state() {
     stage::StaticMethodInfo info;
-    if (!stage::JavaBridge::getStaticMethodInfo(info, stage::JavaBridge::kHostActivity, "recordPermissionStatic",
-                                                "()I"))
+    if (!stage::JavaBridge::getStaticMethodInfo(info, stage::JavaBridge::kHostActivity,
+                                                "recordPermissionStatic", "()I"))
         return State::Granted;
     return fromHost(static_cast<int>(info.env->CallStaticIntMethod(info.classID, info.methodID)));
 }
