@@ -391,14 +391,18 @@ void ShadowBar::beginCapture() {
 void ShadowBar::startScoring() {
     AudioCapture& capture = *AudioCapture::getInstance();
     if (meter_) meter_->setVisible(false);
-    // A name of its own per take: the audio engine keeps the last file it played loaded by name.
-    std::string old = hasTake_ ? takeFile_ : std::string();
+    // A name of its own per take, since the audio engine keeps the last file it played loaded by
+    // name; only the newest take is kept, whichever run made the others.
     std::string dir = stage::FileUtils::getInstance()->getWritablePath() + "shadow";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     takeFile_ = dir + "/take-" + std::to_string(++gTakes) + ".wav";
     hasTake_ = capture.saveWav(takeFile_);
-    if (!old.empty()) std::filesystem::remove(old, ec);
+    std::vector<std::filesystem::path> older;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().filename().string().rfind("take-", 0) == 0 && entry.path().string() != takeFile_)
+            older.push_back(entry.path());
+    for (const auto& path : older) std::filesystem::remove(path, ec);
     job_ =
         std::make_unique<stage::speech::ScoreJob>(scorer(), panel_->cue(sentence_).text, capture.samples());
     capture.cancel();

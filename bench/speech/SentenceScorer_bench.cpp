@@ -34,11 +34,12 @@ const std::vector<Reading>& readings() {
             char name[32];
             std::snprintf(name, sizeof name, "/whole%02d.wav", std::stoi(index));
             std::string error;
-            if (stage::readWavMono(std::string(QUORVEL_RECORDINGS_DIR) + name, stage::AudioCapture::kSampleRate,
-                                   r.samples, error))
+            if (stage::readWavMono(std::string(QUORVEL_RECORDINGS_DIR) + name,
+                                   stage::AudioCapture::kSampleRate, r.samples, error))
                 out.push_back(std::move(r));
         }
-        std::sort(out.begin(), out.end(), [](const Reading& a, const Reading& b) { return a.seconds() < b.seconds(); });
+        std::sort(out.begin(), out.end(),
+                  [](const Reading& a, const Reading& b) { return a.seconds() < b.seconds(); });
         return out;
     }();
     return all;
@@ -61,11 +62,12 @@ void scoreReadings(benchmark::State& state, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) length += all[i].seconds();
     scorer().score(all[from].sentence, all[from].samples);  // loads the model
     for (auto _ : state)
-        for (size_t i = from; i < to; ++i) benchmark::DoNotOptimize(scorer().score(all[i].sentence, all[i].samples));
+        for (size_t i = from; i < to; ++i)
+            benchmark::DoNotOptimize(scorer().score(all[i].sentence, all[i].samples));
     state.counters["recording_s"] = length;
     // Seconds of scoring per second of recording.
-    state.counters["ratio"] = benchmark::Counter(length, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ratio"] = benchmark::Counter(
+        length, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ScoreShortest(benchmark::State& state) {

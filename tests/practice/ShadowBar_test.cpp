@@ -229,6 +229,12 @@ TEST_F(ShadowBarTest, NoMicrophoneSilenceAndAnEndlessFileEachEndClearly) {
     waitWhile(b, Phase::Scoring);
     EXPECT_EQ(b->phase(), Phase::Scored) << b->status();
 
+    // Only the newest take stays on disk.
+    int takes = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataDir_) / "shadow"))
+        takes += entry.is_regular_file();
+    EXPECT_EQ(takes, 1);
+
     // The panel's own controls still play.
     panel->playCue(0);
     EXPECT_EQ(panel->highlighted(), 0);
