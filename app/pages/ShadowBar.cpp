@@ -16,6 +16,7 @@
 #include "scene/Sprite.h"
 #include "shell/MusicManage.h"
 #include "shell/RecordPermission.h"
+#include "shell/ScreenParts.h"
 #include "shell/Tags.h"
 
 using stage::AudioCapture;
@@ -29,14 +30,8 @@ using stage::ui::Button;
 
 namespace {
 
-const stage::Color3B kAccent(246, 130, 31);
-const stage::Color3B kPale(251, 193, 143);
-const stage::Color3B kRedRgb(224, 58, 62);
-const stage::Color4B kBlack(0, 0, 0, 255);
 const stage::Color4B kBlue(0, 0, 255, 255);
-const stage::Color4B kRed(224, 58, 62, 255);
-const stage::Color4B kGrey(128, 128, 128, 255);
-const stage::Color4B kOrange(246, 130, 31, 255);
+const stage::Color4B kGreyText(128, 128, 128, 255);
 const stage::Color4B kWhiteText(255, 255, 255, 255);
 const char kRectImage[] = "p100.png";
 const char kUiFont[] = "Arial";
@@ -58,18 +53,13 @@ constexpr int kBarZ = 6;
 // A reading gets twice the sentence's own time, and never less than this.
 constexpr double kMinRecordSeconds = 3.0;
 
+// The screens' own rectangle, sized in points.
 stage::Sprite* rect(float w, float h, const stage::Color3B& color) {
-    stage::Sprite* sprite = stage::Sprite::create(kRectImage);
-    if (!sprite) return nullptr;
-    sprite->setScale(w / 100, h / 100);
-    sprite->setColor(color);
-    return sprite;
+    return screen::rect(w / 100, h / 100, color);
 }
 
 stage::Label* text(const std::string& s, const char* font, float size, const stage::Color4B& color) {
-    stage::Label* label = stage::Label::createWithSystemFont(s, font, size);
-    if (label) label->setTextColor(color);
-    return label;
+    return screen::label(s, font, size, Vec2(), color);
 }
 
 // One recogniser for the process, made again only when the assets it loads from or the writable
@@ -166,12 +156,12 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     start->setPosition(kMargin + 70, titleY);
     start->addClickEventListener([this](stage::Ref*) { begin(); });
     addChild(start, 0);
-    if (stage::Label* title = text("跟读", kUiFont, 26, kOrange)) {
+    if (stage::Label* title = text("跟读", kUiFont, 26, screen::opaque(screen::kOrange))) {
         title->setPosition(kMargin + 70, titleY);
         addChild(title, 1);
     }
 
-    if (stage::Sprite* rim = rect(width, kBarHeight, kAccent)) {
+    if (stage::Sprite* rim = rect(width, kBarHeight, screen::kOrange)) {
         rim->setAnchorPoint(Vec2(0, 0));
         card_->addChild(rim, 0);
     }
@@ -180,13 +170,13 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
         card->setPosition(3, 3);
         card_->addChild(card, 1);
     }
-    status_ = text("", kUiFont, 24, kBlack);
+    status_ = text("", kUiFont, 24, screen::kBlack);
     if (status_) {
         status_->setAnchorPoint(Vec2(0, 0.5f));
         status_->setPosition(15, kBarHeight - 25);
         card_->addChild(status_, 2);
     }
-    scoreLabel_ = text("", "TimesNewRomanPS-BoldMT", 30, kOrange);
+    scoreLabel_ = text("", "TimesNewRomanPS-BoldMT", 30, screen::opaque(screen::kOrange));
     if (scoreLabel_) {
         scoreLabel_->setAnchorPoint(Vec2(1, 0.5f));
         scoreLabel_->setPosition(width - 15, kBarHeight - 25);
@@ -196,11 +186,11 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     meter_ = stage::Node::create();
     if (meter_) {
         meter_->setPosition(15, kBarHeight - 50);
-        if (stage::Sprite* track = rect(width - 30, 6, kPale)) {
+        if (stage::Sprite* track = rect(width - 30, 6, screen::kPaleOrange)) {
             track->setAnchorPoint(Vec2(0, 0.5f));
             meter_->addChild(track, 0);
         }
-        meterFill_ = rect(0, 6, kRedRgb);
+        meterFill_ = rect(0, 6, screen::kRed);
         if (meterFill_) {
             meterFill_->setAnchorPoint(Vec2(0, 0.5f));
             meter_->addChild(meterFill_, 1);
@@ -217,7 +207,7 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     againButton_ = addButton("重来", 310, 32, 110, &ShadowBar::again);
     againTitle_ = titles_.empty() ? nullptr : titles_.back();
     if (Button* closeButton = addButton("收起", width - 70, 32, 110, &ShadowBar::close))
-        closeButton->setColor(kRedRgb);
+        closeButton->setColor(screen::kRed);
 
     card_->setVisible(false);
     addChild(card_, 2);
@@ -237,7 +227,7 @@ Button* ShadowBar::addButton(const std::string& title, float x, float y, float w
     if (!button) return nullptr;
     button->setScale(width / 100, 0.5f);
     button->setPosition(x, y);
-    button->setColor(kAccent);
+    button->setColor(screen::kOrange);
     button->addClickEventListener([this, action](stage::Ref*) { (this->*action)(); });
     card_->addChild(button, 3);
     if (stage::Label* label = text(title, kUiFont, 24, kWhiteText)) {
@@ -476,9 +466,9 @@ void ShadowBar::layOutWords() {
             bool marked = phase_ == Phase::Scored && w.scored;
             // In dictation the sentence stays hidden until the score shows it.
             if (phase_ != Phase::Scored && phase_ != Phase::Failed && panel_ && panel_->isDictation()) break;
-            const stage::Color4B& color = !marked   ? (phase_ == Phase::Scored ? kGrey : kBlack)
-                                          : w.heard ? kBlue
-                                                    : kRed;
+            stage::Color4B color = !marked   ? (phase_ == Phase::Scored ? kGreyText : screen::kBlack)
+                                   : w.heard ? kBlue
+                                             : screen::opaque(screen::kRed);
             stage::Label* label = text(w.text, kWordFont, size, color);
             if (!label) continue;
             float lw = label->getContentSize().width;
@@ -502,7 +492,7 @@ void ShadowBar::showButtons() {
     auto enable = [](Button* b, bool on) {
         if (!b) return;
         b->setEnabled(on);
-        b->setColor(on ? kAccent : kPale);
+        b->setColor(on ? screen::kOrange : screen::kPaleOrange);
     };
     enable(modelButton_, !busy);
     enable(takeButton_, !busy && hasTake_);
@@ -510,7 +500,7 @@ void ShadowBar::showButtons() {
     bool recording = phase_ == Phase::Recording;
     if (againButton_) {
         againButton_->setEnabled(recording || !busy);
-        againButton_->setColor(recording ? kRedRgb : busy ? kPale : kAccent);
+        againButton_->setColor(recording ? screen::kRed : busy ? screen::kPaleOrange : screen::kOrange);
     }
     if (againTitle_) againTitle_->setString(recording ? "结束" : "重来");
 }
@@ -534,7 +524,7 @@ void ShadowBar::tagRow(long index, int heard, int scored) {
     if (!tag) return;
     tag->setPosition(40, h / 2 - 26);
     row->addChild(tag, 3, tagOf(Tag::ShadowRowScore));
-    if (stage::Sprite* strip = rect(50, 16, good ? stage::Color3B(0, 0, 255) : kRedRgb))
+    if (stage::Sprite* strip = rect(50, 16, good ? stage::Color3B(0, 0, 255) : screen::kRed))
         tag->addChild(strip, 0);
     if (stage::Label* label =
             text(std::to_string(heard) + "/" + std::to_string(scored), kUiFont, 14, kWhiteText))
