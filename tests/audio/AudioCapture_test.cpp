@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "audio/TestAssets.h"
 #include "base/Clock.h"
 
@@ -120,4 +123,26 @@ TEST_F(AudioCaptureTest, ASavedRecordingReadsBackTheSame) {
     ASSERT_TRUE(stage::readWavMono(assets.path("out.wav"), 16000, back, error)) << error;
     EXPECT_EQ(back, capture.samples());
     EXPECT_FALSE(capture.saveWav(assets.path("no/such/dir/out.wav")));
+}
+
+// The real device path (the tests run on SDL's dummy driver, which records silence; a machine
+// without that driver has no device): it records or refuses at once, and a recording ends on time.
+TEST(AudioCaptureDevice, RecordsOrRefusesAtOnce) {
+    AudioCapture& capture = *AudioCapture::getInstance();
+    capture.init(false);
+    const auto started = std::chrono::steady_clock::now();
+    if (!capture.start(0.5)) {
+        EXPECT_EQ(capture.state(), CaptureState::Failed);
+        EXPECT_FALSE(capture.message().empty());
+    } else {
+        while (capture.state() == CaptureState::Recording &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            capture.update();
+        }
+        EXPECT_EQ(capture.state(), CaptureState::Done);
+        EXPECT_EQ(capture.endReason(), CaptureEnd::MaxLength);
+        EXPECT_NEAR(capture.seconds(), 0.5, 1e-9);
+    }
+    capture.shutdown();
 }
