@@ -114,6 +114,7 @@ const char* phaseName(ShadowBar::Phase phase) {
 }
 
 int gTakes = 0;
+ShadowBar* gBar = nullptr;
 
 }  // namespace
 
@@ -127,10 +128,19 @@ ShadowBar* ShadowBar::attach(IntensivePanel* panel, const std::string& musicFile
     }
     bar->autorelease();
     panel->addChild(bar, kBarZ);
+    gBar = bar;
     return bar;
 }
 
+void ShadowBar::interrupt() {
+    ShadowBar* bar = gBar;
+    if (!bar || (bar->phase_ != Phase::Model && bar->phase_ != Phase::Recording)) return;
+    AudioCapture::getInstance()->cancel();
+    bar->fail("跟读被打断了，请点“重来”");
+}
+
 ShadowBar::~ShadowBar() {
+    if (gBar == this) gBar = nullptr;
     // A score still being worked out is waited for: its thread reads what this bar handed it.
     job_.reset();
 }
@@ -290,6 +300,7 @@ void ShadowBar::close() {
 
 void ShadowBar::onExit() {
     if (phase_ == Phase::Recording) AudioCapture::getInstance()->cancel();
+    if (gBar == this) gBar = nullptr;
     stage::Node::onExit();
 }
 

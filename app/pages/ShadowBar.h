@@ -25,6 +25,10 @@ public:
     // Adds "跟读" to the panel's title band and the bar, closed, to the panel; `musicFile` is the
     // file the panel plays.
     static ShadowBar* attach(IntensivePanel* panel, const std::string& musicFile);
+    // Going to the background: a sentence being played or a take being recorded is dropped (the
+    // take would hold the time away); waiting for the microphone's permission goes on, since the
+    // question itself sends the app to the background.
+    static void interrupt();
 
     // What its controls do, also for tests and the automation.
     // 跟读 / 重来: plays the highlighted sentence (the first when none is), then records.

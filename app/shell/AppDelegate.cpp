@@ -7,6 +7,7 @@
 #include "bank/TestSet.h"
 #include "base/Log.h"
 #include "pages/IntensivePanel.h"
+#include "pages/ShadowBar.h"
 #include "platform/SettingsStore.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
@@ -80,6 +81,7 @@ void AppDelegate::applicationDidEnterBackground() {
     pauseTestFrame(director);
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
+    ShadowBar::interrupt();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

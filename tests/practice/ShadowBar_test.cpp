@@ -299,3 +299,29 @@ TEST_F(ShadowBarTest, TheMicrophoneIsAskedForOnceAndARefusalIsSaid) {
     panel->playCue(1);
     EXPECT_EQ(panel->highlighted(), 1);
 }
+
+// The app going to the background drops the take under way; back in the foreground the panel works
+// and a new take can be made.
+TEST_F(ShadowBarTest, GoingToTheBackgroundDropsTheTake) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ShadowBar* b = bar(panel);
+    driver.mic(kRecordings + "/long.wav");
+    tapText(panel, "跟读");
+    waitWhile(b, Phase::Model);
+    ASSERT_EQ(b->phase(), Phase::Recording);
+    driver.background();
+    EXPECT_EQ(b->phase(), Phase::Failed);
+    EXPECT_EQ(stage::AudioCapture::getInstance()->state(), stage::CaptureState::Idle);
+    driver.foreground();
+    driver.frames(2);
+    EXPECT_EQ(b->phase(), Phase::Failed);
+    EXPECT_NE(b->status().find("打断"), std::string::npos) << b->status();
+
+    driver.mic(kRecordings + "/" + kAudio + "_2.wav");
+    tapText(panel, "重来");
+    waitWhile(b, Phase::Model);
+    waitWhile(b, Phase::Recording);
+    waitWhile(b, Phase::Scoring);
+    EXPECT_EQ(b->phase(), Phase::Scored);
+}
