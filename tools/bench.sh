@@ -129,6 +129,10 @@ row("Starting a sentence of a Section C passage for intensive listening (the fil
     ms("BM_PlaySpanDecodesWholeFile"), "the page's plain play of it (a stream)", ms("BM_PlayAsStream"), "ms")
 row("Laying out a 300-character Chinese-English paragraph", ms("BM_LayoutParagraph"),
     "rasterising it", ms("BM_RenderParagraph"), "ms")
+for what, name in (("Scoring a read-back sentence (跟读), the longest of 30 readings", "BM_ScoreLongest"),
+                   ("Scoring all 30 readings in turn", "BM_ScoreAll30/iterations:3")):
+    length = counter(name, "recording_s")
+    row(what, ms(name), "their length", length and length * 1000, "ms", "< 0.5")
 
 print("| What | Figure | Reference (same run) | Ratio | Goal |")
 print("|---|---|---|---|---|")
