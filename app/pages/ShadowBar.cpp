@@ -404,6 +404,7 @@ void ShadowBar::startScoring() {
         if (entry.path().filename().string().rfind("take-", 0) == 0 && entry.path().string() != takeFile_)
             older.push_back(entry.path());
     for (const auto& path : older) std::filesystem::remove(path, ec);
+    fullLength_ = capture.endReason() == stage::CaptureEnd::MaxLength;
     job_ =
         std::make_unique<stage::speech::ScoreJob>(scorer(), panel_->cue(sentence_).text, capture.samples());
     capture.cancel();
@@ -433,7 +434,8 @@ void ShadowBar::showScore(SentenceScore score) {
     ShadowBook::save(audio_, panel_->cue(sentence_).seq, kept);
     tagRow(sentence_, score_.heard, score_.scored);
     if (scoreLabel_) scoreLabel_->setString(scoreText());
-    setStatus("蓝色：听出来了　红色：没听出来");
+    // A take that ran to its end is said so: the student may have gone on past the sentence.
+    setStatus(fullLength_ ? "录满时长，已自动停止" : "蓝色：听出来了　红色：没听出来");
     layOutWords();
     showButtons();
 }

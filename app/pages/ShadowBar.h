@@ -84,6 +84,7 @@ private:
     stage::speech::SentenceScore score_;
     std::string statusText_;
     bool hasTake_ = false;
+    bool fullLength_ = false;
     std::string takeFile_;
 
     stage::Node* card_ = nullptr;

@@ -228,6 +228,7 @@ TEST_F(ShadowBarTest, NoMicrophoneSilenceAndAnEndlessFileEachEndClearly) {
     EXPECT_NEAR(recorded, 2.0 * (c.endMs - c.startMs) / 1000.0, 0.1);
     waitWhile(b, Phase::Scoring);
     EXPECT_EQ(b->phase(), Phase::Scored) << b->status();
+    EXPECT_NE(b->status().find("录满时长"), std::string::npos) << b->status();
 
     // Only the newest take stays on disk.
     int takes = 0;
@@ -324,4 +325,21 @@ TEST_F(ShadowBarTest, GoingToTheBackgroundDropsTheTake) {
     waitWhile(b, Phase::Recording);
     waitWhile(b, Phase::Scoring);
     EXPECT_EQ(b->phase(), Phase::Scored);
+}
+
+// In dictation the bar keeps the sentence hidden until the score shows it, marked.
+TEST_F(ShadowBarTest, DictationHidesTheSentenceUntilTheScore) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setDictation(true);
+    ShadowBar* b = bar(panel);
+    driver.mic(kRecordings + "/" + kAudio + "_2.wav");
+    tapText(panel, "跟读");
+    EXPECT_EQ(findText("Thursday", b), nullptr);
+    waitWhile(b, Phase::Model);
+    waitWhile(b, Phase::Recording);
+    EXPECT_EQ(findText("Thursday", b), nullptr);
+    waitWhile(b, Phase::Scoring);
+    ASSERT_EQ(b->phase(), Phase::Scored);
+    EXPECT_NE(findText("Thursday", b), nullptr);
 }
