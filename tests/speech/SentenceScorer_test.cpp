@@ -204,3 +204,16 @@ TEST(ReadWav, FilesThatAreNotRecordingsAreRefused) {
     EXPECT_FALSE(stage::readWavMono(kRecordings + "/sentences.tsv", 16000, samples, error));
     EXPECT_TRUE(samples.empty());
 }
+
+// On its own thread the score is the same as in the caller's, and a second job waits its turn.
+TEST_F(SentenceScorerTest, AJobScoresOffTheCallersThread) {
+    const Reading r = readings().at(3);
+    std::vector<int16_t> samples = recording(fileName("whole", r.index));
+    SentenceScore direct = scorer_->score(r.sentence, samples);
+    stage::speech::ScoreJob first(*scorer_, r.sentence, samples);
+    stage::speech::ScoreJob second(*scorer_, r.sentence, samples);
+    SentenceScore a = first.take(), b = second.take();
+    EXPECT_EQ(marks(a.words), marks(direct.words));
+    EXPECT_EQ(marks(b.words), marks(direct.words));
+    EXPECT_EQ(a.recognised, direct.recognised);
+}
