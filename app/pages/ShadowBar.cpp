@@ -212,11 +212,14 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     if (!words_) return false;
     card_->addChild(words_, 2);
 
-    modelButton_ = addButton("原声", 70, 32, 110, &ShadowBar::playModel);
-    takeButton_ = addButton("我的", 190, 32, 110, &ShadowBar::playTake);
-    againButton_ = addButton("重来", 310, 32, 110, &ShadowBar::again);
+    // Five buttons of 100 points along the card's foot, evenly spaced.
+    const float pitch = (width - 30 - 100) / 4;
+    modelButton_ = addButton("原声", 65, 32, 100, &ShadowBar::playModel);
+    takeButton_ = addButton("我的", 65 + pitch, 32, 100, &ShadowBar::playTake);
+    againButton_ = addButton("重来", 65 + 2 * pitch, 32, 100, &ShadowBar::again);
     againTitle_ = titles_.empty() ? nullptr : titles_.back();
-    if (Button* closeButton = addButton("收起", width - 70, 32, 110, &ShadowBar::close))
+    bothButton_ = addButton("对比", 65 + 3 * pitch, 32, 100, &ShadowBar::playBoth);
+    if (Button* closeButton = addButton("收起", 65 + 4 * pitch, 32, 100, &ShadowBar::close))
         closeButton->setColor(screen::kRed);
 
     card_->setVisible(false);
@@ -252,6 +255,7 @@ void ShadowBar::begin() {
     if (!panel_ || panel_->cueCount() == 0) return;
     AudioCapture::getInstance()->cancel();
     job_.reset();
+    takeAfterMs_ = 0;
     sentence_ = std::max(0L, panel_->highlighted());
     score_ = SentenceScore();
     score_.words = stage::speech::splitSentence(panel_->cue(sentence_).text);
@@ -275,7 +279,16 @@ void ShadowBar::playModel() {
 
 void ShadowBar::playTake() {
     if (!hasTake_ || phase_ == Phase::Recording || phase_ == Phase::Model) return;
+    takeAfterMs_ = 0;
     AudioEngine::getInstance()->playBackgroundMusic(takeFile_, false);
+}
+
+void ShadowBar::playBoth() {
+    if (!hasTake_ || phase_ == Phase::Recording || phase_ == Phase::Model) return;
+    playModel();
+    const Cue& c = panel_->cue(sentence_);
+    double speed = std::max(0.1f, AudioEngine::getInstance()->musicSpeed());
+    takeAfterMs_ = double(stage::clock::nowMs()) + (c.endMs - c.startMs) / speed + 300;
 }
 
 void ShadowBar::again() {
@@ -295,6 +308,7 @@ void ShadowBar::close() {
     AudioEngine& audio = *AudioEngine::getInstance();
     if ((hasTake_ && audio.musicName() == takeFile_) || phase_ == Phase::Model) audio.stopBackgroundMusic();
     phase_ = Phase::Closed;
+    takeAfterMs_ = 0;
     open(false);
 }
 
@@ -328,6 +342,15 @@ void ShadowBar::step(float) {
     switch (phase_) {
         case Phase::Model:
             if (double(stage::clock::nowMs()) >= modelEndsMs_) startRecording();
+            break;
+        case Phase::Scored:
+        case Phase::Failed:
+            // 对比: the take follows the model, unless something else took the music meanwhile.
+            if (takeAfterMs_ > 0 && double(stage::clock::nowMs()) >= takeAfterMs_) {
+                bool modelStill = AudioEngine::getInstance()->musicName() == musicFile_;
+                takeAfterMs_ = 0;
+                if (modelStill) playTake();
+            }
             break;
         case Phase::Permission:
             switch (RecordPermission::state()) {
@@ -509,6 +532,7 @@ void ShadowBar::showButtons() {
     };
     enable(modelButton_, !busy);
     enable(takeButton_, !busy && hasTake_);
+    enable(bothButton_, !busy && hasTake_);
     // While recording, the third button ends the take.
     bool recording = phase_ == Phase::Recording;
     if (againButton_) {

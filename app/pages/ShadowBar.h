@@ -37,6 +37,8 @@ public:
     void finishRecording();
     void playModel();
     void playTake();
+    // 对比: the model, then the take.
+    void playBoth();
     void close();
 
     Phase phase() const { return phase_; }
@@ -80,6 +82,7 @@ private:
     Phase phase_ = Phase::Closed;
     long sentence_ = -1;
     double modelEndsMs_ = 0;
+    double takeAfterMs_ = 0;  // 对比: when the take follows the model; 0 when it does not
     std::unique_ptr<stage::speech::ScoreJob> job_;
     stage::speech::SentenceScore score_;
     std::string statusText_;
@@ -96,6 +99,7 @@ private:
     stage::ui::Button* modelButton_ = nullptr;
     stage::ui::Button* takeButton_ = nullptr;
     stage::ui::Button* againButton_ = nullptr;
+    stage::ui::Button* bothButton_ = nullptr;
     stage::Label* againTitle_ = nullptr;
     std::vector<stage::Label*> titles_;
     // The panel's list as it was, given back when the bar closes.

@@ -173,6 +173,11 @@ TEST_F(ShadowBarTest, AReadingIsMarkedWordByWordAndKeptOnItsRowAfterARestart) {
     EXPECT_NE(audio.musicName().find("shadow/take-"), std::string::npos) << audio.musicName();
     tapText(panel, "原声");
     EXPECT_EQ(audio.musicName(), std::string(kAudio) + ".mp3");
+    // 对比: the model, then the take.
+    tapText(panel, "对比");
+    EXPECT_EQ(audio.musicName(), std::string(kAudio) + ".mp3");
+    driver.wait((panel->cue(kSentence).endMs - panel->cue(kSentence).startMs) / 1000.0 + 0.5);
+    EXPECT_NE(audio.musicName().find("shadow/take-"), std::string::npos) << audio.musicName();
     // 收起 gives the list its height back.
     tapText(panel, "收起");
     EXPECT_EQ(b->phase(), Phase::Closed);
