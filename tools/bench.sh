@@ -125,8 +125,13 @@ row("A frame of a 40-item list view, a finger dragging", ms("BM_ListFrameScrolli
     "standing", ms("BM_ListFrameStill"), "ms")
 row("Building a 40-item list view", ms("BM_BuildList40"), "with its first frame",
     ms("BM_BuildList40AndFirstFrame"), "ms")
-row("Starting a sentence of a Section C passage for intensive listening (the file decoded whole)",
-    ms("BM_PlaySpanDecodesWholeFile"), "the page's plain play of it (a stream)", ms("BM_PlayAsStream"), "ms")
+row("First sentence tap in the panel until it sounds (a Section C passage, a minute in, read from the decoder's stream)",
+    ms("BM_FirstSentenceTapUntilHeard"), "the page's plain play of it until it sounds (SDL_mixer's stream)",
+    ms("BM_PlayAsStreamUntilHeard"), "ms", "≤ 2")
+row("The tap's call on the player's thread", ms("BM_FirstSentenceTap"), "the plain play's call",
+    ms("BM_PlayAsStream"), "ms")
+row("The tap's call at 1.25× (through the stretcher)", ms("BM_FirstSentenceTapFaster"), "the plain play's call",
+    ms("BM_PlayAsStream"), "ms")
 row("Laying out a 300-character Chinese-English paragraph", ms("BM_LayoutParagraph"),
     "rasterising it", ms("BM_RenderParagraph"), "ms")
 for what, name in (("Scoring a read-back sentence (跟读), the longest of 30 readings", "BM_ScoreLongest"),

@@ -6,6 +6,7 @@
 
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "base/Random.h"
 #include "pages/IntensivePanel.h"
 #include "pages/ShadowBar.h"
 #include "platform/SettingsStore.h"
@@ -54,8 +55,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedHeight);
     director->setAnimationInterval(1.0 / 60);
 
-    // Without a seed every launch would draw the same daily-test items.
-    srand48(randomSeed ? *randomSeed : long(time(nullptr)));
+    // A seed given (the host's --seed, a test session's) is used once and stands; without one every
+    // launch would draw the same daily-test items, so the time seeds them.
+    if (randomSeed)
+        stage::random::seed(*randomSeed);
+    else if (!stage::random::seeded())
+        srand48(long(time(nullptr)));
 
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.

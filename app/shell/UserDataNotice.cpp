@@ -39,8 +39,10 @@ void show() {
     }
     const Size visible = Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    if (CoverLayer* cover = CoverLayer::create())
+    if (CoverLayer* cover = CoverLayer::create()) {
+        cover->setOnEscape(close);
         scene->addChild(cover, UserDataNotice::kCoverZ, UserDataNotice::kCoverTag);
+    }
     Layer* panel = Layer::create();
     panel->setPosition(0, 0);
     scene->addChild(panel, UserDataNotice::kPanelZ, UserDataNotice::kPanelTag);
