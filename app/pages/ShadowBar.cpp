@@ -251,12 +251,20 @@ Button* ShadowBar::addButton(const std::string& title, float x, float y, float w
     return button;
 }
 
+// The sentence being heard; when none is (the panel clears its highlight when the music stops), the
+// one the bar last read, else the first.
 void ShadowBar::begin() {
     if (!panel_ || panel_->cueCount() == 0) return;
+    long heard = panel_->highlighted();
+    beginAt(heard >= 0 ? heard : std::max(0L, sentence_));
+}
+
+void ShadowBar::beginAt(long index) {
+    if (index < 0 || index >= static_cast<long>(panel_->cueCount())) return;
     AudioCapture::getInstance()->cancel();
     job_.reset();
     takeAfterMs_ = 0;
-    sentence_ = std::max(0L, panel_->highlighted());
+    sentence_ = index;
     score_ = SentenceScore();
     score_.words = stage::speech::splitSentence(panel_->cue(sentence_).text);
     if (scoreLabel_) scoreLabel_->setString("");
@@ -291,11 +299,12 @@ void ShadowBar::playBoth() {
     takeAfterMs_ = double(stage::clock::nowMs()) + (c.endMs - c.startMs) / speed + 300;
 }
 
+// 重来 reads the bar's own sentence again, whatever the panel highlights now.
 void ShadowBar::again() {
     if (phase_ == Phase::Recording)
         finishRecording();
-    else
-        begin();
+    else if (panel_)
+        beginAt(std::max(0L, sentence_));
 }
 
 void ShadowBar::finishRecording() {

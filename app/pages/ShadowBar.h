@@ -31,7 +31,7 @@ public:
     static void interrupt();
 
     // What its controls do, also for tests and the automation.
-    // 跟读 / 重来: plays the highlighted sentence (the first when none is), then records.
+    // 跟读: plays the highlighted sentence (when none is, the bar's last, else the first), then records.
     void begin();
     // 结束: ends the recording now.
     void finishRecording();
@@ -73,6 +73,7 @@ private:
     void open(bool on);
     void showButtons();
     void again();
+    void beginAt(long index);
     std::string marks() const;
     void tagRow(long index, int heard, int scored);
 

@@ -76,7 +76,6 @@ protected:
         if (!panel) return nullptr;
         driver.frames(1);
         panel->playCue(kSentence);
-        stage::AudioEngine::getInstance()->stopBackgroundMusic();
         driver.frames(1);
         return panel;
     }
@@ -324,8 +323,11 @@ TEST_F(ShadowBarTest, GoingToTheBackgroundDropsTheTake) {
     EXPECT_EQ(b->phase(), Phase::Failed);
     EXPECT_NE(b->status().find("打断"), std::string::npos) << b->status();
 
+    // 重来 reads the same sentence though the panel no longer highlights it.
+    EXPECT_EQ(panel->highlighted(), -1);
     driver.mic(kRecordings + "/" + kAudio + "_2.wav");
     tapText(panel, "重来");
+    EXPECT_EQ(b->sentence(), kSentence);
     waitWhile(b, Phase::Model);
     waitWhile(b, Phase::Recording);
     waitWhile(b, Phase::Scoring);
