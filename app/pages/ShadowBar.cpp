@@ -72,8 +72,9 @@ stage::speech::SentenceScorer& scorer() {
     std::string work = files->getWritablePath();
     if (work.empty()) work = ".";
     if (!instance || loadedFrom != dict + "\n" + work) {
-        std::string dir = dict.size() > 9 ? dict.substr(0, dict.size() - 9) : std::string("speech/");
-        instance = std::make_unique<stage::speech::SentenceScorer>(dir + "en-us", dict, work);
+        // The model lies beside the dictionary.
+        std::string model = (std::filesystem::path(dict).parent_path() / "en-us").string();
+        instance = std::make_unique<stage::speech::SentenceScorer>(model, dict, work);
         loadedFrom = dict + "\n" + work;
     }
     return *instance;
