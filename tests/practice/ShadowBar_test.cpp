@@ -92,14 +92,13 @@ protected:
     void waitWhile(ShadowBar* b, Phase phase, double seconds = 30) {
         for (double t = 0; b->phase() == phase && t < seconds; t += 1.0 / 60) driver.frames(1);
     }
-    void readBack(IntensivePanel* panel, const std::string& wav) {
-        ASSERT_TRUE(driver.mic(wav));
+    // 跟读 with `wav` fed, on to the recording.
+    ShadowBar* recordFrom(IntensivePanel* panel, const std::string& wav) {
+        driver.mic(wav);
         tapText(panel, "跟读");
         ShadowBar* b = bar(panel);
-        ASSERT_EQ(b->phase(), Phase::Model);
         waitWhile(b, Phase::Model);
-        waitWhile(b, Phase::Recording);
-        waitWhile(b, Phase::Scoring);
+        return b;
     }
     // The score's tag on a row of the panel, as its text ("8/10"), empty without one.
     static std::string rowTag(IntensivePanel* panel, long index) {
@@ -249,10 +248,7 @@ TEST_F(ShadowBarTest, NoMicrophoneSilenceAndAnEndlessFileEachEndClearly) {
 TEST_F(ShadowBarTest, ATapEndsTheTakeAndClosingThePanelDropsOne) {
     IntensivePanel* panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    ShadowBar* b = bar(panel);
-    driver.mic(kRecordings + "/long.wav");
-    tapText(panel, "跟读");
-    waitWhile(b, Phase::Model);
+    ShadowBar* b = recordFrom(panel, kRecordings + "/long.wav");
     ASSERT_EQ(b->phase(), Phase::Recording);
     driver.wait(2);
     tapText(panel, "结束");
@@ -310,10 +306,7 @@ TEST_F(ShadowBarTest, TheMicrophoneIsAskedForOnceAndARefusalIsSaid) {
 TEST_F(ShadowBarTest, GoingToTheBackgroundDropsTheTake) {
     IntensivePanel* panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    ShadowBar* b = bar(panel);
-    driver.mic(kRecordings + "/long.wav");
-    tapText(panel, "跟读");
-    waitWhile(b, Phase::Model);
+    ShadowBar* b = recordFrom(panel, kRecordings + "/long.wav");
     ASSERT_EQ(b->phase(), Phase::Recording);
     driver.background();
     EXPECT_EQ(b->phase(), Phase::Failed);
