@@ -1,5 +1,7 @@
 package org.quorvel.tingli.jnitest;
 
+import static org.quorvel.tingli.jnitest.ProbeChecks.expect;
+
 /**
  * Drives the microphone's permission through the native bridge on a real JVM: a host activity that
  * holds the permission ("host"), one whose query has another signature ("bare"), none ("none").
@@ -16,14 +18,6 @@ public final class RecordProbe {
 
     static native int stateOnNativeThread();
 
-    private static int failures = 0;
-
-    private static void expect(boolean ok, String what) {
-        if (!ok) {
-            failures++;
-            System.err.println("FAIL: " + what);
-        }
-    }
 
     private static Class<?> host() throws ClassNotFoundException {
         return Class.forName("org.quorvel.tingli.HostActivity");
@@ -61,20 +55,6 @@ public final class RecordProbe {
     }
 
     public static void main(String[] args) throws Exception {
-        String mode = args.length > 0 ? args[0] : "";
-        switch (mode) {
-            case "host":
-                withHost();
-                break;
-            case "bare":
-            case "none":
-                withoutMethods(mode.equals("bare"));
-                break;
-            default:
-                System.err.println("usage: RecordProbe host|bare|none");
-                System.exit(2);
-        }
-        if (failures > 0) System.exit(1);
-        System.out.println("record permission, " + mode + ": ok");
+        ProbeChecks.runMode("RecordProbe", args, RecordProbe::withHost, RecordProbe::withoutMethods, "record permission");
     }
 }
