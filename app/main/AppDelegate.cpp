@@ -10,6 +10,7 @@
 #include "base/Random.h"
 #include "main/Routes.h"
 #include "pages/IntensivePanel.h"
+#include "pages/ShadowBar.h"
 #include "platform/SettingsStore.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
@@ -91,6 +92,7 @@ void AppDelegate::applicationDidEnterBackground() {
     pauseTestFrame(director);
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
+    ShadowBar::interrupt();
     // The app may never come back: what the student did is in the main file and a backup.
     stage::SettingsStore::getInstance()->enterBackground();
 }

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "pages/AudioPlayer.h"
+#include "pages/ShadowBar.h"
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "shell/CoverLayer.h"
@@ -306,6 +307,7 @@ bool IntensivePanel::build(const std::string& musicFile, std::vector<Cue> cues, 
     addChild(list_, 3);
 
     buildControls(w, h);
+    ShadowBar::attach(this, musicFile);
     showStates();
     schedule([this](float dt) { step(dt); }, "intensive");
     return true;
