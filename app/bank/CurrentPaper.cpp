@@ -3,12 +3,10 @@
 #include <cstdlib>
 
 #include "bank/BankQuery.h"
+#include "bank/SectionKind.h"
 #include "base/Log.h"
 
 namespace {
-const char kSections[] = "ABC";
-const char kBookLetters[] = "NLP";  // news, long conversation, passage
-
 char letterAt(const DbClass::Row& row, size_t column) {
     const std::string text = BankQuery::text(row, column);
     return text.empty() ? 'A' : text[0];
@@ -93,13 +91,11 @@ std::vector<CurrentDirections> CurrentPaper::directions() {
 }
 
 char CurrentPaper::bookLetter(char section) {
-    for (int i = 0; i < 3; ++i)
-        if (kSections[i] == section) return kBookLetters[i];
-    return 0;
+    const SectionKind* kind = sectionKinds::currentBySection(section);
+    return kind ? kind->letter : 0;
 }
 
 char CurrentPaper::sectionOfBookLetter(char letter) {
-    for (int i = 0; i < 3; ++i)
-        if (kBookLetters[i] == letter) return kSections[i];
-    return 0;
+    const SectionKind* kind = sectionKinds::byLetter(letter);
+    return kind ? kind->examSection : 0;
 }

@@ -28,11 +28,11 @@ int sectionIndex(char section) {
 }
 
 int storedVersion(sqlite3* db) {
-    return userTables::storedVersion(db, kVersionName);
+    return storedTablesVersion(db, kVersionName);
 }
 
 bool migrate(sqlite3* db) {
-    return userTables::migrate(db, kVersionName, kMigrations, "mock records");
+    return migrateTables(db, kVersionName, kMigrations, std::size(kMigrations), "mock records");
 }
 
 // Prepares `sql`, binds the integers to ?1.. in order, runs it once.

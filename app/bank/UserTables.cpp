@@ -1,12 +1,8 @@
 #include "bank/UserTables.h"
 
-#include <sqlite3.h>
-
 #include "base/Log.h"
 
-namespace userTables {
-
-int storedVersion(sqlite3* db, const char* name) {
+int storedTablesVersion(sqlite3* db, const char* name) {
     int version = 0;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "select value from meta where name = ?", -1, &stmt, nullptr) == SQLITE_OK) {
@@ -17,9 +13,9 @@ int storedVersion(sqlite3* db, const char* name) {
     return version;
 }
 
-bool migrate(sqlite3* db, const char* name, std::span<const char* const> steps, const char* who) {
-    const int target = static_cast<int>(steps.size());
-    int version = storedVersion(db, name);
+bool migrateTables(sqlite3* db, const char* name, const char* const* steps, size_t count, const char* who) {
+    int version = storedTablesVersion(db, name);
+    const int target = static_cast<int>(count);
     if (version >= target) return true;
     for (int v = version; v < target; ++v) {
         char* message = nullptr;
@@ -40,5 +36,3 @@ bool migrate(sqlite3* db, const char* name, std::span<const char* const> steps, 
     sqlite3_finalize(stmt);
     return ok;
 }
-
-}  // namespace userTables

@@ -1,17 +1,12 @@
-// The app's own tables in the student's database (the wrong-answer book, the mock exam records):
-// each set carries its schema version in the store's `meta` table and is migrated, step by step,
-// inside the caller's write transaction, so a failed step leaves the previous version whole.
+// The app's own tables in the student's database (beside the settings store's): each set of tables
+// keeps its schema version under its own name in table `meta` and is migrated step by step.
 #pragma once
-#include <span>
+#include <sqlite3.h>
 
-struct sqlite3;
-
-namespace userTables {
+#include <cstddef>
 
 // The version stored under `name`; 0 before the first migration.
-int storedVersion(sqlite3* db, const char* name);
-// Runs the steps past the stored version (steps are only ever appended); false when one failed,
-// logged with `who`.
-bool migrate(sqlite3* db, const char* name, std::span<const char* const> steps, const char* who);
-
-}  // namespace userTables
+int storedTablesVersion(sqlite3* db, const char* name);
+// Runs the steps after the stored version, inside the caller's write transaction, so a failed step
+// leaves the previous version whole; `who` names the tables in the log.
+bool migrateTables(sqlite3* db, const char* name, const char* const* steps, size_t count, const char* who);

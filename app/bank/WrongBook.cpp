@@ -5,7 +5,7 @@
 #include <ctime>
 #include <iterator>
 
-#include "bank/CurrentPaper.h"
+#include "bank/SectionKind.h"
 #include "bank/UserTables.h"
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
@@ -22,18 +22,15 @@ const char* const kMigrations[] = {
 };
 
 bool validItem(int paperId, char section, int number) {
-    return paperId > 0 &&
-           (section == 'A' || section == 'B' || section == 'C' ||
-            CurrentPaper::sectionOfBookLetter(section)) &&
-           number > 0;
+    return paperId > 0 && sectionKinds::byLetter(section) && number > 0;
 }
 
 int storedVersion(sqlite3* db) {
-    return userTables::storedVersion(db, kVersionName);
+    return storedTablesVersion(db, kVersionName);
 }
 
 bool migrate(sqlite3* db) {
-    return userTables::migrate(db, kVersionName, kMigrations, "wrong book");
+    return migrateTables(db, kVersionName, kMigrations, std::size(kMigrations), "wrong book");
 }
 
 // Prepares `sql`, binds the item's key to ?1..?3 and the extra integers after it, runs it once.
