@@ -1,5 +1,6 @@
 // The paper list's 新题型 side: every paper of today's exam format as a header and one row per
-// section (新闻报道, 长对话, 听力篇章); a tapped row opens that section's practice frame. "Back"
+// section (新闻报道, 长对话, 听力篇章) and 全真模考, under a first row 模考记录; a tapped section row
+// opens that section's practice frame, 全真模考 the whole paper as an exam. "Back"
 // returns to the main page, the switch in the top bar to the 历年真题 side.
 #pragma once
 #include <vector>

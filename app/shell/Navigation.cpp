@@ -51,6 +51,10 @@ stage::Scene* practice(const SectionKind& kind, int paperId) {
     return follow(routes.practice, "a practice frame", kind, paperId);
 }
 
+stage::Scene* practiceItem(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)()) {
+    return follow(routes.practiceItem, "an item", kind, paperId, number, back);
+}
+
 stage::Scene* test(const SectionKind* kind) {
     return follow(routes.test, "a test", kind);
 }

@@ -38,6 +38,8 @@ stage::Scene* wrongBook();
 stage::Scene* currentList();
 stage::Scene* practice(const SectionKind& kind, int paperId);
 stage::Scene* test(const SectionKind* kind);
+// Item `number` of a paper alone in its kind's practice frame; "Back" there leads to `back`.
+stage::Scene* practiceItem(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)());
 // The wrong-answer book's item in its practice frame ("Back" there returns to the book); an item
 // of no known kind stays in the book.
 stage::Scene* bookItem(int paperId, char section, int number);
