@@ -46,6 +46,13 @@ ui::Text* rowText(const std::string& text, float size, float y) {
 
 CurrentList::CurrentList() : ListScreen(kLayout) {}
 
+// The switch comes after every part of the screen, so that they keep their places among its children.
+bool CurrentList::init() {
+    if (!ListScreen::init()) return false;
+    listSwitch::add(this, visibleOrigin, visibleSize, listSwitch::Side::Current);
+    return true;
+}
+
 void CurrentList::initList() {
     const float W = visibleSize.width;
     papers = CurrentPaper::catalogue();
@@ -53,7 +60,6 @@ void CurrentList::initList() {
     list->pushBackLazyItems(
         rowCount(), [W](long k) { return Size(W, rowOf(k) == Row::Header ? 60 : 80); },
         [this](long k, ui::Widget* item) { fillItem(k, item); });
-    listSwitch::add(this, visibleOrigin, visibleSize, listSwitch::Side::Current);
 }
 
 long CurrentList::rowCount() const {

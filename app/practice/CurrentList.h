@@ -21,6 +21,7 @@ public:
 protected:
     friend class ScreenShell;
     CurrentList();
+    bool init() override;
     long rowCount() const override;
     void openRow(long index) override;
 

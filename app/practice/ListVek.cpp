@@ -34,6 +34,13 @@ ui::Text* rowText(const std::string& text, float y) {
 
 ListVek::ListVek() : ListScreen(kLayout) {}
 
+// The switch comes after every part of the screen, so that they keep their places among its children.
+bool ListVek::init() {
+    if (!ListScreen::init()) return false;
+    listSwitch::add(this, visibleOrigin, visibleSize, listSwitch::Side::Classic);
+    return true;
+}
+
 void ListVek::initList() {
     const float W = visibleSize.width;
     addList();
@@ -42,7 +49,6 @@ void ListVek::initList() {
     list->pushBackLazyItems(
         rowCount(), [W](long k) { return Size(W, kindOfRow(k) ? 80 : 60); },
         [this](long k, ui::Widget* item) { fillItem(k, item); });
-    listSwitch::add(this, visibleOrigin, visibleSize, listSwitch::Side::Classic);
 }
 
 long ListVek::rowCount() const {

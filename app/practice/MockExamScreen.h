@@ -17,7 +17,14 @@ class MockExamScreen : public ScreenShell {
 public:
     static constexpr int kSceneTag = 70001;
     // Children of the screen that tests and scripts find it by.
-    enum : int { kSheetTag = 1, kStatusTag = 2, kGoOnTag = 3, kHandInTag = 4, kConfirmTag = 5, kGoOnLabelTag = 6 };
+    enum : int {
+        kSheetTag = 1,
+        kStatusTag = 2,
+        kGoOnTag = 3,
+        kHandInTag = 4,
+        kConfirmTag = 5,
+        kGoOnLabelTag = 6
+    };
 
     static stage::Scene* createScene(int paperId);
     static MockExamScreen* create(int paperId);
