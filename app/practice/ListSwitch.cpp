@@ -34,7 +34,7 @@ void add(Node* screen, Vec2 origin, Size size, Side shown) {
     }
     if (Label* bar = screen::label("|", screen::kSansFont, 36, Vec2(origin.x + size.width / 2, y)))
         menu->addChild(bar);
-    screen->addChild(menu, 2, kTag);
+    screen->addChild(menu, kZ, kTag);
 }
 
 }  // namespace listSwitch

@@ -1,5 +1,5 @@
 // The two-way switch "历年真题" | "新题型" in the paper list's top bar, where nothing else stands:
-// drawn over the bar (z 2) and above the list band. The side shown is white, the other pale; a tap
+// drawn over the bar and after every part of the screen (z 6), above the list band. The side shown is white, the other pale; a tap
 // on the other side opens that side's list.
 #pragma once
 #include "scene/Node.h"
@@ -13,5 +13,6 @@ enum class Side { Classic, Current };
 void add(stage::Node* screen, stage::Vec2 origin, stage::Size size, Side shown);
 
 inline constexpr int kTag = 401;
+inline constexpr int kZ = 6;
 
 }  // namespace listSwitch
