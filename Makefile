@@ -40,6 +40,9 @@ tour: build
 	@rm -rf $(BUILD)/tour $(BUILD)/tour-data $(BUILD)/gallery-data
 	@$(BUILD)/quorvel --headless --script scripts/tour.txt --shots $(BUILD)/tour --data $(BUILD)/tour-data --seed 1
 	@$(BUILD)/quorvel --headless --size 320x480 --script scripts/tour.txt --shots docs/gallery --data $(BUILD)/gallery-data --seed 1
+	@rm -rf $(BUILD)/current-data $(BUILD)/gallery-current-data
+	@$(BUILD)/quorvel --headless --script scripts/current.txt --shots $(BUILD)/tour --data $(BUILD)/current-data --seed 1
+	@$(BUILD)/quorvel --headless --size 320x480 --script scripts/current.txt --shots docs/gallery --data $(BUILD)/gallery-current-data --seed 1
 	@echo "tour: screenshots in $(BUILD)/tour/, the README gallery in docs/gallery/"
 
 bench: build
