@@ -1,6 +1,6 @@
 // The two-way switch "历年真题" | "新题型" in the paper list's top bar, where nothing else stands:
-// drawn over the bar and after every part of the screen (z 6), above the list band. The side shown is white, the other pale; a tap
-// on the other side opens that side's list.
+// drawn over the bar and after every part of the screen (z 6), above the list band. The side shown is white,
+// the other pale; a tap on the other side opens that side's list.
 #pragma once
 #include "scene/Node.h"
 
