@@ -154,6 +154,13 @@ TEST_F(CurrentFormatTest, ANewsReportPractisedMarkedAndReopenedFromTheBook) {
     EXPECT_EQ(book(), (Booked{{1, 'N', 1}}));
     EXPECT_NE(findText("听力原文", page), nullptr);
 
+    // The frame's Back leads to the 新题型 side.
+    driver.tap(stage::Vec2(60, 50));
+    driver.frames(2);
+    driver.tap(stage::Vec2(320, 150));
+    driver.frames(2);
+    EXPECT_NE(running<CurrentList>(), nullptr);
+
     // The book lists it by the paper's name and reopens it alone in its frame.
     director()->replaceScene(WrongBookScreen::createScene());
     driver.frames(2);
