@@ -3,6 +3,7 @@
 // on its sheet (paused by the background, handed in early) scored to the exact point, its record
 // kept across a restart.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "automation/Driver.h"
 #include "bank/CurrentPaper.h"
+#include "bank/GrownBank.h"
 #include "bank/MockExam.h"
 #include "bank/WrongBook.h"
 #include "main/AppDelegate.h"
@@ -245,6 +247,48 @@ TEST_F(CurrentFormatTest, AWholeMockExamScoredExactlyAndKeptAcrossARestart) {
     EXPECT_EQ(MockRecords::list().size(), 1u);
     // The daily test's records are not the mock exam's.
     EXPECT_FALSE(stage::SettingsStore::getInstance()->hasKey("DO_A"));
+}
+
+// The exam's audio runs through the sections' directions and every recording once, in exam order,
+// and its end hands in by itself; the player offers nothing to pause or seek. On a copy of the
+// assets whose current-format files last a second each.
+TEST_F(CurrentFormatTest, TheEndOfTheAudioHandsInByItself) {
+    const std::string assets = dataDir + "/short-assets";
+    ASSERT_EQ(bankdb::grow(QUORVEL_ASSETS_DIR, assets, 10), "");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((assets + "/english.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "update mp3 set seconds = 1 where filename like 'x%'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    session.reset();
+    stage::automation::SessionOptions options;
+    options.dataDir = dataDir + "/data";
+    options.assetsDir = assets;
+    session = std::make_unique<stage::automation::Session>(options);
+    quorvel_native_start();
+    ASSERT_TRUE(session->launch());
+
+    director()->replaceScene(MockExamScreen::createScene(2));
+    driver.frames(2);
+    MockExamScreen* exam = MockExamScreen::running();
+    ASSERT_NE(exam, nullptr);
+    EXPECT_EQ(findFirst([](stage::Node* n) { return dynamic_cast<AudioPlayer*>(n) != nullptr; }), nullptr);
+    std::vector<std::string> heard;
+    for (int frame = 0; frame < 60 * 20 && MockExamScreen::running(); ++frame) {
+        const std::string now = exam->nowPlaying();
+        if (!now.empty() && (heard.empty() || heard.back() != now)) heard.push_back(now);
+        if (frame == 60) exam->choose(1, 2);
+        driver.frames(1);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"xdirA", "x02A1", "x02A2", "x02A3", "xdirB", "x02B1", "x02B2",
+                                               "xdirC", "x02C1", "x02C2", "x02C3"}));
+    ASSERT_EQ(MockExamScreen::running(), nullptr);
+    const auto records = MockRecords::list();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].paper, 2);
+    EXPECT_EQ(records[0].chosen[0], 2);
+    EXPECT_EQ(std::count(records[0].chosen.begin(), records[0].chosen.end(), 0), 24);
 }
 
 }  // namespace
