@@ -22,6 +22,23 @@ MOST_KEYS_BY_LENGTH = 4
 MOST_PER_SITUATION = 2
 # The Section C edit box takes no more characters than this.
 MOST_ANSWER_CHARS = 50
+# A student who picks the option sharing the most content words with what was heard (ties at
+# random) must find the key for no more than this share of a section's questions over the bank;
+# guessing gives 25 %. The rule holds from this many questions on (a whole bank, not one paper).
+MOST_SHARE_BY_WORDS = 0.35
+FEWEST_FOR_SHARE = 20
+# Words that carry no content of their own: sharing them with the recording shows nothing.
+FUNCTION_WORDS = set("""a an the and or but so if then than because as at by for from in into of
+on onto to with without about after before over under up down out off again also too very just
+only even still yet not no nor is am are was were be been being do does did done doing have has
+had having will would shall should can could may might must i me my mine you your yours he him
+his she her hers it its we us our ours they them their theirs this that these those there here
+what which who whom whose when where why how all any both each few more most other some such
+own same one ones let lets get gets got s t don didn doesn isn wasn aren weren won wouldn
+couldn shouldn can't don't i'm i've i'll i'd you're you've you'll you'd he's she's it's we're
+we've we'll they're they've they'll that's there's what's let's isn't aren't wasn't weren't
+doesn't didn't won't wouldn't couldn't shouldn't haven't hasn't hadn't well oh ok okay yes yeah
+really quite much many lot lots thing things something anything nothing""".split())
 
 
 class Paper:
@@ -32,6 +49,7 @@ class Paper:
         self.errors = errors
         self.choices = []          # (field, options, answer) of every well-formed choice question
         self.situations = []       # (field, declared situation)
+        self.heard = {"A": [], "B": []}  # (field, options, answer, what was heard) per section
 
     def error(self, field, message):
         self.errors.append("%s: %s: %s" % (self.filename, field, message))
@@ -101,6 +119,13 @@ class Paper:
             if isinstance(opts, list) and len(opts) == 4 and all(isinstance(o, str) for o in opts):
                 self.choices.append((field, opts, value))
 
+    def note_heard(self, section, field, item, dialogue):
+        """Keeps a well-formed question with the dialogue it follows, for the word-sharing rule."""
+        if (self.choices and self.choices[-1][0] == field and isinstance(dialogue, list)
+                and all(isinstance(line, str) for line in dialogue)):
+            _, options, answer = self.choices[-1]
+            self.heard[section].append((field, options, answer, " ".join(dialogue)))
+
     def situation(self, item, field):
         value = item.get("situation")
         if self.text(value, field + ".situation", one_line=True):
@@ -155,6 +180,7 @@ def check_a(p, items):
         p.text(item.get("question"), f + ".question", one_line=True)
         p.options(item, f)
         p.answer(item, f)
+        p.note_heard("A", f, item, item.get("dialogue"))
         if p.text(item.get("analysis"), f + ".analysis", one_line=True):
             states_key(p, item["analysis"], item.get("answer"), f + ".analysis")
 
@@ -181,6 +207,7 @@ def check_b(p, convs):
             p.text(q.get("question"), qf + ".question", one_line=True)
             p.options(q, qf)
             p.answer(q, qf)
+            p.note_heard("B", qf, q, conv.get("dialogue"))
         if isinstance(conv.get("analysis"), str):
             parts = numbered_parts(conv["analysis"], "题")
             for i, q in enumerate(questions, 1):
@@ -241,12 +268,92 @@ def check_c(p, c):
             else:
                 last = at
     blank_answers_hidden(p, blanks)
+    blanks_need_the_recording(p, c)
     if isinstance(c.get("analysis"), str):
         parts = numbered_parts(c["analysis"], "空")
         for n, blank in enumerate(blanks, 1):
             answer = blank.get("answer") if isinstance(blank, dict) else None
             if isinstance(answer, str) and answer not in parts.get(n, ""):
                 p.error("c.analysis", '第%d空 does not name the answer "%s"' % (n, answer))
+
+
+def content_words(text):
+    """The words of TEXT that carry content, lower-cased, a plural or possessive "s" dropped."""
+    found = set()
+    for word in papers.words(text):
+        if word in FUNCTION_WORDS:
+            continue
+        word = re.sub(r"'s$", "", word)
+        if len(word) > 3 and word.endswith("s") and not word.endswith("ss"):
+            word = word[:-1]
+        found.add(word)
+    return found
+
+
+def key_by_shared_words(options, answer, heard):
+    """The chance that picking the option sharing the most content words with HEARD (ties at
+    random) picks the key ANSWER (1-based)."""
+    words = content_words(heard)
+    shared = [len(content_words(o) & words) for o in options]
+    best = [i for i, n in enumerate(shared, 1) if n == max(shared)]
+    return 1 / len(best) if answer in best else 0.0
+
+
+def shares_by_words(checked):
+    """{section: (expected keys found, questions)} for the word-sharing pick over CHECKED papers."""
+    shares = {}
+    for section in ("A", "B"):
+        questions = [q for p in checked for q in p.heard[section]]
+        shares[section] = (sum(key_by_shared_words(o, a, h) for _, o, a, h in questions),
+                           len(questions))
+    return shares
+
+
+def check_shares(checked, errors):
+    """The keys must not be found by matching words: per section over the papers checked, with
+    the question whose key shares most words named first."""
+    for section, (found, count) in shares_by_words(checked).items():
+        if count >= FEWEST_FOR_SHARE and found > MOST_SHARE_BY_WORDS * count:
+            worst = sorted((-key_by_shared_words(o, a, h), "%s %s" % (Path(p.filename).stem, f))
+                           for p in checked for f, o, a, h in p.heard[section])
+            named = [w for score, w in worst if score <= -1][:12]
+            errors.append("bank: %s: the option sharing the most words with the recording is the "
+                          "key in %.1f of %d questions (%.0f %%), at most %.0f %% allowed; keys "
+                          "found for certain: %s" % (section.lower(), found, count,
+                                                     100 * found / count,
+                                                     100 * MOST_SHARE_BY_WORDS, ", ".join(named)))
+
+
+def blanks_need_the_recording(p, c):
+    """A blank whose answer is the passage's most frequent content word (or phrase of its
+    length) outside the blank's own sentence can be filled from the page alone."""
+    passage, blanks = c.get("passage"), c.get("blanks")
+    if not isinstance(passage, str) or not isinstance(blanks, list):
+        return
+    flat = [s for para in papers.passage_paragraphs(passage) for s in papers.sentences(para)]
+    for n, blank in enumerate(blanks, 1):
+        if not isinstance(blank, dict) or not isinstance(blank.get("text"), str) \
+                or not isinstance(blank.get("answer"), str):
+            continue
+        filled = " ".join(blank["text"].replace(GAP, blank["answer"]).split())
+        answer = papers.words(blank["answer"])
+        if not answer or all(w in FUNCTION_WORDS for w in answer):
+            continue
+        counts = {}
+        for sentence in flat:
+            if sentence in filled or filled in sentence:
+                continue
+            said = papers.words(sentence)
+            for k in range(len(said) - len(answer) + 1):
+                gram = tuple(said[k:k + len(answer)])
+                if not all(w in FUNCTION_WORDS for w in gram):
+                    counts[gram] = counts.get(gram, 0) + 1
+        mine = counts.get(tuple(answer), 0)
+        if mine >= 2 and mine == max(counts.values()) and \
+                sum(1 for v in counts.values() if v == mine) == 1:
+            p.error("c.blanks[%d].answer" % n, '"%s" is the most frequent word of the rest of the '
+                    "passage (%d times), so it can be written without listening"
+                    % (blank["answer"], mine))
 
 
 KEY_STATED = re.compile(r"故选([A-D])")
@@ -386,8 +493,9 @@ def check_situations(checked, complete, errors):
                             "is missing; the whole bank declares every situation")
 
 
-def check(args, complete=False):
-    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper."""
+def check(args, complete=False, figures=None):
+    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper; FIGURES,
+    a dict, receives the word-sharing pick's {section: (keys found, questions)}."""
     errors = []
     files = papers.paper_files(args)
     seen = {}
@@ -403,6 +511,9 @@ def check(args, complete=False):
         else:
             seen[pid] = path.name
     check_situations(checked, complete, errors)
+    check_shares(checked, errors)
+    if figures is not None:
+        figures.update(shares_by_words(checked))
     if complete:
         for pid in papers.PAPER_IDS:
             if pid not in seen:
@@ -425,9 +536,13 @@ def main(argv):
     if not argv:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    count, errors = check(argv, complete)
+    figures = {}
+    count, errors = check(argv, complete, figures)
     for e in errors:
         print(e)
+    print("check_content: picking the option that shares the most words with the recording finds "
+          "the key in " + ", ".join("%s %.1f of %d (%.1f %%)" % (s, f, n, 100 * f / n)
+                                    for s, (f, n) in figures.items() if n))
     if errors:
         print("check_content: %d error(s) in %d paper(s)" % (len(errors), count))
         return 1
