@@ -65,14 +65,14 @@ SPEECH_DB = -45
 # Given no words flite still writes a quarter second of silence, which the trim all but removes;
 # a spoken "No." lasts over 0.2 s.
 MIN_SENTENCE_SECONDS = 0.2
-# A short reply is not rushed: a sentence spoken faster than this is slowed to it (sox `tempo`
-# keeps the pitch).
-MOST_SENTENCE_WPM = 195
+# A short reply is not rushed: a sentence spoken faster than this is slowed to it (by flite's
+# own stretch, or sox `tempo`, which keeps the pitch).
+MOST_SENTENCE_WPM = 190
 # A cue reaches this far into the silence either side of its speech, so that a span played from
 # the cues holds the whole of the coder's rendering of the sentence's first and last sound.
 CUE_MARGIN = 0.03
 # Bump when the synthesis steps below change in a way the hash cannot see.
-RECIPE = 6
+RECIPE = 7
 
 
 def run(args):
@@ -294,25 +294,29 @@ def speak_festival(voice, texts, paths, tmp):
         breathe(path, words, voice)
 
 
-def level(raw, out, tmp, said):
-    """RAW resampled, its edges trimmed, slowed if SAID is rushed, and levelled into OUT; returns
-    OUT's length in samples."""
+def level(raw, out, tmp, said, slow=True):
+    """RAW resampled, its edges trimmed, slowed if SAID is rushed (unless not SLOW), and levelled
+    into OUT; returns (OUT's length in samples, SAID's pace in words a minute as RAW has it)."""
     trimmed = tmp / (out.stem + "t.wav")
     stats = sox_stats(run(["sox", str(raw), "-b", "16", str(trimmed), "rate", str(SAMPLE_RATE),
                            "channels", "1", "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse",
                            "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse", "stats"]))
-    seconds = stats.get("Length s", 0)
-    if seconds < MIN_SENTENCE_SECONDS:
+    if stats.get("Length s", 0) < MIN_SENTENCE_SECONDS:
         raise RuntimeError("next to nothing was spoken in %s" % raw.name)
-    pace = len(papers.words(said)) * 60 / seconds
-    slower = ["tempo", "-s", "%.3f" % (MOST_SENTENCE_WPM / pace)] if pace > MOST_SENTENCE_WPM else []
     # The level of the speech itself: the breaths inside a sentence would otherwise make a
     # sentence with many of them louder.
-    speech = sox_stats(run(["sox", str(trimmed), "-n", *slower, "silence", "1", "0.02",
-                            "%dd" % SPEECH_DB, "-1", "0.05", "%dd" % SPEECH_DB, "stats"]))
+    speech = sox_stats(run(["sox", str(trimmed), "-n", "silence", "1", "0.02", "%dd" % SPEECH_DB,
+                            "-1", "0.05", "%dd" % SPEECH_DB, "stats"]))
+    gain = TARGET_RMS_DB - speech.get("RMS lev dB", stats["RMS lev dB"])
+    # The pace over what will sound above SPEECH_DB once levelled, as a listener hears it.
+    heard = "%.2fd" % min(-1.0, SPEECH_DB - gain)
+    sounding = sox_stats(run(["sox", str(trimmed), "-n", "silence", "1", "0.005", heard, "reverse",
+                              "silence", "1", "0.005", heard, "reverse", "stats"]))
+    pace = len(papers.words(said)) * 60 / max(0.05, sounding.get("Length s", stats["Length s"]))
+    slower = (["tempo", "-s", "%.3f" % (MOST_SENTENCE_WPM / pace)]
+              if slow and pace > MOST_SENTENCE_WPM else [])
     peak = sox_stats(run(["sox", str(trimmed), "-n", *slower, "stats"])).get(
         "Pk lev dB", stats["Pk lev dB"]) if slower else stats["Pk lev dB"]
-    gain = TARGET_RMS_DB - speech.get("RMS lev dB", stats["RMS lev dB"])
     if peak + gain <= PEAK_CEILING_DB:
         effect = ["gain", "%.2f" % gain]
     else:
@@ -322,13 +326,13 @@ def level(raw, out, tmp, said):
                   % (-90 + gain, knee, PEAK_CEILING_DB, PEAK_CEILING_DB), "0", "-90", "0"]
     run(["sox", str(trimmed), str(out), *slower, *effect])
     with wave.open(str(out), "rb") as w:
-        return w.getnframes()
+        return w.getnframes(), pace
 
 
-def speak_flite(voice, said, raw):
+def speak_flite(voice, said, raw, slower=1.0):
     pitch = ["--setf", "int_f0_target_mean=%g" % voice["f0"]] if "f0" in voice else []
-    run(["flite", "-voice", voice["voice"], "--setf", "duration_stretch=%g" % voice["stretch"],
-         *pitch, "-t", said, "-o", str(raw)])
+    run(["flite", "-voice", voice["voice"], "--setf",
+         "duration_stretch=%.3f" % (voice["stretch"] * slower), *pitch, "-t", said, "-o", str(raw)])
 
 
 def synthesise(name, parts, out_dir, delay):
@@ -358,7 +362,13 @@ def synthesise(name, parts, out_dir, delay):
         frames = {}
         for (role, said), raw in pieces.items():
             levelled = raw.with_name(raw.stem + "n.wav")
-            frames[raw] = (levelled, level(raw, levelled, tmp, said))
+            flite = VOICES[role]["engine"] == "flite"
+            n, pace = level(raw, levelled, tmp, said, slow=not flite)
+            if flite and pace > MOST_SENTENCE_WPM:
+                # flite's own stretch slows a rushed reply more cleanly than a tempo change.
+                speak_flite(VOICES[role], said, raw, pace / MOST_SENTENCE_WPM)
+                n, _ = level(raw, levelled, tmp, said)
+            frames[raw] = (levelled, n)
 
         joined, cues = tmp / "joined.wav", []
         margin = round(CUE_MARGIN * SAMPLE_RATE)
