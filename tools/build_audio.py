@@ -432,6 +432,9 @@ def wanted_items(sources):
     return items
 
 
+FILE_WORK = 60
+
+
 class Progress:
     """Files done of all, the file last begun and the time left, on one line rewritten in place
     on a terminal, or a line now and then in a log. Silent until there is work."""
@@ -499,8 +502,10 @@ def build(sources, out_dir, jobs=None):
 
     failures = []
     if todo:
-        progress = Progress({name: sum(len(p[2].split()) for p in parts) + 1
-                             for name, parts, _ in todo})
+        # A file's work is its distinct sentences' words, and about as much again for starting
+        # the voices, encoding and decoding.
+        progress = Progress({name: sum(len(said.split()) for _, said in {(p[0], p[2]) for p in parts})
+                             + FILE_WORK for name, parts, _ in todo})
         workers = jobs or len(os.sched_getaffinity(0)) or 1
         # The largest first, so that no long file is left to run alone at the end.
         todo.sort(key=lambda t: -progress.weights[t[0]])

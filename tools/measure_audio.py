@@ -191,7 +191,9 @@ def word_errors(reference, hypothesis):
 
 
 def section_of(name):
-    return {"a": "A", "B": "B", "C": "C"}[re.fullmatch(r"\d+([aBC])\d*", name).group(1)]
+    """"A", "B" or "C" for the ten papers' files; a file named otherwise is its own section."""
+    m = re.fullmatch(r"\d+([aBC])\d*", name)
+    return {"a": "A", "B": "B", "C": "C"}[m.group(1)] if m else name.rstrip("0123456789")
 
 
 def is_question(cues, k):
@@ -256,14 +258,15 @@ def measure(assets, recogniser, jobs):
                 "pitch": (f0[len(f0) // 2], f0[len(f0) // 10], f0[9 * len(f0) // 10]) if f0 else None}
 
     groups = []
-    for voice, label in VOICE_NAMES.items():
+    sections = sorted({r[1] for r in rows})
+    for voice in sorted({r[3][2] for r in rows}, key=lambda v: (v not in VOICE_NAMES, v)):
+        label = VOICE_NAMES.get(voice, "voice " + voice)
         groups.append(group(label, [r for r in rows if r[3][2] == voice]))
-        for section in "ABC":
+        for section in sections:
             groups.append(group("%s, Section %s" % (label, section),
                                 [r for r in rows if r[3][2] == voice and r[1] == section]))
-    groups.append(group("narrator, questions (A and B)",
-                        [r for r in rows if r[1] in "AB" and is_question(
-                            manifest[r[0]]["cues"], r[2])]))
+    groups.append(group("narrator, questions",
+                        [r for r in rows if is_question(manifest[r[0]]["cues"], r[2])]))
     lines = ["| voices | cues | words a minute (fastest cue) | speech RMS dBFS (range) | "
              "word error (distinct cues) | pauses in a sentence / between sentences, median s (n) "
              "| stranded sounds after a breath | pitch Hz, median (10th-90th) |",
@@ -276,7 +279,7 @@ def measure(assets, recogniser, jobs):
                                       wer, *g["inner"], *g["between"], g["fragments"], pitch_text))
 
     lines += ["", "| section | answering gaps after a question, from the audio (s) |", "|---|---|"]
-    for section in "AB":
+    for section in [s for s in sections if s != "C"]:
         gaps = [m["silence_after"] for n, s, k, c, m in rows
                 if s == section and is_question(manifest[n]["cues"], k)]
         lines.append("| %s | %d gaps, shortest %.2f, longest %.2f |"
