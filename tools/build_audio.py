@@ -504,8 +504,9 @@ def build(sources, out_dir, jobs=None):
     if todo:
         # A file's work is its distinct sentences' words, and about as much again for starting
         # the voices, encoding and decoding.
-        progress = Progress({name: sum(len(said.split()) for _, said in {(p[0], p[2]) for p in parts})
-                             + FILE_WORK for name, parts, _ in todo})
+        progress = Progress({name: FILE_WORK + sum(len(said.split())
+                                                   for _, said in {(p[0], p[2]) for p in parts})
+                             for name, parts, _ in todo})
         workers = jobs or len(os.sched_getaffinity(0)) or 1
         # The largest first, so that no long file is left to run alone at the end.
         todo.sort(key=lambda t: -progress.weights[t[0]])
