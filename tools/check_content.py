@@ -12,6 +12,7 @@ import tomllib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import current_papers  # noqa: E402
 import papers  # noqa: E402
 
 GAP = "_____"
@@ -23,22 +24,11 @@ MOST_PER_SITUATION = 2
 # The Section C edit box takes no more characters than this.
 MOST_ANSWER_CHARS = 50
 # A student who picks the option sharing the most content words with what was heard (ties at
-# random) must find the key for no more than this share of a section's questions over the bank;
-# guessing gives 25 %. The rule holds from this many questions on (a whole bank, not one paper).
-MOST_SHARE_BY_WORDS = 0.35
+# random), or the fewest, must find the key for no more than this share of a section's questions
+# over the bank, however the words are matched (current_papers.VARIANTS); guessing gives 25 %. The
+# rule holds from this many questions on (a whole bank, not one paper).
+MOST_SHARE_BY_WORDS = current_papers.MOST_MATCHING
 FEWEST_FOR_SHARE = 20
-# Words that carry no content of their own: sharing them with the recording shows nothing.
-FUNCTION_WORDS = set("""a an the and or but so if then than because as at by for from in into of
-on onto to with without about after before over under up down out off again also too very just
-only even still yet not no nor is am are was were be been being do does did done doing have has
-had having will would shall should can could may might must i me my mine you your yours he him
-his she her hers it its we us our ours they them their theirs this that these those there here
-what which who whom whose when where why how all any both each few more most other some such
-own same one ones let lets get gets got s t don didn doesn isn wasn aren weren won wouldn
-couldn shouldn can't don't i'm i've i'll i'd you're you've you'll you'd he's she's it's we're
-we've we'll they're they've they'll that's there's what's let's isn't aren't wasn't weren't
-doesn't didn't won't wouldn't couldn't shouldn't haven't hasn't hadn't well oh ok okay yes yeah
-really quite much many lot lots thing things something anything nothing""".split())
 
 
 class Paper:
@@ -124,7 +114,8 @@ class Paper:
         if (self.choices and self.choices[-1][0] == field and isinstance(dialogue, list)
                 and all(isinstance(line, str) for line in dialogue)):
             _, options, answer = self.choices[-1]
-            self.heard[section].append((field, options, answer, " ".join(dialogue)))
+            question = item.get("question") if isinstance(item.get("question"), str) else ""
+            self.heard[section].append((field, options, answer, " ".join(dialogue), question))
 
     def situation(self, item, field):
         value = item.get("situation")
@@ -277,51 +268,44 @@ def check_c(p, c):
                 p.error("c.analysis", '第%d空 does not name the answer "%s"' % (n, answer))
 
 
-def content_words(text):
-    """The words of TEXT that carry content, lower-cased, a plural or possessive "s" dropped."""
-    found = set()
-    for word in papers.words(text):
-        if word in FUNCTION_WORDS:
-            continue
-        word = re.sub(r"'s$", "", word)
-        if len(word) > 3 and word.endswith("s") and not word.endswith("ss"):
-            word = word[:-1]
-        found.add(word)
-    return found
-
-
-def key_by_shared_words(options, answer, heard):
-    """The chance that picking the option sharing the most content words with HEARD (ties at
-    random) picks the key ANSWER (1-based)."""
-    words = content_words(heard)
-    shared = [len(content_words(o) & words) for o in options]
-    best = [i for i, n in enumerate(shared, 1) if n == max(shared)]
-    return 1 / len(best) if answer in best else 0.0
+def matching_picks():
+    """(name, chance(heard, question, options, key)) of every word-matching student: the option
+    with the most, or the fewest, content words heard, matched as current_papers matches them."""
+    picks = []
+    for kind, pick in (("most", max), ("fewest", min)):
+        for name, stemmed, with_question in current_papers.VARIANTS:
+            def chance(heard, question, options, key, stemmed=stemmed, with_question=with_question,
+                       pick=pick):
+                heard = heard + (" " + question if with_question else "")
+                return current_papers.matching_chance(heard, options, key, stemmed, pick)
+            picks.append(("the option with the %s words heard (%s)" % (kind, name), chance))
+    return picks
 
 
 def shares_by_words(checked):
-    """{section: (expected keys found, questions)} for the word-sharing pick over CHECKED papers."""
+    """{section: [(pick's name, keys it finds, questions)]} over the CHECKED papers."""
     shares = {}
     for section in ("A", "B"):
         questions = [q for p in checked for q in p.heard[section]]
-        shares[section] = (sum(key_by_shared_words(o, a, h) for _, o, a, h in questions),
-                           len(questions))
+        shares[section] = [(name, sum(chance(h, q, o, a) for _, o, a, h, q in questions),
+                            len(questions)) for name, chance in matching_picks()]
     return shares
 
 
 def check_shares(checked, errors):
     """The keys must not be found by matching words: per section over the papers checked, with
-    the question whose key shares most words named first."""
-    for section, (found, count) in shares_by_words(checked).items():
-        if count >= FEWEST_FOR_SHARE and found > MOST_SHARE_BY_WORDS * count:
-            worst = sorted((-key_by_shared_words(o, a, h), "%s %s" % (Path(p.filename).stem, f))
-                           for p in checked for f, o, a, h in p.heard[section])
-            named = [w for score, w in worst if score <= -1][:12]
-            errors.append("bank: %s: the option sharing the most words with the recording is the "
-                          "key in %.1f of %d questions (%.0f %%), at most %.0f %% allowed; keys "
-                          "found for certain: %s" % (section.lower(), found, count,
-                                                     100 * found / count,
-                                                     100 * MOST_SHARE_BY_WORDS, ", ".join(named)))
+    the questions whose key the pick finds for certain named."""
+    picks = dict(matching_picks())
+    for section, figures in shares_by_words(checked).items():
+        for name, found, count in figures:
+            if count < FEWEST_FOR_SHARE or found <= MOST_SHARE_BY_WORDS * count:
+                continue
+            certain = ["%s %s" % (Path(p.filename).stem, f) for p in checked
+                       for f, o, a, h, q in p.heard[section] if picks[name](h, q, o, a) == 1]
+            errors.append("bank: %s: %s is the key in %.1f of %d questions (%.0f %%), at most "
+                          "%.0f %% allowed; keys found for certain: %s"
+                          % (section.lower(), name, found, count, 100 * found / count,
+                             100 * MOST_SHARE_BY_WORDS, ", ".join(certain[:12])))
 
 
 def blanks_need_the_recording(p, c):
@@ -337,7 +321,7 @@ def blanks_need_the_recording(p, c):
             continue
         filled = " ".join(blank["text"].replace(GAP, blank["answer"]).split())
         answer = papers.words(blank["answer"])
-        if not answer or all(w in FUNCTION_WORDS for w in answer):
+        if not answer or all(w in current_papers.STOP_WORDS for w in answer):
             continue
         counts = {}
         for sentence in flat:
@@ -346,7 +330,7 @@ def blanks_need_the_recording(p, c):
             said = papers.words(sentence)
             for k in range(len(said) - len(answer) + 1):
                 gram = tuple(said[k:k + len(answer)])
-                if not all(w in FUNCTION_WORDS for w in gram):
+                if not all(w in current_papers.STOP_WORDS for w in gram):
                     counts[gram] = counts.get(gram, 0) + 1
         mine = counts.get(tuple(answer), 0)
         if mine >= 2 and mine == max(counts.values()) and \
@@ -540,9 +524,12 @@ def main(argv):
     count, errors = check(argv, complete, figures)
     for e in errors:
         print(e)
-    print("check_content: picking the option that shares the most words with the recording finds "
-          "the key in " + ", ".join("%s %.1f of %d (%.1f %%)" % (s, f, n, 100 * f / n)
-                                    for s, (f, n) in figures.items() if n))
+    for section, rows in figures.items():
+        if rows and rows[0][2]:
+            worst = max(rows, key=lambda r: r[1])
+            print("check_content: section %s, %d questions: picking by heard words finds %.1f %% "
+                  "of the keys at most (%s)" % (section, worst[2], 100 * worst[1] / worst[2],
+                                                worst[0]))
     if errors:
         print("check_content: %d error(s) in %d paper(s)" % (len(errors), count))
         return 1

@@ -167,28 +167,18 @@ HEARD = "W: I left my student card in the dorm. M: Then come back tomorrow with 
 
 
 class KeysNotFoundByWords(unittest.TestCase):
-    def test_chance_of_the_word_matching_pick(self):
-        cases = [
-            # (options, key, expected chance): function words and plural "s" do not count.
-            (["He left his card in the dorm.", "He has no money.", "It is closed.", "He is ill."],
-             1, 1.0),
-            (["He left his card.", "He left tomorrow.", "It is closed.", "He is ill."], 1, 0.5),
-            (["He cannot prove he studies.", "He left his cards.", "It is closed.", "He is ill."],
-             1, 0.0),
-            (["The of and the.", "It is at the.", "To be or not.", "So it is."], 2, 0.25),
-        ]
-        for options, key, expected in cases:
-            with self.subTest(options=options[0]):
-                self.assertEqual(check_content.key_by_shared_words(options, key, HEARD), expected)
+    # The key shares the most words heard; or neither the most nor the fewest.
+    FOUND = ["Left the student card in the dorm.", "No money.", "Came back.", "Left it."]
+    HIDDEN = ["The card stayed at home.", "Left the student card in the dorm.", "Back in the dorm.",
+              "No money."]
 
     def bank(self, found, count):
-        """Papers whose Section B questions have keys the pick finds in FOUND of COUNT."""
+        """Papers whose Section B questions have keys the word-matching picks find in FOUND of
+        COUNT."""
         paper = check_content.Paper("200912.toml", [])
-        found_opts = ["Left the card in the dorm.", "No money.", "Closed.", "Ill."]
-        hidden_opts = ["Cannot prove it.", "Left the card in the dorm.", "Closed.", "Ill."]
         for k in range(count):
             paper.heard["B"].append(("b[1].questions[%d]" % k,
-                                     found_opts if k < found else hidden_opts, 1, HEARD))
+                                     self.FOUND if k < found else self.HIDDEN, 1, HEARD, ""))
         return [paper]
 
     def test_at_most_35_percent_per_section_over_the_bank(self):
@@ -199,8 +189,8 @@ class KeysNotFoundByWords(unittest.TestCase):
                 self.assertEqual(bool(errors), refused, errors)
                 if refused:
                     self.assertTrue(errors[0].startswith(
-                        "bank: b: the option sharing the most words with the recording is the key "
-                        "in 8.0 of 20 questions (40 %), at most 35 % allowed; keys found for "
+                        "bank: b: the option with the most words heard (stems, recording) is the "
+                        "key in 8.0 of 20 questions (40 %), at most 35 % allowed; keys found for "
                         "certain: 200912 b[1].questions[0]"), errors[0])
 
     def test_a_blank_the_rest_of_the_passage_gives_away(self):
