@@ -104,8 +104,9 @@ def first_loud(samples, threshold=1000):
 
 def coder_delay():
     """Samples by which decoded audio runs behind what was encoded, measured on a probe: a burst
-    after silence, encoded as the items are and decoded by the app's decoder. The onset gives the
-    delay to a few samples; the best match of the waveforms around it gives it exactly."""
+    after silence, encoded as the items are and decoded both ways the app decodes (they must
+    agree, or no one cue time would fit both). The onset gives the delay to a few samples; the
+    best match of the waveforms around it gives it exactly."""
     rate, lead = SAMPLE_RATE, round(0.3 * SAMPLE_RATE)
     burst = [round(12000 * math.sin(2 * math.pi * 440 * k / rate) * math.sin(0.9 * k) ** 3)
              for k in range(round(0.1 * rate))]
@@ -116,6 +117,10 @@ def coder_delay():
         write_wav(wav, probe)
         run([*LAME_ARGS, str(wav), str(mp3)])
         decoded = mp3decode.decode(mp3, rate)
+        streamed = mp3decode.decode_stream(mp3)
+    if streamed != (decoded, rate):
+        raise RuntimeError("the app's two MP3 decoders give different samples; one cue time "
+                           "cannot fit both")
     onset = first_loud(decoded)
     if onset is None:
         raise RuntimeError("the coder's delay probe decoded to silence")

@@ -201,6 +201,14 @@ class AssetsAudio(unittest.TestCase):
                 for sentence in cues[:half]:
                     self.assertEqual(cues.count(sentence), 2, sentence)
 
+    def test_both_decoders_of_the_app_give_the_same_audio(self):
+        """The page plays through SDL2_mixer, the study panel through its own libmpg123 stream:
+        the cue times fit both only while both deliver the same samples from the same start."""
+        for (name,) in select("select filename from mp3 order by filename"):
+            with self.subTest(name=name):
+                mixed = mp3decode.decode(ASSETS / (name + ".mp3"), RATE)
+                self.assertEqual(mp3decode.decode_stream(ASSETS / (name + ".mp3")), (mixed, RATE))
+
     def test_every_cue_lies_on_its_sentence_in_the_decoded_audio(self):
         """The study tools play [start_ms, end_ms] of the file as the app decodes it: the 60 ms
         either side are silent, so no sound of the sentence is cut off and none of its neighbours
