@@ -252,5 +252,5 @@ def words(text):
     """Lower-case words as they are heard (and as a recogniser writes them): digits spelled,
     punctuation gone."""
     text = re.sub(r"\d+", lambda m: " " + number_words(int(m.group())) + " ", text)
-    text = text.lower().replace("\u2019", "'")
-    return re.findall(r"[a-z]+(?:'[a-z]+)*", text)
+    text = unicodedata.normalize("NFKD", text.lower().replace("\u2019", "'"))
+    return re.findall(r"[a-z]+(?:'[a-z]+)*", "".join(ch for ch in text if ord(ch) < 128))
