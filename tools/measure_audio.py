@@ -166,6 +166,8 @@ def recognise(segments, jobs):
                             "-lm", str(MODEL / "en-us.lm.bin"),
                             "-dict", str(MODEL / "cmudict-en-us.dict"), "-adcin", "yes",
                             "-cepdir", str(tmp), "-cepext", ".raw", "-ctl", str(ctl),
+                            # Each cue normalised on its own, not on the cues decoded before it.
+                            "-cmn", "batch",
                             "-hyp", str(hyp), "-logfn", os.devnull], check=True)
             heard = {}
             for line in hyp.read_text().splitlines():
