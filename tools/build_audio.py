@@ -19,6 +19,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import wave
 from pathlib import Path
@@ -448,14 +449,18 @@ class Progress:
 
     def __init__(self, weights, stream=sys.stdout):
         self.weights, self.total = weights, max(1, sum(weights.values()))
-        self.done, self.weight_done, self.current = 0, 0, ""
+        self.done, self.weight_done, self.working = 0, 0, {}
         self.stream, self.tty = stream, stream.isatty()
         self.started = self.shown = time.monotonic()
+        self.lock = threading.Lock()
 
     def begin(self, name):
-        self.current = name
+        with self.lock:
+            self.working[name] = time.monotonic()
 
     def finish(self, name):
+        with self.lock:
+            self.working.pop(name, None)
         self.done += 1
         self.weight_done += self.weights[name]
         now = time.monotonic()
@@ -469,12 +474,21 @@ class Progress:
         line = "build_audio: %d of %d files, %s" % (
             self.done, len(self.weights),
             "%.0f s" % elapsed if self.done == len(self.weights)
-            else "now %s, about %s left" % (self.current, clock(left)))
+            else "now %s, about %s left" % (self.longest_working(), clock(left)))
         if self.tty:
             self.stream.write("\r\033[K" + line + ("\n" if self.done == len(self.weights) else ""))
         else:
             self.stream.write(line + "\n")
         self.stream.flush()
+
+
+    def longest_working(self):
+        """The file at work the longest (and how many more are), the one the build waits for."""
+        with self.lock:
+            working = sorted(self.working, key=self.working.get)
+        if not working:
+            return "-"
+        return working[0] + (" and %d more" % (len(working) - 1) if len(working) > 1 else "")
 
 
 def clock(seconds):
