@@ -69,11 +69,15 @@ MIN_SENTENCE_SECONDS = 0.2
 # A short reply is not rushed: a sentence spoken faster than this is slowed to it (by flite's
 # own stretch, or sox `tempo`, which keeps the pitch).
 MOST_SENTENCE_WPM = 190
+# Nor is a flite voice's short sentence dragged: the stretch that paces a long sentence draws a
+# two-word one out, its last syllable lengthened.
+FEWEST_SENTENCE_WPM = 125
+PACE_FRAME = 220
 # A cue reaches this far into the silence either side of its speech, so that a span played from
 # the cues holds the whole of the coder's rendering of the sentence's first and last sound.
 CUE_MARGIN = 0.03
 # Bump when the synthesis steps below change in a way the hash cannot see.
-RECIPE = 7
+RECIPE = 8
 
 
 def run(args):
@@ -86,7 +90,7 @@ def run(args):
 def item_hash(parts):
     recipe = {"recipe": RECIPE, "voices": VOICES, "rate": SAMPLE_RATE, "lame": LAME_ARGS,
               "lead": LEAD_IN, "tail": TAIL, "rms": TARGET_RMS_DB, "ceiling": PEAK_CEILING_DB,
-              "trim": TRIM_DB, "speech": SPEECH_DB, "wpm": MOST_SENTENCE_WPM,
+              "trim": TRIM_DB, "speech": SPEECH_DB, "wpm": [FEWEST_SENTENCE_WPM, MOST_SENTENCE_WPM],
               "margin": CUE_MARGIN, "parts": parts}
     return hashlib.sha256(json.dumps(recipe, sort_keys=True).encode()).hexdigest()
 
@@ -314,11 +318,13 @@ def level(raw, out, tmp, said, slow=True):
     speech = sox_stats(run(["sox", str(trimmed), "-n", "silence", "1", "0.02", "%dd" % SPEECH_DB,
                             "-1", "0.05", "%dd" % SPEECH_DB, "stats"]))
     gain = TARGET_RMS_DB - speech.get("RMS lev dB", stats["RMS lev dB"])
-    # The pace over what will sound above SPEECH_DB once levelled, as a listener hears it.
-    heard = "%.2fd" % min(-1.0, SPEECH_DB - gain)
-    sounding = sox_stats(run(["sox", str(trimmed), "-n", "silence", "1", "0.005", heard, "reverse",
-                              "silence", "1", "0.005", heard, "reverse", "stats"]))
-    pace = len(papers.words(said)) * 60 / max(0.05, sounding.get("Length s", stats["Length s"]))
+    # The pace over what will sound above SPEECH_DB once levelled, from its first 10 ms of that
+    # to its last, as tools/measure_audio.py hears it.
+    with wave.open(str(trimmed), "rb") as w:
+        levels = frame_levels(array.array("h", w.readframes(w.getnframes())), PACE_FRAME)
+    sounding = [i for i, v in enumerate(levels) if v + gain >= SPEECH_DB]
+    seconds = (sounding[-1] + 1 - sounding[0]) * PACE_FRAME / SAMPLE_RATE if sounding else 0
+    pace = len(papers.words(said)) * 60 / max(0.05, seconds)
     slower = (["tempo", "-s", "%.3f" % (MOST_SENTENCE_WPM / pace)]
               if slow and pace > MOST_SENTENCE_WPM else [])
     peak = sox_stats(run(["sox", str(trimmed), "-n", *slower, "stats"])).get(
@@ -370,9 +376,11 @@ def synthesise(name, parts, out_dir, delay):
             levelled = raw.with_name(raw.stem + "n.wav")
             flite = VOICES[role]["engine"] == "flite"
             n, pace = level(raw, levelled, tmp, said, slow=not flite)
-            if flite and pace > MOST_SENTENCE_WPM:
-                # flite's own stretch slows a rushed reply more cleanly than a tempo change.
-                speak_flite(VOICES[role], said, raw, pace / MOST_SENTENCE_WPM)
+            if flite and not FEWEST_SENTENCE_WPM <= pace <= MOST_SENTENCE_WPM:
+                # flite's own stretch paces a rushed reply (or a dragged "Question 3.") more
+                # cleanly than a tempo change.
+                wanted = min(max(pace, FEWEST_SENTENCE_WPM), MOST_SENTENCE_WPM)
+                speak_flite(VOICES[role], said, raw, pace / wanted)
                 n, _ = level(raw, levelled, tmp, said)
             frames[raw] = (levelled, n)
 
