@@ -15,6 +15,13 @@ bool isWordByte(unsigned char c) {
     return std::isalnum(c) || c >= 0x80;
 }
 
+// The first two bytes of a UTF-8 character in General Punctuation (U+2000–U+207F) or CJK Symbols and
+// Punctuation (U+3000–U+303F).
+bool isPunctuationLead(char first, char second) {
+    auto a = static_cast<unsigned char>(first), b = static_cast<unsigned char>(second);
+    return (a == 0xE2 && (b == 0x80 || b == 0x81)) || (a == 0xE3 && b == 0x80);
+}
+
 // Splits at spaces and dashes; the key keeps letters, digits, other scripts and inner apostrophes.
 std::vector<Word> split(const std::string& text) {
     std::string spaced;
@@ -26,6 +33,8 @@ std::vector<Word> split(const std::string& text) {
         } else if (text.compare(i, 3, "\xE2\x80\x99") == 0 || text.compare(i, 3, "\xE2\x80\x98") == 0) {
             spaced += '\'';
             i += 2;
+        } else if (i + 2 < text.size() && isPunctuationLead(text[i], text[i + 1])) {
+            i += 2;  // curly quotes, ellipses, CJK full stops and commas: punctuation as any other
         } else {
             char c = text[i];
             spaced += (c == '-' || std::isspace(static_cast<unsigned char>(c))) ? ' ' : c;
