@@ -175,7 +175,8 @@ void Monkey::pressKey() {
 }
 
 // The student's store found damaged at its next use (its header overwritten, as a failing disk
-// might): it is set aside, a fresh one started and the notice shown; the counters start again.
+// might): it is set aside, restored from its newest backup (or started afresh) and the notice shown;
+// the counters go on from what was restored.
 void Monkey::damageStore() {
     stage::SettingsStore* store = stage::SettingsStore::getInstance();
     std::string file = store->path();
