@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <functional>
 #include <iterator>
+#include <vector>
 
+#include "bank/UserTables.h"
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
 
@@ -23,40 +26,12 @@ bool validItem(int paperId, char section, int number) {
     return paperId > 0 && (section == 'A' || section == 'B' || section == 'C') && number > 0;
 }
 
-int storedVersion(sqlite3* db) {
-    int version = 0;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "select value from meta where name = ?", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, kVersionName, -1, SQLITE_STATIC);
-        if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-    return version;
-}
-
 // Runs inside the caller's write transaction, so a failed step leaves the previous version whole.
 bool migrate(sqlite3* db) {
-    int version = storedVersion(db);
-    const int target = static_cast<int>(std::size(kMigrations));
-    if (version >= target) return true;
-    for (int v = version; v < target; ++v) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, kMigrations[v], nullptr, nullptr, &message) != SQLITE_OK) {
-            stage::log("wrong book: migration to version %d failed (%s)", v + 1, message ? message : "");
-            sqlite3_free(message);
-            return false;
-        }
-    }
-    sqlite3_stmt* stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt,
-                                 nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_bind_text(stmt, 1, kVersionName, -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, target);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-    }
-    sqlite3_finalize(stmt);
-    return ok;
+    std::vector<std::function<bool(sqlite3*)>> steps;
+    for (const char* sql : kMigrations)
+        steps.push_back([sql](sqlite3* d) { return usertables::exec(d, sql, "wrong book"); });
+    return usertables::migrate(db, kVersionName, steps, "wrong book");
 }
 
 // Prepares `sql`, binds the item's key to ?1..?3 and the extra integers after it, runs it once.
@@ -78,6 +53,10 @@ bool runOnItem(sqlite3* db, const char* sql, int paperId, char section, int numb
     return ok;
 }
 }  // namespace
+
+bool WrongBook::migrateIn(sqlite3* db) {
+    return migrate(db);
+}
 
 int WrongBook::schemaVersion() {
     return static_cast<int>(std::size(kMigrations));
@@ -125,7 +104,7 @@ std::vector<WrongItem> WrongBook::items() {
     std::vector<WrongItem> out;
     stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
         // Before the first wrong answer the table does not exist yet: an empty book.
-        if (storedVersion(db) < 1) return;
+        if (usertables::storedVersion(db, kVersionName) < 1) return;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db,
                                "select paper, section, number, last_wrong, times_wrong from wrong_items"

@@ -1,0 +1,76 @@
+#include "bank/AnswerLog.h"
+
+#include <sqlite3.h>
+
+#include "bank/UserTables.h"
+#include "base/Log.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+const char kVersionName[] = "answer log schema";
+const char kWhat[] = "answer log";
+
+bool migrate(sqlite3* db) {
+    return usertables::migrate(
+        db, kVersionName, {[](sqlite3* d) {
+            return usertables::exec(d,
+                                    "create table answer_log(id integer primary key, paper integer not null,"
+                                    " section text not null, number integer not null, kind integer not null,"
+                                    " marked integer not null, right_count integer not null,"
+                                    " day integer not null, at integer not null);"
+                                    "create index answer_log_day on answer_log(day)",
+                                    kWhat);
+        }},
+        kWhat);
+}
+}  // namespace
+
+int AnswerLog::schemaVersion() {
+    return 1;
+}
+
+bool AnswerLog::addIn(sqlite3* db, const Row& row) {
+    if (row.paperId <= 0 || row.marked <= 0) return true;
+    return migrate(db) &&
+           usertables::run(
+               db,
+               "insert into answer_log(paper, section, number, kind, marked, right_count, day, at)"
+               " values(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+               {row.paperId, row.number, static_cast<long long>(row.kind), row.marked, row.right, row.day,
+                row.at},
+               2, row.section, kWhat);
+}
+
+std::vector<AnswerLog::Row> AnswerLog::rows(int64_t fromDay, int64_t toDay) {
+    std::vector<Row> out;
+    stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
+        if (usertables::storedVersion(db, kVersionName) < 1) return;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(
+                db,
+                "select paper, section, number, kind, marked, right_count, day, at from answer_log"
+                " where day between ?1 and ?2 order by day, id",
+                -1, &stmt, nullptr) != SQLITE_OK) {
+            stage::log("answer log: %s", sqlite3_errmsg(db));
+            return;
+        }
+        sqlite3_bind_int64(stmt, 1, fromDay);
+        sqlite3_bind_int64(stmt, 2, toDay);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Row r;
+            r.paperId = sqlite3_column_int(stmt, 0);
+            const unsigned char* section = sqlite3_column_text(stmt, 1);
+            r.section = section && section[0] ? static_cast<char>(section[0]) : 'A';
+            r.number = sqlite3_column_int(stmt, 2);
+            int kind = sqlite3_column_int(stmt, 3);
+            r.kind = kind == 1 ? Kind::Test : kind == 2 ? Kind::Mock : Kind::Practice;
+            r.marked = sqlite3_column_int(stmt, 4);
+            r.right = sqlite3_column_int(stmt, 5);
+            r.day = sqlite3_column_int64(stmt, 6);
+            r.at = sqlite3_column_int64(stmt, 7);
+            out.push_back(r);
+        }
+        sqlite3_finalize(stmt);
+    });
+    return out;
+}
