@@ -5,6 +5,7 @@
 
 #include "bank/AnswerLog.h"
 #include "bank/ReviewSchedule.h"
+#include "bank/ReviewWalk.h"
 #include "bank/WrongBook.h"
 #include "base/Calendar.h"
 #include "platform/SettingsStore.h"
@@ -27,6 +28,7 @@ bool MarkingEvent::commit() const {
                        right(),
                        stage::calendar::today(),
                        static_cast<int64_t>(time(nullptr))};
+    if (fromBook_) ReviewWalk::noteMarked(item_.paper, item_.section, item_.number, allRight);
     // Copied into the body: the store may keep it past this event's life, for a later retry.
     return stage::SettingsStore::getInstance()->record([section = section_, item = item_, counted = counted_,
                                                         allRight, inBook, row,

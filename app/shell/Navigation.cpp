@@ -1,5 +1,6 @@
 #include "shell/Navigation.h"
 
+#include "bank/ReviewWalk.h"
 #include "base/Log.h"
 #include "practice/ListVek.h"
 #include "practice/MainPage.h"
@@ -32,18 +33,30 @@ stage::Scene* wrongBook() {
     return WrongBookScreen::createScene();
 }
 
-stage::Scene* bookItem(int paperId, char section, int number) {
+namespace {
+stage::Scene* itemScene(int paperId, char section, int number, stage::Scene* (*back)()) {
     switch (section) {
         case 'A':
-            return ModeA_frame::createSceneForItem(paperId, number, &wrongBook);
+            return ModeA_frame::createSceneForItem(paperId, number, back);
         case 'B':
-            return ModeB_frame::createSceneForItem(paperId, number, &wrongBook);
+            return ModeB_frame::createSceneForItem(paperId, number, back);
         case 'C':
-            return ModeC_frame::createSceneForItem(paperId, &wrongBook);
+            return ModeC_frame::createSceneForItem(paperId, back);
         default:
             stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
             return wrongBook();
     }
+}
+}  // namespace
+
+stage::Scene* bookItem(int paperId, char section, int number) {
+    return itemScene(paperId, section, number, &wrongBook);
+}
+
+stage::Scene* reviewNext() {
+    ReviewEntry item;
+    if (!ReviewWalk::next(item)) return wrongBook();
+    return itemScene(item.paperId, item.section, item.number, &reviewNext);
 }
 
 }  // namespace navigation

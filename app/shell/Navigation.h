@@ -16,5 +16,8 @@ stage::Scene* records();
 // The wrong-answer book, and one item of it in its practice frame ("Back" there returns to the book).
 stage::Scene* wrongBook();
 stage::Scene* bookItem(int paperId, char section, int number);
+// Today's review: the next due item alone (its "Back", and "Next" where the frame has one, go on
+// to the one after), and after the last the book with the walk's tally.
+stage::Scene* reviewNext();
 
 }  // namespace navigation

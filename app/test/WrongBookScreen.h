@@ -1,13 +1,17 @@
 // 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1" and how often
 // it was wrong). A row opens that item alone in practice, and the book comes back from it with that
-// row in view; "Back" (and Esc) returns to the records screen.
+// row in view; "Back" (and Esc) returns to the records screen. Each row says when it is next due;
+// "今日复习 N" at the top walks through the items due today.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "bank/ReviewSchedule.h"
 #include "bank/WrongBook.h"
 #include "scene/Node.h"
+#include "ui/Button.h"
 #include "ui/ListView.h"
+#include "ui/Text.h"
 
 class WrongBookScreen : public stage::Layer {
 public:
@@ -32,9 +36,15 @@ protected:
 private:
     void initList();
     void openItem(long index);
+    void addReviewBar();
+    void startReview();
+    // The row's due day ("今天", "明天", "3天后"), red when due.
+    stage::ui::Text* dueText(const WrongItem& item) const;
 
     stage::Size visibleSize;
     stage::Vec2 visibleOrigin;
     std::vector<WrongItem> items;
     stage::ui::ListView* list = nullptr;
+    std::vector<ReviewEntry> schedule_;
+    stage::ui::Button* reviewButton_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The wrong-answer book through the running app: wrong answers in practice and in a test are kept
 // across a restart and a clear of the records, the book is two taps from the main page, a row
-// reopens its item alone, "Back" there returns to the book, and an item answered right leaves it.
+// reopens its item alone, "Back" there returns to the book, and an item answered right there moves
+// on to its next review (and leaves the book after the longest wait).
 #include "test/WrongBookScreen.h"
 
 #include <unistd.h>
@@ -9,7 +10,10 @@
 
 #include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
+#include "bank/ReviewSchedule.h"
 #include "bank/WrongBook.h"
+#include "base/Calendar.h"
+#include "platform/SettingsStore.h"
 #include "pages/PageShell.h"
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
@@ -72,6 +76,16 @@ protected:
         driver.frames(1);
         driver.tap(centreOf(button));
         driver.frames(1);
+    }
+    // Puts the item at the schedule's longest wait, so that its next right answer takes it out.
+    static void atLastWait(int paper, char section, int number) {
+        const int64_t today = stage::calendar::today();
+        ASSERT_TRUE(stage::SettingsStore::getInstance()->transaction([&](sqlite3* db) {
+            bool leaves = false, ok = ReviewSchedule::wrongIn(db, paper, section, number, today);
+            for (int i = 0; ok && i < ReviewSchedule::kSteps - 1; ++i)
+                ok = ReviewSchedule::rightIn(db, paper, section, number, today, leaves);
+            return ok && !leaves;
+        }));
     }
     // From the main page: "成绩记录", then "错题本".
     void openBook() {
@@ -141,7 +155,7 @@ TEST_F(WrongBookTest, WrongAnswersInPracticeAndATestOutliveARestartAndTheRecords
     EXPECT_NE(findText("错 1 次"), nullptr);
 }
 
-TEST_F(WrongBookTest, ARowReopensItsItemAndARightAnswerThereTakesItOut) {
+TEST_F(WrongBookTest, ARowReopensItsItemAndRightAnswersThereTakeItOutAfterTheLongestWait) {
     // Two conversations of 2013年12月 are in the book.
     const auto conversations = ModeB_ques::getQuesBySet(201312);
     ASSERT_GE(conversations.size(), 2u);
@@ -167,18 +181,26 @@ TEST_F(WrongBookTest, ARowReopensItsItemAndARightAnswerThereTakesItOut) {
     ASSERT_NE(book(), nullptr) << "\"Back\" returns to the book";
     EXPECT_EQ(rows(), (std::vector<std::string>{"2013年12月-B1 2", other + " 1"}));
 
-    // Again, every question right: out of the book.
-    driver.tap(centreOf(book()->getList()->getItem(0)));
-    driver.frames(1);
-    frame = dynamic_cast<ModeB_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
-    ASSERT_NE(frame, nullptr);
-    for (size_t q = 0; q < answers.size(); ++q)
-        tapOption(pageOf(frame), static_cast<int>(4 * q) + answers[q] - 1);
-    driver.tap(Vec2(60, 50));
-    driver.frames(1);
-    driver.tap(Vec2(320, 150));
-    driver.frames(1);
-    ASSERT_NE(book(), nullptr);
+    // Again, every question right: it stays, due again in two days; right once more after its
+    // longest wait, out of the book.
+    for (bool last : {false, true}) {
+        if (last) atLastWait(201312, 'B', conversations[0]->audioNo);
+        driver.tap(centreOf(book()->getList()->getItem(0)));
+        driver.frames(1);
+        frame = dynamic_cast<ModeB_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneB)));
+        ASSERT_NE(frame, nullptr);
+        for (size_t q = 0; q < answers.size(); ++q)
+            tapOption(pageOf(frame), static_cast<int>(4 * q) + answers[q] - 1);
+        driver.tap(Vec2(60, 50));
+        driver.frames(1);
+        driver.tap(Vec2(320, 150));
+        driver.frames(1);
+        ASSERT_NE(book(), nullptr);
+        if (!last) {
+            EXPECT_EQ(rows(), (std::vector<std::string>{"2013年12月-B1 2", other + " 1"}));
+            EXPECT_NE(findText("2天后"), nullptr);
+        }
+    }
     EXPECT_EQ(rows(), (std::vector<std::string>{other + " 1"}));
 
     // A right answer outside the book leaves the book as it is.
@@ -250,6 +272,7 @@ TEST_F(WrongBookTest, AnItemFromTheBookStandsAloneAndTheBookComesBackAtItsRow) {
     list->scrollToShow(list->getItem(row));
     driver.frames(1);
     const WrongItem next = book()->getItems()[row];
+    atLastWait(next.paperId, next.section, next.number);
     driver.tap(centreOf(list->getItem(row)));
     driver.frames(1);
     frame = dynamic_cast<ModeA_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneA)));
