@@ -44,7 +44,7 @@ bool AnswerLog::addIn(sqlite3* db, const Row& row) {
 std::vector<AnswerLog::Row> AnswerLog::rows(int64_t fromDay, int64_t toDay) {
     std::vector<Row> out;
     stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
-        if (usertables::storedVersion(db, kVersionName) < 1) return;
+        if (storedTablesVersion(db, kVersionName) < 1) return;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(
                 db,

@@ -88,8 +88,8 @@ bool ReviewSchedule::rightIn(sqlite3* db, int paperId, char section, int number,
 std::vector<ReviewEntry> ReviewSchedule::entries(int64_t today) {
     std::vector<ReviewEntry> out;
     stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
-        const bool scheduled = usertables::storedVersion(db, kVersionName) >= 1;
-        if (usertables::storedVersion(db, "wrong book schema") < 1) return;
+        const bool scheduled = storedTablesVersion(db, kVersionName) >= 1;
+        if (storedTablesVersion(db, "wrong book schema") < 1) return;
         // Every item of the book, with its entry where it has one.
         const char* sql = scheduled
                               ? "select w.paper, w.section, w.number, coalesce(r.step, 0),"

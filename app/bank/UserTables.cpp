@@ -1,12 +1,25 @@
 #include "bank/UserTables.h"
 
-#include <sqlite3.h>
-
 #include "base/Log.h"
 
-namespace usertables {
+namespace {
 
-int storedVersion(sqlite3* db, const char* name) {
+bool recordVersion(sqlite3* db, const char* name, int version) {
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt,
+                                 nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 2, version);
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+    }
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+}  // namespace
+
+int storedTablesVersion(sqlite3* db, const char* name) {
     int version = 0;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "select value from meta where name = ?", -1, &stmt, nullptr) == SQLITE_OK) {
@@ -17,58 +30,53 @@ int storedVersion(sqlite3* db, const char* name) {
     return version;
 }
 
+bool migrateTables(sqlite3* db, const char* name, const char* const* steps, size_t count, const char* who) {
+    std::vector<std::function<bool(sqlite3*)>> runs;
+    for (size_t i = 0; i < count; ++i)
+        runs.push_back([sql = steps[i], who](sqlite3* d) { return usertables::exec(d, sql, who); });
+    return usertables::migrate(db, name, runs, who);
+}
+
+namespace usertables {
+
 bool migrate(sqlite3* db, const char* name, const std::vector<std::function<bool(sqlite3*)>>& steps,
-             const char* what) {
-    const int version = storedVersion(db, name);
+             const char* who) {
+    const int version = storedTablesVersion(db, name);
     const int target = static_cast<int>(steps.size());
     if (version >= target) return true;
     for (int v = version; v < target; ++v) {
         if (!steps[static_cast<size_t>(v)](db)) {
-            stage::log("%s: migration to version %d failed", what, v + 1);
+            stage::log("%s: migration to version %d failed", who, v + 1);
             return false;
         }
     }
-    sqlite3_stmt* stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt,
-                                 nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, target);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-    }
-    sqlite3_finalize(stmt);
-    return ok;
+    return recordVersion(db, name, target);
 }
 
-bool exec(sqlite3* db, const char* sql, const char* what) {
+bool exec(sqlite3* db, const char* sql, const char* who) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    stage::log("%s: %s", what, message ? message : sqlite3_errmsg(db));
+    stage::log("%s: %s", who, message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     return false;
 }
 
 bool run(sqlite3* db, const char* sql, std::initializer_list<long long> values, int textAt, char section,
-         const char* what) {
+         const char* who) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        stage::log("%s: %s", what, sqlite3_errmsg(db));
+        stage::log("%s: %s", who, sqlite3_errmsg(db));
         return false;
     }
+    const char text[2] = {section, '\0'};
     int index = 1;
     for (long long value : values) {
-        if (index == textAt) {
-            const char text[2] = {section, '\0'};
-            sqlite3_bind_text(stmt, index++, text, 1, SQLITE_TRANSIENT);
-        }
+        if (index == textAt) sqlite3_bind_text(stmt, index++, text, 1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(stmt, index++, value);
     }
-    if (index == textAt) {
-        const char text[2] = {section, '\0'};
-        sqlite3_bind_text(stmt, index, text, 1, SQLITE_TRANSIENT);
-    }
+    if (index == textAt) sqlite3_bind_text(stmt, index, text, 1, SQLITE_TRANSIENT);
     bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    if (!ok) stage::log("%s: %s", what, sqlite3_errmsg(db));
+    if (!ok) stage::log("%s: %s", who, sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     return ok;
 }

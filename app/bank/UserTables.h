@@ -1,25 +1,29 @@
-// The study tools' own tables in the student's database: each set versioned by a name in `meta`,
-// migrated inside the caller's write transaction by steps that are only ever appended.
+// The app's own tables in the student's database (beside the settings store's): each set of tables
+// keeps its schema version under its own name in table `meta` and is migrated step by step.
 #pragma once
+#include <sqlite3.h>
+
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <vector>
 
-struct sqlite3;
+// The version stored under `name`; 0 before the first migration.
+int storedTablesVersion(sqlite3* db, const char* name);
+// Runs the steps after the stored version, inside the caller's write transaction, so a failed step
+// leaves the previous version whole; `who` names the tables in the log.
+bool migrateTables(sqlite3* db, const char* name, const char* const* steps, size_t count, const char* who);
 
 namespace usertables {
 
-// 0 while the set has never been created.
-int storedVersion(sqlite3* db, const char* name);
-// Runs the steps from the stored version on and records the last; false (logged under `what`) when
-// one fails, and the caller's transaction is rolled back whole.
+// As migrateTables, for steps that are more than one statement of SQL (a step that binds values).
 bool migrate(sqlite3* db, const char* name, const std::vector<std::function<bool(sqlite3*)>>& steps,
-             const char* what);
-// One SQL statement of no rows; false (logged under `what`) on a failure.
-bool exec(sqlite3* db, const char* sql, const char* what);
-// Prepares `sql`, binds `values` to ?1.. as integers and text at `textAt` (1-based, 0: none) as the
-// one-letter section, runs it once.
+             const char* who);
+// One SQL statement of no rows; false (logged under `who`) on a failure.
+bool exec(sqlite3* db, const char* sql, const char* who);
+// Prepares `sql`, binds `values` to ?1.. as integers and, at `textAt` (1-based, 0: none), the
+// one-letter section as text; runs it once.
 bool run(sqlite3* db, const char* sql, std::initializer_list<long long> values, int textAt, char section,
-         const char* what);
+         const char* who);
 
 }  // namespace usertables

@@ -3,9 +3,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
-#include <functional>
 #include <iterator>
-#include <vector>
 
 #include "bank/UserTables.h"
 #include "base/Log.h"
@@ -26,12 +24,12 @@ bool validItem(int paperId, char section, int number) {
     return paperId > 0 && (section == 'A' || section == 'B' || section == 'C') && number > 0;
 }
 
-// Runs inside the caller's write transaction, so a failed step leaves the previous version whole.
+int storedVersion(sqlite3* db) {
+    return storedTablesVersion(db, kVersionName);
+}
+
 bool migrate(sqlite3* db) {
-    std::vector<std::function<bool(sqlite3*)>> steps;
-    for (const char* sql : kMigrations)
-        steps.push_back([sql](sqlite3* d) { return usertables::exec(d, sql, "wrong book"); });
-    return usertables::migrate(db, kVersionName, steps, "wrong book");
+    return migrateTables(db, kVersionName, kMigrations, std::size(kMigrations), "wrong book");
 }
 
 // Prepares `sql`, binds the item's key to ?1..?3 and the extra integers after it, runs it once.
@@ -104,7 +102,7 @@ std::vector<WrongItem> WrongBook::items() {
     std::vector<WrongItem> out;
     stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
         // Before the first wrong answer the table does not exist yet: an empty book.
-        if (usertables::storedVersion(db, kVersionName) < 1) return;
+        if (storedVersion(db) < 1) return;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db,
                                "select paper, section, number, last_wrong, times_wrong from wrong_items"

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "pages/AudioPlayer.h"
+#include "pages/ShadowBar.h"
 #include "pages/SpanDrill.h"
 #include "pages/TypedDictation.h"
 #include "platform/AudioEngine.h"
@@ -313,6 +314,7 @@ bool IntensivePanel::build(const std::string& musicFile, std::vector<Cue> cues, 
     buildControls(w, h);
     span_ = SpanDrill::attach(this);
     typed_ = TypedDictation::attach(this);
+    ShadowBar::attach(this, musicFile);
     showStates();
     schedule([this](float dt) { step(dt); }, "intensive");
     return true;

@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/Random.h"
 #include "pages/IntensivePanel.h"
+#include "pages/ShadowBar.h"
 #include "platform/SettingsStore.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
@@ -88,6 +89,7 @@ void AppDelegate::applicationDidEnterBackground() {
     pauseTestFrame(director);
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
+    ShadowBar::interrupt();
     // The app may never come back: what the student did is in the main file and a backup.
     stage::SettingsStore::getInstance()->enterBackground();
 }

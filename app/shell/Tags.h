@@ -27,6 +27,7 @@ enum class Tag : int {
     // Reserved for additions: the intensive-listening panel and the user-data notice.
     StudyCover = 201,
     StudyPanel = 202,
+    ShadowRowScore = 203,  // the latest 跟读 score of a sentence, on its row of that panel
     NoticeCover = 301,
     NoticePanel = 302,
 };

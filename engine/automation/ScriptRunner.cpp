@@ -49,6 +49,7 @@ const std::map<std::string, Syntax, std::less<>>& commandTable() {
         {"foreground", {CommandKind::Foreground, "foreground"}},
         {"setting", {CommandKind::Setting, "setting KEY INT"}},
         {"calendar", {CommandKind::Calendar, "calendar YYYY-MM-DD|+DAYS|-DAYS"}},
+        {"mic", {CommandKind::Mic, "mic FILE.wav"}},
     };
     return table;
 }
@@ -172,9 +173,12 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
                 return "not a number of frames: \"" + args[0] + "\"";
             return {};
         case CommandKind::Shot:
-        case CommandKind::Dump: {
+        case CommandKind::Dump:
+        case CommandKind::Mic: {
             std::string file(trim(rest));
-            const char* ext = cmd.kind == CommandKind::Shot ? ".png" : ".json";
+            const char* ext = cmd.kind == CommandKind::Shot   ? ".png"
+                              : cmd.kind == CommandKind::Dump ? ".json"
+                                                              : ".wav";
             if (file.empty()) return "missing file name";
             if (!endsWith(file, ext)) return std::string("the file name must end in ") + ext;
             cmd.text = file;
@@ -265,7 +269,8 @@ bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& 
         size_t start = raw.find(name) + name.size();
         if (start < raw.size()) rest = raw.substr(start + 1);
         // Typed text and file names are the rest of the line; only the other commands take words.
-        if (cmd.kind == CommandKind::Type || cmd.kind == CommandKind::Shot || cmd.kind == CommandKind::Dump)
+        if (cmd.kind == CommandKind::Type || cmd.kind == CommandKind::Shot || cmd.kind == CommandKind::Dump ||
+            cmd.kind == CommandKind::Mic)
             args.clear();
         else
             words(line.substr(nameEnd), args);
@@ -397,6 +402,10 @@ bool ScriptRunner::execute(const ScriptCommand& cmd) {
                 calendar::shift(cmd.day);
             else
                 calendar::setToday(cmd.day);
+            break;
+        case CommandKind::Mic:
+            // A file that cannot be read is logged and leaves the next recording to the device.
+            driver_.mic(cmd.text);
             break;
     }
     return true;

@@ -25,7 +25,8 @@ enum class CommandKind {
     Background,
     Foreground,
     Setting,
-    Calendar
+    Calendar,
+    Mic
 };
 
 struct ScriptCommand {
