@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "pages/IntensivePanel.h"
+#include "pages/ShadowBar.h"
 #include "platform/AudioEngine.h"
 #include "scene/Label.h"
 
@@ -155,6 +156,11 @@ void SpanDrill::playFrom(double seconds) {
 // the next pass at once.
 void SpanDrill::step() {
     if (!active() || phase_ == Phase::Idle) return;
+    // 跟读 plays its sentence and records on its own; the span waits for the next play.
+    if (shadowBusy()) {
+        phase_ = Phase::Idle;
+        return;
+    }
     AudioEngine& audio = *AudioEngine::getInstance();
     bool mine = audio.musicName() == panel_->musicFile();
     MusicState state = mine ? audio.musicState() : MusicState::Stopped;
@@ -170,6 +176,17 @@ void SpanDrill::step() {
         }
         playFrom(a_);
     }
+}
+
+bool SpanDrill::shadowBusy() const {
+    for (stage::Node* child : panel_->getChildren()) {
+        auto* shadow = dynamic_cast<ShadowBar*>(child);
+        if (!shadow) continue;
+        ShadowBar::Phase phase = shadow->phase();
+        return phase != ShadowBar::Phase::Closed && phase != ShadowBar::Phase::Scored &&
+               phase != ShadowBar::Phase::Failed;
+    }
+    return false;
 }
 
 bool SpanDrill::onKeyPressed(const stage::KeyEvent& event) {

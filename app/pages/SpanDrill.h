@@ -55,6 +55,8 @@ private:
     // Gives a playing or paused file the span (with the engine's own looping when there is no pause).
     void applySpan();
     void showStates();
+    // 跟读 is playing its sentence or recording.
+    bool shadowBusy() const;
 
     IntensivePanel* panel_ = nullptr;
     double a_ = -1, b_ = -1;
