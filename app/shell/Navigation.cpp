@@ -8,6 +8,7 @@
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
 #include "test/RecordFrame.h"
+#include "test/StatsScreen.h"
 #include "test/TestList.h"
 #include "test/WrongBookScreen.h"
 
@@ -27,6 +28,10 @@ stage::Scene* testList() {
 
 stage::Scene* records() {
     return RecordFrame::createScene();
+}
+
+stage::Scene* statistics() {
+    return StatsScreen::createScene();
 }
 
 stage::Scene* wrongBook() {

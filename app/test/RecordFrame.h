@@ -24,6 +24,7 @@ protected:
 
 private:
     void addBookButton();
+    void addStatsButton();
 
     stage::Size visibleSize;
     stage::Vec2 visibleOrigin;

@@ -12,6 +12,7 @@
 #include "bank/AnswerLog.h"
 #include "bank/BankFixture.h"
 #include "bank/MarkingEvent.h"
+#include "bank/StudyStats.h"
 #include "bank/WrongBook.h"
 #include "base/Calendar.h"
 #include "platform/SettingsStore.h"
@@ -155,6 +156,67 @@ TEST(Calendar, DatesAndDayNumbers) {
     calendar::shift(-45);
     EXPECT_EQ(calendar::today(), 12300);
     calendar::reset();
+}
+
+}  // namespace
+
+namespace {
+
+AnswerLog::Row logRow(int64_t day, AnswerLog::Kind kind, char section, int marked, int right,
+                      int paper = 201406) {
+    AnswerLog::Row r;
+    r.paperId = paper;
+    r.section = section;
+    r.number = 1;
+    r.kind = kind;
+    r.marked = marked;
+    r.right = right;
+    r.day = day;
+    return r;
+}
+
+TEST(StudyStats, DaysStreakSharesAndMocks) {
+    using K = AnswerLog::Kind;
+    const int64_t today = 1000;
+    struct Case {
+        const char* name;
+        std::vector<AnswerLog::Row> rows;
+        int streak;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"today only", {logRow(today, K::Practice, 'A', 1, 1)}, 1},
+        {"yesterday and before, none yet today",
+         {logRow(today - 1, K::Test, 'A', 1, 0), logRow(today - 2, K::Practice, 'B', 3, 2)},
+         2},
+        {"a gap breaks the run",
+         {logRow(today, K::Practice, 'A', 1, 1), logRow(today - 2, K::Practice, 'A', 1, 1)},
+         1},
+        {"older than the thirty days, left out", {logRow(today - 30, K::Practice, 'A', 1, 1)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StudyStats::from(c.rows, today).streak, c.streak);
+    }
+
+    StudyStats s =
+        StudyStats::from({logRow(today - 29, K::Practice, 'A', 1, 1), logRow(today, K::Test, 'B', 3, 2),
+                          logRow(today, K::Practice, 'C', 5, 4), logRow(today - 3, K::Mock, 'A', 5, 3, 1),
+                          logRow(today - 3, K::Mock, 'B', 5, 5, 1), logRow(today, K::Mock, 'C', 4, 1, 2)},
+                         today);
+    EXPECT_EQ(s.days.front().day, today - 29);
+    EXPECT_EQ(s.days.front().practice, 1);
+    EXPECT_EQ(s.days.back().day, today);
+    EXPECT_EQ(s.days.back().practice, 5);
+    EXPECT_EQ(s.days.back().test, 3);
+    EXPECT_EQ(s.days.back().mock, 4);
+    EXPECT_EQ(s.days[26].mock, 10);
+    EXPECT_EQ(s.sections[0].right, 4);
+    EXPECT_EQ(s.sections[0].done, 6);
+    EXPECT_EQ(s.sections[0].percent(), 67);
+    EXPECT_EQ(s.sections[2].percent(), 56);
+    EXPECT_EQ(s.mockScores, (std::vector<int>{80, 25}))
+        << "one score a sitting (day and paper), oldest first";
 }
 
 }  // namespace
