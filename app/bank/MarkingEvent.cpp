@@ -30,10 +30,10 @@ bool MarkingEvent::commit() const {
                        static_cast<int64_t>(time(nullptr))};
     if (fromBook_) ReviewWalk::noteMarked(item_.paper, item_.section, item_.number, allRight);
     // Copied into the body: the store may keep it past this event's life, for a later retry.
-    return stage::SettingsStore::getInstance()->record([section = section_, item = item_, counted = counted_,
+    return stage::SettingsStore::getInstance()->record([kind = kind_, item = item_, counted = counted_,
                                                         allRight, inBook, row,
                                                         rights = rights_](stage::SettingsStore::Batch& b) {
-        if (counted) ScoreCounters::addAnswersIn(b, section, rights);
+        if (counted) ScoreCounters::addAnswersIn(b, *kind, rights);
         sqlite3* db = b.connection();
         bool ok = AnswerLog::addIn(db, row);
         // Wrong: into the book, due tomorrow; right from the book: its next wait, or out of the book

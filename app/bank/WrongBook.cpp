@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iterator>
 
+#include "bank/SectionKind.h"
 #include "bank/UserTables.h"
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
@@ -21,7 +22,7 @@ const char* const kMigrations[] = {
 };
 
 bool validItem(int paperId, char section, int number) {
-    return paperId > 0 && (section == 'A' || section == 'B' || section == 'C') && number > 0;
+    return paperId > 0 && sectionKinds::byLetter(section) && number > 0;
 }
 
 int storedVersion(sqlite3* db) {

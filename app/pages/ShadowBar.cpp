@@ -30,12 +30,12 @@ using stage::ui::Button;
 
 namespace {
 
-const stage::Color4B kBlue(0, 0, 255, 255);
-const stage::Color4B kGreyText(128, 128, 128, 255);
-const stage::Color4B kWhiteText(255, 255, 255, 255);
-const char kRectImage[] = "p100.png";
-const char kUiFont[] = "Arial";
-const char kWordFont[] = "TimesNewRomanPSMT";
+constexpr stage::Color4B kBlue = screen::kBlue;
+constexpr stage::Color4B kGreyText = screen::kQuietGrey;
+constexpr stage::Color4B kWhiteText = screen::kWhite;
+const char* const kRectImage = screen::kSquare;
+const char* const kUiFont = screen::kSansFont;
+const char* const kWordFont = screen::kPlainFont;
 const char kStartCue[] = "touch.mp3";
 const char kRefused[] = "没有录音权限：跟读要用麦克风，可在系统设置里允许";
 
@@ -188,7 +188,7 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
         status_->setPosition(15, kBarHeight - 25);
         card_->addChild(status_, 2);
     }
-    scoreLabel_ = text("", "TimesNewRomanPS-BoldMT", 30, screen::opaque(screen::kOrange));
+    scoreLabel_ = text("", screen::kBoldFont, 30, screen::opaque(screen::kOrange));
     if (scoreLabel_) {
         scoreLabel_->setAnchorPoint(Vec2(1, 0.5f));
         scoreLabel_->setPosition(width - 15, kBarHeight - 25);

@@ -10,15 +10,16 @@
 #include "pages/ShadowBar.h"
 #include "platform/AudioEngine.h"
 #include "scene/Label.h"
+#include "shell/Theme.h"
 
 using stage::AudioEngine;
 using stage::MusicState;
 
 namespace {
 
-const stage::Color3B kAccent(246, 130, 31);
-const stage::Color3B kPale(251, 193, 143);
-const stage::Color3B kMark(224, 58, 62);
+const stage::Color3B kAccent = screen::kOrange;
+const stage::Color3B kPale = screen::kPaleOrange;
+const stage::Color3B kMark = screen::kRed;
 constexpr double kSkip = 5.0;
 
 std::string pauseText(int seconds) {
@@ -54,7 +55,7 @@ bool SpanDrill::build(IntensivePanel* panel) {
         if (label && label->getString() == pauseText(0)) pauseTitle_ = label;
     }
     for (stage::Sprite** tick : {&aTick_, &bTick_}) {
-        *tick = stage::Sprite::create("p100.png");
+        *tick = stage::Sprite::create(screen::kSquare);
         if (!*tick) continue;
         (*tick)->setScale(0.04f, 0.34f);
         (*tick)->setColor(kMark);

@@ -6,6 +6,7 @@
 #include "pages/IntensivePanel.h"
 #include "scene/Label.h"
 #include "scene/Sprite.h"
+#include "shell/Theme.h"
 #include "ui/ListView.h"
 
 using stage::Vec2;
@@ -13,13 +14,13 @@ using stage::ui::EditBox;
 
 namespace {
 
-const stage::Color3B kAccent(246, 130, 31);
-const stage::Color3B kPale(251, 193, 143);
+const stage::Color3B kAccent = screen::kOrange;
+const stage::Color3B kPale = screen::kPaleOrange;
 const stage::Color4B kRight(0, 130, 60, 255);
-const stage::Color4B kWrong(224, 58, 62, 255);
-const stage::Color4B kMissing(246, 130, 31, 255);
-const stage::Color4B kExtra(128, 128, 128, 255);
-const char kFont[] = "TimesNewRomanPSMT";
+const stage::Color4B kWrong = screen::opaque(screen::kRed);
+const stage::Color4B kMissing = screen::opaque(screen::kOrange);
+const stage::Color4B kExtra = screen::kQuietGrey;
+const char* const kFont = screen::kPlainFont;
 constexpr float kBoxHeight = 50;
 constexpr float kWordSize = 24;
 constexpr float kLineHeight = 30;
@@ -122,7 +123,7 @@ bool DictationBox::build(const std::string& sentence, float width, std::function
     resized_ = std::move(resized);
     setAnchorPoint(Vec2(0, 0));
     stage::NineSliceSprite* background =
-        stage::NineSliceSprite::create("p100.png", stage::Rect(10, 10, 80, 80));
+        stage::NineSliceSprite::create(screen::kSquare, stage::Rect(10, 10, 80, 80));
     edit_ = EditBox::create(stage::Size(width - kScoreWidth, kBoxHeight), background);
     if (!edit_) return false;
     edit_->setAnchorPoint(Vec2(0, 0));
@@ -135,16 +136,16 @@ bool DictationBox::build(const std::string& sentence, float width, std::function
     edit_->setPlaceHolder("听写这一句，回车核对");
     edit_->setPlaceholderFont(kFont, 26);
     addChild(edit_, 1);
-    if (auto* rim = stage::Sprite::create("p100.png")) {
+    if (auto* rim = stage::Sprite::create(screen::kSquare)) {
         rim->setAnchorPoint(Vec2(0, 0));
         rim->setScale((width - kScoreWidth + 4) / 100, (kBoxHeight + 4) / 100);
         rim->setColor(kAccent);
         addChild(rim, 0);
         rim->setPosition(-2, -2);
     }
-    score_ = stage::Label::createWithSystemFont("", "Arial", 26);
+    score_ = stage::Label::createWithSystemFont("", screen::kSansFont, 26);
     if (score_) {
-        score_->setTextColor(stage::Color4B(0, 0, 0, 255));
+        score_->setTextColor(screen::kBlack);
         score_->setAnchorPoint(Vec2(1, 0.5f));
         addChild(score_, 1);
     }

@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "base/Calendar.h"
-#include "input/Touch.h"
-#include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Sprite.h"
 #include "shell/Navigation.h"
@@ -14,11 +12,12 @@
 using namespace stage;
 
 namespace {
-const char* const kFont = "Arial";
+const char* const kFont = screen::kSansFont;
 const Color3B kTestBlue(70, 130, 200);
 const Color3B kMockGrey(110, 110, 110);
 const Color4B kDark(60, 60, 60, 255);
-const Color4B kQuiet(128, 128, 128, 255);
+const Color4B kQuiet = screen::kQuietGrey;
+const ScreenShell::Layout kLayout = {.title = "学习统计", .back = &navigation::records};
 
 // The chart's measures, in points from the visible area's left and bottom.
 constexpr float kLeft = 60, kRight = 600;
@@ -31,28 +30,9 @@ std::string monthDay(int64_t day) {
 }
 }  // namespace
 
-Scene* StatsScreen::createScene() {
-    Scene* scene = Scene::create();
-    if (StatsScreen* screen = StatsScreen::create()) scene->addChild(screen);
-    return scene;
-}
+StatsScreen::StatsScreen() : ScreenShell(kLayout) {}
 
-StatsScreen* StatsScreen::create() {
-    return createAutoreleased(new StatsScreen());
-}
-
-bool StatsScreen::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
-    addChild(screen::label(
-                 "学习统计", screen::kBoldFont, 40,
-                 Vec2(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + visibleSize.height - 50)),
-             5);
-    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
-
+bool StatsScreen::build() {
     stats_ = StudyStats::load(calendar::today());
     const float top = visibleSize.height - 130;
     int total = 0;
@@ -164,14 +144,4 @@ void StatsScreen::addMocks(float top) {
         addBox(p.x - 6, p.y - 6, 12, 12, screen::kOrange, 4);
         addText(std::to_string(stats_.mockScores[i]) + "%", 18, Vec2(p.x, p.y + 18), Vec2(0.5f, 0.5f), kDark);
     }
-}
-
-bool StatsScreen::onKeyPressed(const KeyEvent& event) {
-    if (event.key != Key::Escape) return false;
-    gotoBack(nullptr);
-    return true;
-}
-
-void StatsScreen::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::records());
 }

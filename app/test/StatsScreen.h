@@ -4,22 +4,21 @@
 // bar; "Back" (and Esc) returns there.
 #pragma once
 #include "bank/StudyStats.h"
-#include "scene/Node.h"
+#include "shell/ScreenShell.h"
 
-class StatsScreen : public stage::Layer {
+class StatsScreen : public ScreenShell {
 public:
-    static stage::Scene* createScene();
-    static StatsScreen* create();
+    static stage::Scene* createScene() { return makeScene<StatsScreen>(); }
+    static StatsScreen* create() { return makeScreen<StatsScreen>(); }
 
-    void gotoBack(stage::Ref* sender);
-    bool onKeyPressed(const stage::KeyEvent& event) override;
     const StudyStats& stats() const { return stats_; }
 
     const char* typeName() const override { return "StatsScreen"; }
 
 protected:
-    StatsScreen() = default;
-    bool init() override;
+    friend class ScreenShell;
+    StatsScreen();
+    bool build() override;
 
 private:
     void addDays(float top);
@@ -29,7 +28,5 @@ private:
                  const stage::Color4B& color);
     void addBox(float x, float y, float w, float h, const stage::Color3B& color, int z = 2);
 
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
     StudyStats stats_;
 };

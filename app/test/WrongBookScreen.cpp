@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "bank/ReviewWalk.h"
+#include "bank/SectionKind.h"
 #include "bank/TestSet.h"
 #include "base/Calendar.h"
-#include "base/Log.h"
-#include "input/Touch.h"
-#include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
 
@@ -19,6 +15,7 @@ using namespace stage;
 
 namespace {
 constexpr float kRowHeight = 100;
+const ScreenShell::Layout kLayout = {.title = "错题本", .back = &navigation::records};
 // The item opened and its row then: the book built next (the item's Back) shows that item's row in
 // view wherever it now stands (a wrong answer moved it to the top), or the row that took its place
 // when a right answer took it out.
@@ -28,35 +25,16 @@ struct Opened {
 } gOpened;
 }  // namespace
 
-Scene* WrongBookScreen::createScene() {
-    Scene* scene = Scene::create();
-    if (WrongBookScreen* screen = WrongBookScreen::create()) scene->addChild(screen);
-    return scene;
-}
-
-WrongBookScreen* WrongBookScreen::create() {
-    return createAutoreleased(new WrongBookScreen());
-}
+WrongBookScreen::WrongBookScreen() : ListScreen(kLayout) {}
 
 std::string WrongBookScreen::rowText(const WrongItem& item) {
     std::string text = TestSet::getTestNameById(item.paperId).name + "-" + std::string(1, item.section);
-    if (item.section != 'C') text += std::to_string(item.number);
+    const SectionKind* kind = sectionKinds::byLetter(item.section);
+    if (!kind || kind->numbered) text += std::to_string(item.number);
     return text;
 }
 
-bool WrongBookScreen::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
-    addChild(screen::label("错题本", screen::kBoldFont, 40,
-                           Vec2(ox + visibleSize.width / 2, oy + visibleSize.height - 50)),
-             5);
-    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
-
+bool WrongBookScreen::build() {
     items = WrongBook::items();
     schedule_ = ReviewSchedule::entries(stage::calendar::today());
     initList();
@@ -71,21 +49,21 @@ void WrongBookScreen::addReviewBar() {
     const int64_t today = stage::calendar::today();
     int due = 0;
     for (const ReviewEntry& e : schedule_) due += e.dueDay <= today;
-    reviewButton_ = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
+    reviewButton_ = ui::Button::create(screen::kSquare, "", "", ui::Widget::TextureResType::LOCAL);
     reviewButton_->setScale(1.7f, 0.6f);
     reviewButton_->setPosition(Vec2(visibleOrigin.x + W - 105, top));
     reviewButton_->setEnabled(due > 0);
     reviewButton_->setColor(due > 0 ? Color3B::WHITE : screen::kPaleOrange);
     reviewButton_->addClickEventListener([this](Ref*) { startReview(); });
     addChild(reviewButton_, 6);
-    addChild(screen::label("今日复习 " + std::to_string(due), "Arial", 28, reviewButton_->getPosition(),
-                           screen::opaque(screen::kOrange)),
+    addChild(screen::label("今日复习 " + std::to_string(due), screen::kSansFont, 28,
+                           reviewButton_->getPosition(), screen::opaque(screen::kOrange)),
              7);
     ReviewWalk::Summary done = ReviewWalk::takeSummary();
     if (done.shown) {
-        stage::Label* summary = screen::label(
-            "今日复习完成 " + std::to_string(done.right) + "/" + std::to_string(done.total), "Arial", 26,
-            Vec2(visibleOrigin.x + 20, top));
+        stage::Label* summary =
+            screen::label("今日复习完成 " + std::to_string(done.right) + "/" + std::to_string(done.total),
+                          screen::kSansFont, 26, Vec2(visibleOrigin.x + 20, top));
         summary->setAnchorPoint(Vec2(0, 0.5f));
         addChild(summary, 7);
     }
@@ -98,14 +76,14 @@ void WrongBookScreen::startReview() {
         if (e.dueDay <= today) due.push_back(e);
     if (due.empty()) return;
     ReviewWalk::start(due);
-    Director::getInstance()->replaceScene(navigation::reviewNext());
+    navigation::go(navigation::reviewNext());
 }
 
 ui::Text* WrongBookScreen::dueText(const WrongItem& item) const {
     const int64_t today = stage::calendar::today();
     for (const ReviewEntry& e : schedule_) {
         if (e.paperId != item.paperId || e.section != item.section || e.number != item.number) continue;
-        ui::Text* due = ui::Text::create(ReviewSchedule::dueLabel(e.dueDay, today), "Arial", 28);
+        ui::Text* due = ui::Text::create(ReviewSchedule::dueLabel(e.dueDay, today), screen::kSansFont, 28);
         due->setColor(e.dueDay <= today ? screen::kRed : Color3B(128, 128, 128));
         due->setAnchorPoint(Vec2(1, 0.5f));
         due->setPosition(visibleSize.width - 170, kRowHeight / 2);
@@ -117,56 +95,13 @@ ui::Text* WrongBookScreen::dueText(const WrongItem& item) const {
 void WrongBookScreen::initList() {
     const float W = visibleSize.width, H = visibleSize.height;
     if (items.empty()) {
-        addChild(
-            screen::label("还没有错题", "Arial", 36, Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2),
-                          Color4B(128, 128, 128, 255)),
-            2);
+        addChild(screen::label("还没有错题", screen::kSansFont, 36,
+                               Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2), screen::kQuietGrey),
+                 2);
         return;
     }
-    list = ui::ListView::create();
-    list->setDirection(ui::ScrollView::Direction::VERTICAL);
-    list->setTouchEnabled(true);
-    list->setBounceEnabled(true);
-    list->setContentSize(Size(W, H - 200));
-    list->setAnchorPoint(Vec2(0, 0));
-    list->setPosition(visibleOrigin.x, visibleOrigin.y + 100);
-    list->addEventListener([this](Ref* sender, ui::ListView::EventType type) {
-        if (type != ui::ListView::EventType::ON_SELECTED_ITEM_END) return;
-        openItem(static_cast<ui::ListView*>(sender)->getCurSelectedIndex());
-    });
-    addChild(list, 1);
-
-    for (const WrongItem& item : items) {
-        ui::Layout* row = ui::Layout::create();
-        row->setContentSize(Size(W, kRowHeight));
-
-        ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
-        button->setScale(W / 100, kRowHeight / 100);
-        button->setAnchorPoint(Vec2(0, 0));
-        row->addChild(button, 0);
-
-        ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
-        name->setColor(Color3B(0, 0, 0));
-        name->setAnchorPoint(Vec2(0, 0.5f));
-        name->setPosition(40, kRowHeight / 2);
-        row->addChild(name, 1);
-
-        ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
-        times->setColor(screen::kOrange);
-        times->setAnchorPoint(Vec2(1, 0.5f));
-        times->setPosition(W - 40, kRowHeight / 2);
-        row->addChild(times, 1);
-
-        if (ui::Text* due = dueText(item)) row->addChild(due, 1);
-
-        ui::ImageView* line = ui::ImageView::create("p100.png");
-        line->setColor(screen::kOrange);
-        line->setScale(W / 100, 0.01f);
-        line->setAnchorPoint(Vec2(0, 0));
-        row->addChild(line, 2);
-
-        list->pushBackCustomItem(row);
-    }
+    addList();
+    for (const WrongItem& item : items) list->pushBackCustomItem(makeRow(item));
     long opened = std::min(gOpened.row, static_cast<long>(items.size()) - 1);
     for (size_t i = 0; i < items.size() && gOpened.row >= 0; ++i) {
         const WrongItem& item = items[i];
@@ -181,20 +116,34 @@ void WrongBookScreen::initList() {
     }
 }
 
-void WrongBookScreen::openItem(long index) {
-    if (index < 0 || index >= static_cast<long>(items.size())) return;
+ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
+    const float W = visibleSize.width;
+    ui::Layout* row = ui::Layout::create();
+    row->setContentSize(Size(W, kRowHeight));
+    row->addChild(rowButton(W, kRowHeight), 0);
+
+    ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
+    name->setColor(Color3B::BLACK);
+    name->setAnchorPoint(Vec2(0, 0.5f));
+    name->setPosition(40, kRowHeight / 2);
+    row->addChild(name, 1);
+
+    ui::Text* times =
+        ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", screen::kSansFont, 30);
+    times->setColor(screen::kOrange);
+    times->setAnchorPoint(Vec2(1, 0.5f));
+    times->setPosition(W - 40, kRowHeight / 2);
+    row->addChild(times, 1);
+
+    if (ui::Text* due = dueText(item)) row->addChild(due, 1);
+
+    row->addChild(cornerImage(W / 100, 0.01f, screen::kOrange), 2);
+    return row;
+}
+
+void WrongBookScreen::openRow(long index) {
     ReviewWalk::reset();
     const WrongItem& item = items[static_cast<size_t>(index)];
     gOpened = Opened{index, item};
-    Director::getInstance()->replaceScene(navigation::bookItem(item.paperId, item.section, item.number));
-}
-
-bool WrongBookScreen::onKeyPressed(const stage::KeyEvent& event) {
-    if (event.key != stage::Key::Escape) return false;
-    gotoBack(nullptr);
-    return true;
-}
-
-void WrongBookScreen::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::records());
+    navigation::go(navigation::bookItem(item.paperId, item.section, item.number));
 }

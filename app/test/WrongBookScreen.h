@@ -1,50 +1,46 @@
-// 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1" and how often
-// it was wrong). A row opens that item alone in practice, and the book comes back from it with that
-// row in view; "Back" (and Esc) returns to the records screen. Each row says when it is next due;
-// "今日复习 N" at the top walks through the items due today.
+// 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1", how often
+// it was wrong and when it is next due). A row opens that item alone in practice, and the book comes
+// back from it with that row in view; "今日复习 N" at the top walks through the items due today;
+// "Back" (and Esc) returns to the records screen.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "bank/ReviewSchedule.h"
 #include "bank/WrongBook.h"
-#include "scene/Node.h"
+#include "shell/ListScreen.h"
 #include "ui/Button.h"
-#include "ui/ListView.h"
 #include "ui/Text.h"
 
-class WrongBookScreen : public stage::Layer {
+class WrongBookScreen : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static WrongBookScreen* create();
+    static stage::Scene* createScene() { return makeScene<WrongBookScreen>(); }
+    static WrongBookScreen* create() { return makeScreen<WrongBookScreen>(); }
 
-    // "<paper name>-<section><number>", the number left out for Section C.
+    // "<paper name>-<section><number>", the number left out for a kind with one item a paper.
     static std::string rowText(const WrongItem& item);
 
-    void gotoBack(stage::Ref* sender);
     const std::vector<WrongItem>& getItems() const { return items; }
     stage::ui::ListView* getList() const { return list; }
-
-    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     const char* typeName() const override { return "WrongBookScreen"; }
 
 protected:
-    WrongBookScreen() = default;
-    bool init() override;
+    friend class ScreenShell;
+    WrongBookScreen();
+    bool build() override;
+    long rowCount() const override { return static_cast<long>(items.size()); }
+    void openRow(long index) override;
 
 private:
-    void initList();
-    void openItem(long index);
+    void initList() override;
+    stage::ui::Widget* makeRow(const WrongItem& item) const;
     void addReviewBar();
     void startReview();
     // The row's due day ("今天", "明天", "3天后"), red when due.
     stage::ui::Text* dueText(const WrongItem& item) const;
 
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
     std::vector<WrongItem> items;
-    stage::ui::ListView* list = nullptr;
     std::vector<ReviewEntry> schedule_;
     stage::ui::Button* reviewButton_ = nullptr;
 };

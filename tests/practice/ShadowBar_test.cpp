@@ -14,6 +14,7 @@
 #include "automation/JsonReader.h"
 #include "bank/CueLoader.h"
 #include "bank/ShadowBook.h"
+#include "main/AppDelegate.h"
 #include "pages/IntensivePanel.h"
 #include "pages/PageShell.h"
 #include "platform/AudioCapture.h"
@@ -21,7 +22,6 @@
 #include "platform/JavaBridge.h"
 #include "practice/ModeB_frame.h"
 #include "scene/Director.h"
-#include "shell/AppDelegate.h"
 #include "shell/Tags.h"
 
 namespace {
