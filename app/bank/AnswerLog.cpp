@@ -45,32 +45,23 @@ std::vector<AnswerLog::Row> AnswerLog::rows(int64_t fromDay, int64_t toDay) {
     std::vector<Row> out;
     stage::SettingsStore::getInstance()->read([&](sqlite3* db) {
         if (storedTablesVersion(db, kVersionName) < 1) return;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(
-                db,
-                "select paper, section, number, kind, marked, right_count, day, at from answer_log"
-                " where day between ?1 and ?2 order by day, id",
-                -1, &stmt, nullptr) != SQLITE_OK) {
-            stage::log("answer log: %s", sqlite3_errmsg(db));
-            return;
-        }
-        sqlite3_bind_int64(stmt, 1, fromDay);
-        sqlite3_bind_int64(stmt, 2, toDay);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            Row r;
-            r.paperId = sqlite3_column_int(stmt, 0);
-            const unsigned char* section = sqlite3_column_text(stmt, 1);
-            r.section = section && section[0] ? static_cast<char>(section[0]) : 'A';
-            r.number = sqlite3_column_int(stmt, 2);
-            int kind = sqlite3_column_int(stmt, 3);
-            r.kind = kind == 1 ? Kind::Test : kind == 2 ? Kind::Mock : Kind::Practice;
-            r.marked = sqlite3_column_int(stmt, 4);
-            r.right = sqlite3_column_int(stmt, 5);
-            r.day = sqlite3_column_int64(stmt, 6);
-            r.at = sqlite3_column_int64(stmt, 7);
-            out.push_back(r);
-        }
-        sqlite3_finalize(stmt);
+        usertables::eachRow(
+            db,
+            "select paper, section, number, kind, marked, right_count, day, at from answer_log"
+            " where day between ?1 and ?2 order by day, id",
+            {fromDay, toDay},
+            [&](sqlite3_stmt* stmt) {
+                Row r;
+                usertables::readItem(stmt, 0, r.paperId, r.section, r.number);
+                int kind = sqlite3_column_int(stmt, 3);
+                r.kind = kind == 1 ? Kind::Test : kind == 2 ? Kind::Mock : Kind::Practice;
+                r.marked = sqlite3_column_int(stmt, 4);
+                r.right = sqlite3_column_int(stmt, 5);
+                r.day = sqlite3_column_int64(stmt, 6);
+                r.at = sqlite3_column_int64(stmt, 7);
+                out.push_back(r);
+            },
+            kWhat);
     });
     return out;
 }

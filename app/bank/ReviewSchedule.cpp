@@ -96,23 +96,16 @@ std::vector<ReviewEntry> ReviewSchedule::entries(int64_t today) {
                                 " coalesce(r.due_day, ?1) from wrong_items w left join review_schedule r"
                                 " on r.paper = w.paper and r.section = w.section and r.number = w.number"
                               : "select paper, section, number, 0, ?1 from wrong_items";
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            stage::log("review schedule: %s", sqlite3_errmsg(db));
-            return;
-        }
-        sqlite3_bind_int64(stmt, 1, today);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ReviewEntry e;
-            e.paperId = sqlite3_column_int(stmt, 0);
-            const unsigned char* section = sqlite3_column_text(stmt, 1);
-            e.section = section && section[0] ? static_cast<char>(section[0]) : 'A';
-            e.number = sqlite3_column_int(stmt, 2);
-            e.step = sqlite3_column_int(stmt, 3);
-            e.dueDay = sqlite3_column_int64(stmt, 4);
-            out.push_back(e);
-        }
-        sqlite3_finalize(stmt);
+        usertables::eachRow(
+            db, sql, {today},
+            [&](sqlite3_stmt* stmt) {
+                ReviewEntry e;
+                usertables::readItem(stmt, 0, e.paperId, e.section, e.number);
+                e.step = sqlite3_column_int(stmt, 3);
+                e.dueDay = sqlite3_column_int64(stmt, 4);
+                out.push_back(e);
+            },
+            kWhat);
     });
     std::stable_sort(out.begin(), out.end(),
                      [](const ReviewEntry& a, const ReviewEntry& b) { return a.dueDay < b.dueDay; });

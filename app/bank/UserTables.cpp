@@ -81,4 +81,25 @@ bool run(sqlite3* db, const char* sql, std::initializer_list<long long> values, 
     return ok;
 }
 
+bool eachRow(sqlite3* db, const char* sql, std::initializer_list<long long> values,
+             const std::function<void(sqlite3_stmt*)>& row, const char* who) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        stage::log("%s: %s", who, sqlite3_errmsg(db));
+        return false;
+    }
+    int index = 1;
+    for (long long value : values) sqlite3_bind_int64(stmt, index++, value);
+    while (sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+void readItem(sqlite3_stmt* stmt, int first, int& paperId, char& section, int& number) {
+    paperId = sqlite3_column_int(stmt, first);
+    const unsigned char* letter = sqlite3_column_text(stmt, first + 1);
+    section = letter && letter[0] ? static_cast<char>(letter[0]) : 'A';
+    number = sqlite3_column_int(stmt, first + 2);
+}
+
 }  // namespace usertables

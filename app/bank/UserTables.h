@@ -26,4 +26,12 @@ bool exec(sqlite3* db, const char* sql, const char* who);
 bool run(sqlite3* db, const char* sql, std::initializer_list<long long> values, int textAt, char section,
          const char* who);
 
+// Prepares `sql`, binds `values` to ?1.. as integers and hands each row to `row`; false (logged
+// under `who`) when the statement cannot be prepared.
+bool eachRow(sqlite3* db, const char* sql, std::initializer_list<long long> values,
+             const std::function<void(sqlite3_stmt*)>& row, const char* who);
+// An item's key from a row's columns `first` … `first + 2`: paper, section letter ('A' when empty),
+// number.
+void readItem(sqlite3_stmt* stmt, int first, int& paperId, char& section, int& number);
+
 }  // namespace usertables

@@ -69,7 +69,8 @@ public:
         if (stage::MenuItem* next = nextItem()) {
             // An item from the book stands alone: there is no next one, but in today's review the
             // next due item.
-            const bool last = bookIndex >= 0 ? !ReviewWalk::isOn() : index == static_cast<int32_t>(questions.size()) - 1;
+            const bool last =
+                bookIndex >= 0 ? !ReviewWalk::isOn() : index == static_cast<int32_t>(questions.size()) - 1;
             next->setEnabled(!last);
             next->setColor(last ? screen::kPaleOrange : screen::kOrange);
         }
