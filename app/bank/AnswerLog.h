@@ -3,6 +3,7 @@
 // The score counters stay the daily test's own.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -18,8 +19,9 @@ public:
         Kind kind = Kind::Practice;
         int marked = 0;  // questions (blanks) marked
         int right = 0;
-        int64_t day = 0;  // calendar day number
-        int64_t at = 0;   // seconds since the epoch
+        int64_t day = 0;     // calendar day number
+        int64_t at = 0;      // seconds since the epoch
+        std::string rights;  // each question's (blank's) mark in the page's order: "101"
     };
 
     // Inside the marking event's transaction.

@@ -27,7 +27,9 @@ bool MarkingEvent::commit() const {
                        marked(),
                        right(),
                        stage::calendar::today(),
-                       static_cast<int64_t>(time(nullptr))};
+                       static_cast<int64_t>(time(nullptr)),
+                       {}};
+    for (bool r : rights_) row.rights += r ? '1' : '0';
     if (fromBook_) ReviewWalk::noteMarked(item_.paper, item_.section, item_.number, allRight);
     // Copied into the body: the store may keep it past this event's life, for a later retry.
     return stage::SettingsStore::getInstance()->record([kind = kind_, item = item_, counted = counted_,

@@ -1,12 +1,16 @@
 // What the statistics screen shows, worked out from the answer log: the answers of each of the last
 // 30 days by kind, the share right per section, the days in a row with any answer, and the mock
-// exams' scores in order.
+// exams' scores in order, and the share right per kind of question.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bank/AnswerLog.h"
+#include "bank/QuestionTypes.h"
 
 struct StudyStats {
     static constexpr int kDays = 30;
@@ -25,9 +29,13 @@ struct StudyStats {
     std::array<Share, 3> sections;  // A, B, C over the same days
     int streak = 0;                 // days in a row with an answer, up to today (or yesterday)
     std::vector<int> mockScores;    // percent right of each mock exam sitting, oldest first
+    // The share right per kind of question over the same days, the most answered first.
+    std::vector<std::pair<std::string, Share>> types;
 
-    // From the rows of the 30 days up to `today` (earlier rows are left out).
-    static StudyStats from(const std::vector<AnswerLog::Row>& rows, int64_t today);
+    // From the rows of the 30 days up to `today` (earlier rows are left out) and the questions'
+    // kinds.
+    static StudyStats from(const std::vector<AnswerLog::Row>& rows, int64_t today,
+                           const std::map<QuestionTypes::Key, std::string>& kinds = {});
     // The same, read from the student's database.
     static StudyStats load(int64_t today);
 };

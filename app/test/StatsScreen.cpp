@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "base/Calendar.h"
 #include "scene/Label.h"
@@ -42,8 +43,9 @@ bool StatsScreen::build() {
     addText("近30天 " + std::to_string(total) + " 题", 28, Vec2(visibleSize.width - 40, top), Vec2(1, 0.5f),
             kDark);
     addDays(top - 50);
-    addSections(top - 390);
-    addMocks(top - 570);
+    addSections(top - 380);
+    addTypes(top - 540);
+    addMocks(top - 600);
     return true;
 }
 
@@ -117,10 +119,33 @@ void StatsScreen::addSections(float top) {
     }
 }
 
+// The kinds of question, most answered first, as one wrapped line: "推断 40% (2/5) · 细节 …".
+void StatsScreen::addTypes(float top) {
+    static const std::map<std::string, const char*> names = {
+        {"main idea", "主旨"}, {"detail", "细节"},  {"inference", "推断"},
+        {"attitude", "态度"},  {"purpose", "目的"}, {"reason", "原因"},
+        {"number", "数字"},    {"place", "地点"},   {"opinion", "观点"}};
+    std::string line = "题型：";
+    if (stats_.types.empty()) line += "—";
+    for (size_t i = 0; i < stats_.types.size(); ++i) {
+        const auto& [type, share] = stats_.types[i];
+        auto name = names.find(type);
+        line += (i ? "  " : "") + std::string(name != names.end() ? name->second : type.c_str()) + " " +
+                std::to_string(share.percent()) + "% " + std::to_string(share.right) + "/" +
+                std::to_string(share.done);
+    }
+    Label* label = Label::createWithSystemFont(line, kFont, 22, Size(visibleSize.width - 80, 0));
+    if (!label) return;
+    label->setTextColor(kDark);
+    label->setAnchorPoint(Vec2(0, 1));
+    label->setPosition(visibleOrigin.x + 40, visibleOrigin.y + top + 10);
+    addChild(label, 3);
+}
+
 // The mock exams' scores, oldest on the left, as dots joined by a dotted line, each with its score.
 void StatsScreen::addMocks(float top) {
     addText("模拟考试成绩", 28, Vec2(40, top), Vec2(0, 0.5f), kDark);
-    const float base = top - 170, height = 120;
+    const float base = top - 120, height = 80;
     if (stats_.mockScores.empty()) {
         addText("还没有模拟考试成绩", 26, Vec2(visibleSize.width / 2, base + height / 2), Vec2(0.5f, 0.5f),
                 kQuiet);

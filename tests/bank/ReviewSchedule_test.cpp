@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -138,6 +139,7 @@ TEST_F(ReviewScheduleTest, EveryMarkingEventIsOneRowOfTheLog) {
     EXPECT_EQ(rows[2].section, 'B');
     EXPECT_EQ(rows[2].marked, 3);
     EXPECT_EQ(rows[2].right, 2);
+    EXPECT_EQ(rows[2].rights, "101") << "each question's mark in order";
     EXPECT_EQ(rows[2].day, day0 + 1);
     EXPECT_EQ(AnswerLog::rows(day0 + 1, day0 + 1).size(), 2u);
 }

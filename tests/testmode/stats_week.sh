@@ -25,6 +25,9 @@ shown = texts(screens[0])
 for want in ["学习统计", "连续学习 4 天", "近30天 11 题", "0%  0/11", "2/6", "3/7"]:
     assert want in shown, (want, shown)
 # Day by day, oldest first: 2, 1, (none), 2, 2, 2, 2 (practice plus the day's test).
+types = [t for t in shown if t.startswith("题型：")]
+# The eleven questions by kind: 2014年06月 A1 (nine times) asks what the man means.
+assert types == ["题型：推断 0% 0/9  态度 0% 0/1  观点 0% 0/1"], types
 counts = [t for t in shown if t.isdigit()]
 assert counts == ["2", "1", "2", "2", "2", "2"], counts
 records = texts(json.load(open(out + "/week-records.json"))["scene"])
