@@ -399,6 +399,7 @@ void IntensivePanel::close() {
 
 void IntensivePanel::pause() {
     AudioEngine::getInstance()->pauseBackgroundMusic();
+    if (span_) span_->hold();
     showStates();
 }
 

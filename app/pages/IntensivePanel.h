@@ -4,7 +4,8 @@
 // speeds with the pitch kept; a progress bar to drag; a dictation mode that hides the sentences.
 // It owns the music channel while it is open. A playing page's player is paused under it (its own
 // pause) and its file is put back, paused where it was, when the panel closes, so the student's
-// resume goes on from there.
+// resume goes on from there. Its drills are classes of their own that it hosts: the A–B span and
+// the skips (SpanDrill), typed dictation (TypedDictation) and 跟读 (ShadowBar).
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "base/Clock.h"
 #include "base/Log.h"
@@ -177,6 +178,10 @@ void SpanDrill::step() {
         }
         playFrom(a_);
     }
+}
+
+void SpanDrill::hold() {
+    if (phase_ == Phase::Pausing) resumeAtMs_ = std::numeric_limits<int64_t>::max();
 }
 
 bool SpanDrill::shadowBusy() const {

@@ -39,6 +39,8 @@ public:
     // panel reads the music's state, so a pass that ended is already the pause).
     void playFrom(double seconds);
     void step();
+    // Going to the background: a pause under way waits for play instead of running out.
+    void hold();
 
     const char* typeName() const override { return "SpanDrill"; }
     void describe(stage::NodeInfo& info) const override;

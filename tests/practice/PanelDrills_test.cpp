@@ -251,3 +251,32 @@ TEST_F(PanelDrillsTest, TypedDictationMarksTheWrongAndTheMissingWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the pause after a pass the app goes to the background: back, the file still waits at B, and
+// play starts the next pass.
+TEST_F(PanelDrillsTest, ThePauseWaitsThroughTheBackground) {
+    IntensivePanel* panel = open("201312B1");
+    ASSERT_NE(panel, nullptr);
+    SpanDrill* span = panel->spanDrill();
+    span->setPause(2);
+    tap(panel->getList()->getItem(1));
+    tapControl(panel, "A");
+    tapControl(panel, "B");
+    ASSERT_TRUE(span->active());
+    driver.wait(span->spanEnd() - span->spanStart() + 0.5);
+    ASSERT_EQ(span->phase(), SpanDrill::Phase::Pausing);
+    driver.background();
+    driver.wait(10);
+    driver.foreground();
+    driver.wait(3);
+    EXPECT_EQ(state(), "paused") << "longer than the pause, and still waiting";
+    EXPECT_NEAR(position(), span->spanEnd(), 0.05);
+    tapControl(panel, "播放");
+    driver.wait(0.5);
+    EXPECT_EQ(state(), "playing");
+    EXPECT_LT(position(), span->spanStart() + 1) << "the next pass, from A";
+}
+
+}  // namespace
