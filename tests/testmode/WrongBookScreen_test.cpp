@@ -20,6 +20,7 @@
 #include "practice/ModeB_frame.h"
 #include "shell/Navigation.h"
 #include "test/RecordFrame.h"
+#include "test/StatsScreen.h"
 #include "test/TestFrame.h"
 #include "testmode/TestModeFixture.h"
 #include "ui/Button.h"
@@ -407,6 +408,41 @@ TEST_F(ReviewTest, NextWalksThroughEveryItemDueTodayAndBackGoesOnToo) {
     ASSERT_NE(book(), nullptr);
     EXPECT_NE(findText("今日复习完成 1/3"), nullptr) << "one right, one wrong, one left unanswered";
     EXPECT_NE(findText("今日复习 1"), nullptr) << "only the unanswered one is still due today";
+}
+
+}  // namespace
+
+namespace {
+
+// 学习统计 from the records' top bar: the Clear question's cover keeps it from reacting, as it does
+// "Back" and 错题本; Back and Esc on the statistics return to the records.
+TEST_F(WrongBookTest, StatisticsOpenFromTheRecordsUnderTheClearCover) {
+    auto stats = [] {
+        StatsScreen* found = nullptr;
+        if (stage::Scene* scene = director()->getRunningScene())
+            for (stage::Node* child : scene->getChildren())
+                if (auto* screen = dynamic_cast<StatsScreen*>(child)) found = screen;
+        return found;
+    };
+    tapText("成绩记录");
+    ASSERT_NE(screenAs<RecordFrame>(), nullptr);
+    tapText("Clear");
+    driver.tap(centreOf(findText("学习统计")));
+    driver.frames(1);
+    EXPECT_NE(screenAs<RecordFrame>(), nullptr) << "the cover takes the tap";
+    EXPECT_EQ(stats(), nullptr);
+    tapText("NO");
+    for (const char* way : {"Back", "escape"}) {
+        tapText("学习统计");
+        ASSERT_NE(stats(), nullptr) << way;
+        if (std::string(way) == "Back") {
+            tapText("Back");
+        } else {
+            ASSERT_TRUE(driver.key(way));
+            driver.frames(2);
+        }
+        EXPECT_NE(screenAs<RecordFrame>(), nullptr) << way;
+    }
 }
 
 }  // namespace
