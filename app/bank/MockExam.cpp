@@ -6,8 +6,10 @@
 #include <iterator>
 #include <memory>
 
+#include "bank/AnswerLog.h"
 #include "bank/UserTables.h"
 #include "bank/WrongBook.h"
+#include "base/Calendar.h"
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
 
@@ -54,6 +56,7 @@ bool run(sqlite3* db, const char* sql, std::initializer_list<long long> values) 
 struct Stored {
     MockResult result;
     std::vector<std::pair<char, int>> wrongRecordings;  // (book letter, recording)
+    std::vector<AnswerLog::Row> log;                    // one row per recording, for the statistics
 };
 
 bool write(sqlite3* db, Stored& s) {
@@ -73,6 +76,8 @@ bool write(sqlite3* db, Stored& s) {
     }
     for (const auto& [letter, seq] : s.wrongRecordings)
         if (!WrongBook::addWrongIn(db, r.paper, letter, seq)) return false;
+    for (const AnswerLog::Row& row : s.log)
+        if (!AnswerLog::addIn(db, row)) return false;
     return true;
 }
 }  // namespace
@@ -126,10 +131,18 @@ bool MockRecords::save(MockResult& result, const CurrentPaper& paper) {
     Stored stored{result, {}};
     size_t at = 0;
     for (const CurrentRecording& rec : paper.recordings) {
-        bool wrong = false;
-        for (size_t k = 0; k < rec.questions.size(); ++k, ++at)
-            wrong = wrong || at >= result.keys.size() || result.chosen[at] != result.keys[at];
-        if (wrong) stored.wrongRecordings.emplace_back(CurrentPaper::bookLetter(rec.section), rec.seq);
+        const char letter = CurrentPaper::bookLetter(rec.section);
+        AnswerLog::Row row{
+            paper.id,     letter, rec.seq, AnswerLog::Kind::Mock, 0, 0, stage::calendar::today(),
+            result.taken, {}};
+        for (size_t k = 0; k < rec.questions.size(); ++k, ++at) {
+            const bool right = at < result.keys.size() && result.chosen[at] == result.keys[at];
+            ++row.marked;
+            row.right += right;
+            row.rights += right ? '1' : '0';
+        }
+        if (row.right < row.marked) stored.wrongRecordings.emplace_back(letter, rec.seq);
+        stored.log.push_back(std::move(row));
     }
     // The body may run again later, after this call (a retry): it owns its copies.
     auto id = std::make_shared<long long>(0);

@@ -6,6 +6,7 @@
 #include "practice/PracticeFrames.h"
 #include "shell/Navigation.h"
 #include "test/RecordFrame.h"
+#include "test/StatsScreen.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
 #include "test/WrongBookScreen.h"
@@ -18,6 +19,7 @@ void installRoutes() {
         .records = &RecordFrame::createScene,
         .wrongBook = &WrongBookScreen::createScene,
         .currentList = &CurrentList::createScene,
+        .statistics = &StatsScreen::createScene,
         .practice = &practiceScene,
         .practiceItem = &practiceItemScene,
         .test = &TestFrame::createTest,

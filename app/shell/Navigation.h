@@ -19,6 +19,7 @@ struct Routes {
     stage::Scene* (*wrongBook)() = nullptr;
     // The paper list on its 新题型 side: the papers of today's exam format.
     stage::Scene* (*currentList)() = nullptr;
+    stage::Scene* (*statistics)() = nullptr;
     // A kind's practice frame over a paper, from its first item.
     stage::Scene* (*practice)(const SectionKind& kind, int paperId) = nullptr;
     // One item alone in its kind's practice frame; "Back" there leads to `back`.
@@ -43,6 +44,11 @@ stage::Scene* practiceItem(const SectionKind& kind, int paperId, int number, sta
 // The wrong-answer book's item in its practice frame ("Back" there returns to the book); an item
 // of no known kind stays in the book.
 stage::Scene* bookItem(int paperId, char section, int number);
+// 学习统计, from the records screen ("Back" there returns to it).
+stage::Scene* statistics();
+// Today's review: the next due item alone (its "Back", and "Next" where the frame has one, go on
+// to the one after), and after the last the book with the walk's tally.
+stage::Scene* reviewNext();
 
 // Makes `scene` the next one to run (from the next frame on); a null scene changes nothing.
 void go(stage::Scene* scene);

@@ -9,9 +9,11 @@
 #include <tuple>
 #include <vector>
 
+#include "bank/AnswerLog.h"
 #include "bank/BankDbBuilder.h"
 #include "bank/BankFixture.h"
 #include "bank/WrongBook.h"
+#include "base/Calendar.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -154,6 +156,12 @@ TEST_F(MockExamTest, ResultsKeptNewestFirstAcrossARestartWithWrongRecordingsBook
     std::sort(booked.begin(), booked.end());
     EXPECT_EQ(booked, (std::vector<std::tuple<int, char, int>>{
                           {1, 'N', 1}, {1, 'N', 3}, {1, 'P', 1}, {1, 'P', 2}, {1, 'P', 3}}));
+    // The statistics' answer log has each recording of each sitting, as a mock exam's.
+    const auto log = AnswerLog::rows(0, stage::calendar::today());
+    ASSERT_EQ(log.size(), 16u);
+    EXPECT_EQ(log[0].kind, AnswerLog::Kind::Mock);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const AnswerLog::Row& r) { return r.right < r.marked; }), 5);
     // The daily test's counters are not the mock exam's.
     EXPECT_FALSE(stage::SettingsStore::getInstance()->hasKey("RIGHT_A"));
 }
