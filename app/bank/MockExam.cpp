@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bank/AnswerLog.h"
+#include "bank/ReviewSchedule.h"
 #include "bank/UserTables.h"
 #include "bank/WrongBook.h"
 #include "base/Calendar.h"
@@ -74,8 +75,12 @@ bool write(sqlite3* db, Stored& s) {
                  {s.result.id, static_cast<long long>(i + 1), r.chosen[i], r.keys[i]}))
             return false;
     }
+    // Wrong: into the book, due tomorrow, as a page's wrong answer goes.
+    const int64_t day = s.log.empty() ? stage::calendar::today() : s.log.front().day;
     for (const auto& [letter, seq] : s.wrongRecordings)
-        if (!WrongBook::addWrongIn(db, r.paper, letter, seq)) return false;
+        if (!WrongBook::addWrongIn(db, r.paper, letter, seq) ||
+            !ReviewSchedule::wrongIn(db, r.paper, letter, seq, day))
+            return false;
     for (const AnswerLog::Row& row : s.log)
         if (!AnswerLog::addIn(db, row)) return false;
     return true;

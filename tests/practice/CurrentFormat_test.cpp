@@ -1,7 +1,7 @@
 // Today's exam format through the driver, as a student takes it: the list's 新题型 side, a news
-// report practised, marked and reopened from the wrong-answer book, and a whole mock exam answered
-// on its sheet (paused by the background, handed in early) scored to the exact point, its record
-// kept across a restart.
+// report practised, marked and reopened from the wrong-answer book and answered right there, and a whole mock
+// exam answered on its sheet (paused by the background, handed in early) scored to the exact point, its
+// record kept across a restart.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -180,7 +180,10 @@ TEST_F(CurrentFormatTest, ANewsReportPractisedMarkedAndReopenedFromTheBook) {
         bringIntoView(option);
         tap(option);
     }
-    EXPECT_TRUE(book().empty()) << "all right from the book takes it out";
+    // All right from the book: the item waits for its next review (it leaves once right after the
+    // longest wait), as every book item does.
+    EXPECT_EQ(book(), (Booked{{1, 'N', 1}}));
+    EXPECT_NE(findText("听力原文", page), nullptr);
 }
 
 TEST_F(CurrentFormatTest, AWholeMockExamScoredExactlyAndKeptAcrossARestart) {
