@@ -2,6 +2,7 @@
 // at launch; the frame loop and a practice page's listening audio across background and foreground.
 #pragma once
 #include "platform/Application.h"
+#include "shell/NativeEntry.h"
 
 class AppDelegate : public stage::Application {
 public:
@@ -16,10 +17,3 @@ public:
     // The seed of the daily test's random draws; without one, launch seeds from the time.
     static void setRandomSeed(long seed);
 };
-
-extern "C" {
-// Called once by the host glue when the native side starts: logs its name and creates the app.
-void quorvel_native_start();
-// Host flag --seed: reproducible draws.
-void quorvel_set_seed(long seed);
-}

@@ -10,8 +10,7 @@
 #include "platform/JavaBridge.h"
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
-
-extern "C" void quorvel_native_start();
+#include "shell/NativeEntry.h"
 
 namespace {
 

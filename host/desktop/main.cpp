@@ -14,11 +14,7 @@
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
 #include "scene/Director.h"
-
-extern "C" {
-void quorvel_native_start();
-void quorvel_set_seed(long seed);
-}
+#include "shell/NativeEntry.h"
 
 namespace {
 
