@@ -94,7 +94,8 @@ TEST(Runner, SleepsOnlyWhileNothingIsScheduled) {
         SCOPED_TRACE(c.what);
         ScriptedEvents events({c.start, [] {}, c.stop, [] {}});
         session.runner().run(events);
-        EXPECT_EQ(events.waits, (std::vector<int>{1000, 1000})) << "a sleep after the third and fourth rounds only";
+        EXPECT_EQ(events.waits, (std::vector<int>{1000, 1000}))
+            << "a sleep after the third and fourth rounds only";
     }
     offStage->release();
 }
