@@ -75,9 +75,9 @@ void ListVek::initList() {
         [this](Ref* s, ScrollView::EventType t) { selectedItemEventScrollView(s, t); });
     addChild(listView, 1);
 
-    // Headers are 60 points high, section rows 80; a row's content is made as it nears the view,
-    // so a bank of a thousand papers opens as fast as one of ten.
-    listView->pushBackLazyItems(
+    // Headers are 60 points high, section rows 80; a row's widgets exist only near the view, so a
+    // bank of ten thousand papers opens, scrolls and holds what one of ten does.
+    listView->setModel(
         4L * TestSet::getTestSetNum(), [W](long k) { return Size(W, k % 4 == 0 ? 60 : 80); },
         [this](long k, ui::Widget* item) { fillItem(k, item); });
 }

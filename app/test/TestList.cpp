@@ -66,31 +66,27 @@ void TestList::initList() {
         [this](Ref* sender, ui::ScrollView::EventType type) { selectedItemEventScrollView(sender, type); });
     addChild(list, 1);
 
-    for (const Entry& entry : kEntries) {
-        ui::Layout* item = ui::Layout::create();
-        item->setContentSize(Size(W, 120));
-        item->setPosition(0, 0);
+    list->setModel(
+        kEntryCount, [W](long) { return Size(W, 120); },
+        [W](long index, ui::Widget* item) {
+            ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
+            button->setScale(W / 100, 0.8f);
+            button->setAnchorPoint(Vec2(0, 0));
+            button->setPosition(0, 0);
+            item->addChild(button, 0);
 
-        ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
-        button->setScale(W / 100, 0.8f);
-        button->setAnchorPoint(Vec2(0, 0));
-        button->setPosition(0, 0);
-        item->addChild(button, 0);
+            ui::Text* text = ui::Text::create(kEntries[index].label, screen::kBoldFont, 40);
+            text->setColor(kOrange);
+            text->setPosition(W / 2, 60);
+            item->addChild(text, 1);
 
-        ui::Text* text = ui::Text::create(entry.label, screen::kBoldFont, 40);
-        text->setColor(kOrange);
-        text->setPosition(W / 2, 60);
-        item->addChild(text, 1);
-
-        ui::ImageView* line = ui::ImageView::create("p100.png");
-        line->setColor(kOrange);
-        line->setScale(W / 100, 0.01f);
-        line->setAnchorPoint(Vec2(0, 0));
-        line->setPosition(0, 0);
-        item->addChild(line, 3);
-
-        list->pushBackCustomItem(item);
-    }
+            ui::ImageView* line = ui::ImageView::create("p100.png");
+            line->setColor(kOrange);
+            line->setScale(W / 100, 0.01f);
+            line->setAnchorPoint(Vec2(0, 0));
+            line->setPosition(0, 0);
+            item->addChild(line, 3);
+        });
 }
 
 void TestList::selectedItemEvent(Ref* sender, ui::ListView::EventType type) {

@@ -72,35 +72,33 @@ void WrongBookScreen::initList() {
     });
     addChild(list, 1);
 
-    for (const WrongItem& item : items) {
-        ui::Layout* row = ui::Layout::create();
-        row->setContentSize(Size(W, kRowHeight));
+    list->setModel(
+        static_cast<long>(items.size()), [W](long) { return Size(W, kRowHeight); },
+        [this, W](long index, ui::Widget* row) {
+            const WrongItem& item = items[static_cast<size_t>(index)];
+            ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
+            button->setScale(W / 100, kRowHeight / 100);
+            button->setAnchorPoint(Vec2(0, 0));
+            row->addChild(button, 0);
 
-        ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
-        button->setScale(W / 100, kRowHeight / 100);
-        button->setAnchorPoint(Vec2(0, 0));
-        row->addChild(button, 0);
+            ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
+            name->setColor(Color3B(0, 0, 0));
+            name->setAnchorPoint(Vec2(0, 0.5f));
+            name->setPosition(40, kRowHeight / 2);
+            row->addChild(name, 1);
 
-        ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
-        name->setColor(Color3B(0, 0, 0));
-        name->setAnchorPoint(Vec2(0, 0.5f));
-        name->setPosition(40, kRowHeight / 2);
-        row->addChild(name, 1);
+            ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
+            times->setColor(screen::kOrange);
+            times->setAnchorPoint(Vec2(1, 0.5f));
+            times->setPosition(W - 40, kRowHeight / 2);
+            row->addChild(times, 1);
 
-        ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
-        times->setColor(screen::kOrange);
-        times->setAnchorPoint(Vec2(1, 0.5f));
-        times->setPosition(W - 40, kRowHeight / 2);
-        row->addChild(times, 1);
-
-        ui::ImageView* line = ui::ImageView::create("p100.png");
-        line->setColor(screen::kOrange);
-        line->setScale(W / 100, 0.01f);
-        line->setAnchorPoint(Vec2(0, 0));
-        row->addChild(line, 2);
-
-        list->pushBackCustomItem(row);
-    }
+            ui::ImageView* line = ui::ImageView::create("p100.png");
+            line->setColor(screen::kOrange);
+            line->setScale(W / 100, 0.01f);
+            line->setAnchorPoint(Vec2(0, 0));
+            row->addChild(line, 2);
+        });
 }
 
 void WrongBookScreen::openItem(long index) {

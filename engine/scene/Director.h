@@ -42,7 +42,7 @@ public:
     // Frames ticked and frames drawn since launch.
     unsigned frameCount() const { return frames_; }
     unsigned drawnCount() const { return drawn_; }
-    void setNeedsDraw() { needsDraw_ = true; }
+    void setNeedsDraw(bool owed = true) { needsDraw_ = owed; }
     bool needsDraw() const { return needsDraw_; }
     // Work that must wait until the current event is handled; runs at the start of the next frame.
     void defer(std::function<void()> work);

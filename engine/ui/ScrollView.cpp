@@ -32,7 +32,7 @@ ScrollView::~ScrollView() {
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
-    inner_ = Layout::create();
+    inner_ = makeInnerContainer();
     if (!inner_) return false;
     // A long list or page costs only what shows in the window.
     inner_->setCullsChildrenToParent(true);
@@ -40,6 +40,10 @@ bool ScrollView::init() {
     setClippingEnabled(true);
     setTouchEnabled(true);
     return true;
+}
+
+Layout* ScrollView::makeInnerContainer() {
+    return Layout::create();
 }
 
 void ScrollView::setDirection(Direction direction) {

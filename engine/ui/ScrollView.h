@@ -88,6 +88,8 @@ protected:
     void fireScroll(EventType type);
     // The content moved in the window or was resized.
     virtual void contentMoved() {}
+    // The container the content goes into, made once at init.
+    virtual Layout* makeInnerContainer();
 
 private:
     enum class Motion { None, Glide, BounceBack };

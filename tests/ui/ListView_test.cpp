@@ -167,13 +167,13 @@ TEST_F(ListViewTest, RemovingAndInsertingItemsRelaysTheList) {
     EXPECT_EQ(list->getItem(0), nullptr);
 }
 
-// Lazily filled items: the same items, indices, heights and selections as a list pushed whole, with
-// content made only for the items near the window, each once.
-TEST_F(ListViewTest, LazyItemsAreFilledOnceAsTheyNearTheWindow) {
-    list->removeAllItems();
+// A model's rows: the same items, indices, heights and selections as a list pushed whole, with
+// widgets only for the rows in and near the window (a window height beyond each edge), made in
+// order as they come near and let go once far; a row that comes back is made again.
+TEST_F(ListViewTest, ModelRowsExistOnlyNearTheWindow) {
     constexpr long kCount = 400;
     std::vector<long> filled;
-    list->pushBackLazyItems(
+    list->setModel(
         kCount, [](long k) { return Size(640, k % 4 == 0 ? 60 : 80); },
         [&](long k, stage::ui::Widget* item) {
             filled.push_back(k);
@@ -184,27 +184,85 @@ TEST_F(ListViewTest, LazyItemsAreFilledOnceAsTheyNearTheWindow) {
                 item->addChild(button, 0);
             }
         });
+    auto made = [&] {
+        long n = 0;
+        for (long i = 0; i < kCount; ++i) n += list->isItemMade(i);
+        return n;
+    };
     ASSERT_EQ(list->getItems().size(), size_t(kCount));
     EXPECT_EQ(list->getInnerContainerSize().height, kCount / 4 * (60 + 3 * 80));
     EXPECT_FLOAT_EQ(list->getItem(1)->worldBounds().maxY(), kListTop - 60);
-    // The window and four window heights below it: 3800 points of 300-point groups of four.
+    // The window and one window height below it: 1520 points of 300-point groups of four.
     const long nearTop = static_cast<long>(filled.size());
-    EXPECT_GE(nearTop, (760 + 4 * 760) / 300 * 4);
-    EXPECT_LE(nearTop, (760 + 4 * 760) / 300 * 4 + 8);
+    EXPECT_GE(nearTop, 1520 / 300 * 4);
+    EXPECT_LE(nearTop, 1520 / 300 * 4 + 8);
     for (long i = 0; i < nearTop; ++i) EXPECT_EQ(filled[size_t(i)], i);
-    EXPECT_FALSE(list->isItemFilled(kCount - 1));
+    EXPECT_EQ(made(), nearTop);
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), size_t(nearTop));
+    EXPECT_FALSE(list->isItemMade(kCount - 1));
 
     list->jumpToBottom();
     driver.frames(1);
-    EXPECT_TRUE(list->isItemFilled(kCount - 1));
-    EXPECT_FALSE(list->isItemFilled(kCount / 2));
+    EXPECT_TRUE(list->isItemMade(kCount - 1));
+    EXPECT_FALSE(list->isItemMade(0)) << "the rows at the top were let go";
+    EXPECT_FALSE(list->isItemMade(kCount / 2)) << "the middle was jumped over";
+    EXPECT_LE(made(), nearTop + 4);
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), size_t(made()));
+    // Bottom to top in window steps: the rows made never pile up, and each row is made once a pass.
+    filled.clear();
+    const float step = 760, top = 760 - list->getInnerContainerSize().height;
+    for (float y = list->getInnerContainerPosition().y; y > top; y -= step) {
+        list->setInnerContainerPosition(Vec2(0, std::max(y - step, top)));
+        EXPECT_LE(made(), 3 * 760 / 60 + 2);
+    }
     std::vector<long> sorted = filled;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no item filled twice";
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no row made twice a pass";
+    EXPECT_TRUE(list->isItemMade(0)) << "back at the top, the first rows are made again";
 
+    list->jumpToBottom();
+    driver.frames(1);
     selections.clear();
     driver.tap(centreOfItem(kCount - 1));
     EXPECT_EQ(selections, (std::vector<std::string>{"start 399", "end 399"}));
     driver.tap(centreOfItem(kCount - 4));  // a header: nothing to press
     EXPECT_EQ(selections.size(), 2u);
+}
+
+// The scene dump lists every row of a model, made for the moment where it has no widget, exactly as
+// the same rows pushed whole are listed; the dump leaves the list's widgets and the frame owed as
+// they were.
+TEST_F(ListViewTest, TheDumpListsEveryRowOfTheModel) {
+    constexpr long kCount = 120;
+    auto fill = [](long k, stage::ui::Widget* item) {
+        auto* text = stage::ui::Text::create("row " + std::to_string(k), "Arial", 30);
+        text->setAnchorPoint(Vec2(0, 0.5f));
+        text->setPosition(20, k % 3 == 0 ? 30 : 40);
+        item->addChild(text);
+    };
+    auto sizeOf = [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); };
+    list->setModel(kCount, sizeOf, fill);
+    list->jumpToBottom();
+    driver.frames(1);
+    const size_t children = list->getInnerContainer()->getChildrenCount();
+    ASSERT_LT(children, size_t(kCount / 2));
+    driver.frames(1);
+    const bool owed = director()->needsDraw();
+    const std::string fromModel = driver.dump();
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), children);
+    EXPECT_EQ(director()->needsDraw(), owed);
+    EXPECT_NE(fromModel.find("\"text\": \"row 0\""), std::string::npos);
+    EXPECT_NE(fromModel.find("\"text\": \"row 60\""), std::string::npos);
+
+    list->removeAllItems();
+    for (long k = 0; k < kCount; ++k) {
+        Layout* item = Layout::create();
+        item->setContentSize(sizeOf(k));
+        fill(k, item);
+        list->pushBackCustomItem(item);
+    }
+    list->jumpToBottom();
+    driver.frames(1);
+    EXPECT_EQ(driver.dump().substr(fromModel.find("\"scene\"")),
+              fromModel.substr(fromModel.find("\"scene\"")));
 }
