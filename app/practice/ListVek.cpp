@@ -77,9 +77,8 @@ void ListVek::initList() {
 
     // Headers are 60 points high, section rows 80; a row's widgets exist only near the view, so a
     // bank of ten thousand papers opens, scrolls and holds what one of ten does.
-    listView->setModel(
-        4L * TestSet::getTestSetNum(), [W](long k) { return Size(W, k % 4 == 0 ? 60 : 80); },
-        [this](long k, ui::Widget* item) { fillItem(k, item); });
+    listView->setModel(4L * TestSet::getTestSetNum(), {60, 80, 80, 80},
+                       [this](long k, ui::Widget* item) { fillItem(k, item); });
 }
 
 void ListVek::fillItem(long k, ui::Widget* item) {

@@ -48,8 +48,8 @@ ListView* ListView::create() {
 }
 
 ListView::~ListView() {
-    for (Widget* item : items_)
-        if (item) item->release();
+    for (Widget* item : items_) item->release();
+    for (Widget* row : live_) row->release();
     for (Widget* row : spare_) row->release();
 }
 
@@ -62,15 +62,46 @@ void ListView::pushBackCustomItem(Widget* item) {
 }
 
 void ListView::setModel(long count, std::function<Size(long)> sizeOf, RowFill fill) {
+    startModel(count, std::move(sizeOf), std::move(fill));
+    measureRows();
+    doLayout();
+}
+
+void ListView::setModel(long count, std::vector<float> heights, RowFill fill) {
+    if (heights.empty()) heights.push_back(0);
+    startModel(
+        count, [this](long i) { return Size(getContentSize().width, period_[size_t(i) % period_.size()]); },
+        std::move(fill));
+    period_ = std::move(heights);
+    measureRows();
+    doLayout();
+}
+
+void ListView::startModel(long count, std::function<Size(long)> sizeOf, RowFill fill) {
     removeAllItems();
     model_ = true;
+    count_ = std::max(count, 0L);
     sizeOf_ = std::move(sizeOf);
     fill_ = std::move(fill);
-    count = std::max(count, 0L);
-    items_.assign(static_cast<size_t>(count), nullptr);
-    heights_.resize(static_cast<size_t>(count));
-    for (long i = 0; i < count; ++i) heights_[static_cast<size_t>(i)] = sizeOf_(i).height;
-    doLayout();
+}
+
+// A repeating period's ends alone, or every row's end.
+void ListView::measureRows() {
+    periodEnds_.clear();
+    ends_.clear();
+    float end = 0;
+    if (!period_.empty()) {
+        for (size_t k = 0; k < period_.size(); ++k) {
+            end += (k > 0 ? margin_ : 0) + period_[k];
+            periodEnds_.push_back(end);
+        }
+        return;
+    }
+    ends_.reserve(static_cast<size_t>(count_));
+    for (long i = 0; i < count_; ++i) {
+        end += (i > 0 ? margin_ : 0) + sizeOf_(i).height;
+        ends_.push_back(end);
+    }
 }
 
 bool ListView::isItemMade(long index) const {
@@ -83,47 +114,52 @@ void ListView::contentMoved() {
 }
 
 // The rows that touch the window widened by kKeepAhead window heights, found by bisection over
-// the rows' bottoms; only the rows entering or leaving that band are touched.
+// the rows' edges; only the rows entering or leaving that band are touched.
 void ListView::keepRowsNearView() {
     if (!model_ || !getInnerContainer()) return;
     const float view = getContentSize().height;
-    const float low = -getInnerContainerPosition().y - kKeepAhead * view;
-    const float high = -getInnerContainerPosition().y + view + kKeepAhead * view;
-    const long count = static_cast<long>(items_.size());
-    // Bottoms fall with the index: the first row whose bottom is at or below the band's top, and
-    // the first after it whose top is below the band's bottom.
-    const long first = firstWhere(0, count, [&](long i) { return bottoms_[size_t(i)] <= high; });
-    const long end =
-        firstWhere(first, count, [&](long i) { return bottoms_[size_t(i)] + heights_[size_t(i)] < low; });
+    // The band, measured down from the content's top.
+    const float top = getInnerContainerSize().height + getInnerContainerPosition().y - view;
+    const float near = top - kKeepAhead * view, far = top + view + kKeepAhead * view;
+    const long first = firstWhere(0, count_, [&](long i) { return rowEnd(i) >= near; });
+    const long end = firstWhere(first, count_, [&](long i) { return rowStart(i) > far; });
+    const long liveEnd = liveFirst_ + static_cast<long>(live_.size());
+    if (first == liveFirst_ && end == liveEnd) return;
     RefGuard<ListView> keep(this);
-    for (long i = liveFirst_; i < liveEnd_; ++i)
-        if (i < first || i >= end) dropRow(i);
-    for (long i = first; i < end; ++i)
-        if (!items_[size_t(i)]) makeRow(i);
+    std::vector<Widget*> next(static_cast<size_t>(end - first), nullptr);
+    for (long i = liveFirst_; i < liveEnd; ++i) {
+        Widget* row = live_[static_cast<size_t>(i - liveFirst_)];
+        if (i >= first && i < end)
+            next[static_cast<size_t>(i - first)] = row;
+        else
+            dropRow(row);
+    }
+    live_.swap(next);
     liveFirst_ = first;
-    liveEnd_ = end;
+    for (long i = first; i < end; ++i)
+        if (!live_[static_cast<size_t>(i - first)]) live_[static_cast<size_t>(i - first)] = makeRow(i);
 }
 
-void ListView::makeRow(long index) {
+// A row's layout, placed and on stage, its content made; retained by the caller's slot.
+Widget* ListView::makeRow(long index) {
     Widget* row = nullptr;
     if (!spare_.empty()) {
         row = spare_.back();
         spare_.pop_back();
     } else {
         row = Layout::create();
-        if (!row) return;
+        if (!row) return nullptr;
         row->retain();
     }
     row->setContentSize(sizeOf_(index));
-    items_[static_cast<size_t>(index)] = row;
-    placeRow(index);
+    placeRow(index, row);
     getInnerContainer()->addChild(row);
     RowFill fill = fill_;
     fill(index, row);
+    return row;
 }
 
-void ListView::dropRow(long index) {
-    Widget*& row = items_[static_cast<size_t>(index)];
+void ListView::dropRow(Widget* row) {
     if (!row) return;
     row->removeFromParent();
     row->removeAllChildren();
@@ -132,29 +168,36 @@ void ListView::dropRow(long index) {
         spare_.push_back(row);
     else
         row->release();
-    row = nullptr;
 }
 
 // A model's row keeps its box's top-left on the row's edge, as items pushed whole do.
-void ListView::placeRow(long index) {
-    Widget* row = items_[static_cast<size_t>(index)];
+void ListView::placeRow(long index, Widget* row) {
     Rect box = row->getBoundingBox();
-    row->setPosition(Vec2(0, bottoms_[static_cast<size_t>(index)]) + row->getPosition() - box.origin);
+    const float bottom = getInnerContainerSize().height - rowEnd(index);
+    row->setPosition(Vec2(0, bottom) + row->getPosition() - box.origin);
+}
+
+float ListView::rowStart(long index) const {
+    return index == 0 ? 0 : rowEnd(index - 1) + margin_;
+}
+
+float ListView::rowEnd(long index) const {
+    if (periodEnds_.empty()) return ends_[static_cast<size_t>(index)];
+    const long period = static_cast<long>(periodEnds_.size());
+    return static_cast<float>(index / period) * (periodEnds_.back() + margin_) +
+           periodEnds_[static_cast<size_t>(index % period)];
 }
 
 // Every row in order: its widget, or one made for the moment and taken away again.
 void ListView::dumpRows(const std::function<void(const Node&)>& visit) {
     RefGuard<ListView> keep(this);
-    for (long i = 0; i < static_cast<long>(items_.size()); ++i) {
-        if (Widget* row = items_[static_cast<size_t>(i)]) {
+    for (long i = 0; i < count_; ++i) {
+        if (Widget* row = getItem(i)) {
             visit(*row);
-            continue;
+        } else if (Widget* made = makeRow(i)) {
+            visit(*made);
+            dropRow(made);
         }
-        makeRow(i);
-        Widget* row = items_[static_cast<size_t>(i)];
-        if (!row) continue;
-        visit(*row);
-        dropRow(i);
     }
 }
 
@@ -194,30 +237,41 @@ void ListView::removeItem(long index) {
 
 void ListView::removeAllItems() {
     for (Widget* item : items_) {
-        if (!item) continue;
         item->removeFromParent();
         item->release();
     }
     items_.clear();
+    for (Widget* row : live_) {
+        row->removeFromParent();
+        row->release();
+    }
+    live_.clear();
     model_ = false;
+    count_ = 0;
     sizeOf_ = nullptr;
     fill_ = nullptr;
-    heights_.clear();
-    bottoms_.clear();
-    liveFirst_ = liveEnd_ = 0;
+    ends_.clear();
+    periodEnds_.clear();
+    period_.clear();
+    liveFirst_ = 0;
     selected_ = -1;
     doLayout();
 }
 
 Widget* ListView::getItem(long index) const {
+    if (model_) {
+        const long at = index - liveFirst_;
+        return at >= 0 && at < static_cast<long>(live_.size()) ? live_[static_cast<size_t>(at)] : nullptr;
+    }
     if (index < 0 || index >= static_cast<long>(items_.size())) return nullptr;
     return items_[static_cast<size_t>(index)];
 }
 
 void ListView::jumpToItem(long index) {
-    if (index < 0 || index >= static_cast<long>(items_.size())) return;
+    if (index < 0 || index >= getItemCount()) return;
     const size_t i = static_cast<size_t>(index);
-    const float top = model_ ? bottoms_[i] + heights_[i] : items_[i]->getBoundingBox().maxY();
+    const float top =
+        model_ ? getInnerContainerSize().height - rowStart(index) : items_[i]->getBoundingBox().maxY();
     const float view = getContentSize().height;
     const float lowest = std::min(view - getInnerContainerSize().height, 0.0f);
     setInnerContainerPosition(Vec2(getInnerContainerPosition().x, std::clamp(view - top, lowest, 0.0f)));
@@ -225,15 +279,17 @@ void ListView::jumpToItem(long index) {
 
 long ListView::getIndex(const Widget* item) const {
     if (!item) return -1;
-    // A model's widgets are all in the live band.
-    auto from = items_.begin() + (model_ ? liveFirst_ : 0);
-    auto to = model_ ? items_.begin() + liveEnd_ : items_.end();
-    auto it = std::find(from, to, item);
-    return it == to ? -1 : static_cast<long>(it - items_.begin());
+    if (model_) {
+        auto it = std::find(live_.begin(), live_.end(), item);
+        return it == live_.end() ? -1 : liveFirst_ + static_cast<long>(it - live_.begin());
+    }
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : static_cast<long>(it - items_.begin());
 }
 
 void ListView::setItemsMargin(float margin) {
     margin_ = margin;
+    if (model_) measureRows();
     doLayout();
 }
 
@@ -241,19 +297,8 @@ void ListView::setItemsMargin(float margin) {
 void ListView::doLayout() {
     if (!getInnerContainer()) return;
     if (model_) {
-        float total = 0;
-        for (size_t i = 0; i < heights_.size(); ++i) total += heights_[i] + (i > 0 ? margin_ : 0);
-        // The bottoms first: sizing the container moves the content, which asks for the rows near.
-        float y = std::max(total, getContentSize().height);
-        bottoms_.resize(heights_.size());
-        for (size_t i = 0; i < heights_.size(); ++i) {
-            y -= heights_[i];
-            bottoms_[i] = y;
-            y -= margin_;
-        }
-        for (long i = liveFirst_; i < liveEnd_; ++i)
-            if (items_[static_cast<size_t>(i)]) placeRow(i);
-        setInnerContainerSize(Size(getContentSize().width, total));
+        setInnerContainerSize(Size(getContentSize().width, count_ > 0 ? rowEnd(count_ - 1) : 0));
+        for (size_t k = 0; k < live_.size(); ++k) placeRow(liveFirst_ + static_cast<long>(k), live_[k]);
         keepRowsNearView();
         return;
     }

@@ -29,6 +29,9 @@ public:
     using RowFill = std::function<void(long index, Widget* row)>;
     static constexpr float kKeepAhead = 1;
     void setModel(long count, std::function<Size(long index)> sizeOf, RowFill fill);
+    // The same for rows as wide as the list whose heights repeat `heights` (a header and its rows):
+    // their edges are worked out rather than kept, so a model of any length opens in the same time.
+    void setModel(long count, std::vector<float> heights, RowFill fill);
     // Whether a widget stands for the item now (always for items pushed whole).
     bool isItemMade(long index) const;
     void insertCustomItem(Widget* item, long index);
@@ -37,7 +40,8 @@ public:
     void removeAllItems();
     // Null outside 0 … count − 1, and for a model's rows that have no widget now.
     Widget* getItem(long index) const;
-    // Every item's widget by index (null for a model's rows that have none now).
+    long getItemCount() const { return model_ ? count_ : static_cast<long>(items_.size()); }
+    // The items pushed whole (none for a model, whose rows getItem reaches).
     const std::vector<Widget*>& getItems() const { return items_; }
     // Moves the content so that item `index` stands at the top of the window, or as near as the
     // content's ends allow (a model's row then has its widget).
@@ -71,10 +75,15 @@ protected:
 private:
     class RowContainer;
     long itemHolding(const Widget* widget) const;
+    void startModel(long count, std::function<Size(long)> sizeOf, RowFill fill);
+    void measureRows();
     void keepRowsNearView();
-    void makeRow(long index);
-    void dropRow(long index);
-    void placeRow(long index);
+    Widget* makeRow(long index);
+    void dropRow(Widget* row);
+    void placeRow(long index, Widget* row);
+    // How far row `index`'s top and bottom lie below the content's top.
+    float rowStart(long index) const;
+    float rowEnd(long index) const;
     void dumpRows(const std::function<void(const Node&)>& visit);
     void fireSelection(EventType type);
 
@@ -82,13 +91,18 @@ private:
     float margin_ = 0;
     long selected_ = -1;
     SelectionCallback selectionCallback_;
-    // The model: its rows' sizes and their bottoms in the inner container (descending by index), the
-    // rows with widgets [liveFirst_, liveEnd_), and emptied layouts kept for the next rows.
+    // The model: how far each row's bottom lies below the content's top (rising with the index),
+    // the widgets of the rows liveFirst_ … liveFirst_ + live_.size() − 1, and emptied layouts kept
+    // for the next rows.
     bool model_ = false;
+    long count_ = 0;
     std::function<Size(long)> sizeOf_;
     RowFill fill_;
-    std::vector<float> heights_, bottoms_;
-    long liveFirst_ = 0, liveEnd_ = 0;
+    std::vector<float> ends_;
+    // Or, for heights that repeat, one period's heights and its rows' ends.
+    std::vector<float> period_, periodEnds_;
+    long liveFirst_ = 0;
+    std::vector<Widget*> live_;
     std::vector<Widget*> spare_;
 };
 

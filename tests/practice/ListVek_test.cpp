@@ -59,7 +59,7 @@ protected:
 TEST_F(ListVekTest, ListsEveryPaperAsAHeaderAndThreeSectionRows) {
     ListVek* list = openList();
     ASSERT_NE(list, nullptr) << "the first entry of the main page opens the list";
-    ASSERT_EQ(list->getListView()->getItems().size(), 40u);
+    ASSERT_EQ(list->getListView()->getItemCount(), 40);
     const TS* tests = TestSet::getTests();
     for (int p = 0; p < TestSet::getTestSetNum(); ++p) {
         EXPECT_EQ(itemText(list, 4 * p), tests[p].name + "听力真题");
@@ -198,7 +198,7 @@ TEST_F(LargeListTest, EveryPaperIsListedAndTheLastRowOpensTheLastPaper) {
     ListVek* list = openList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(TestSet::getTestSetNum(), kPapers);
-    ASSERT_EQ(list->getListView()->getItems().size(), 4u * kPapers);
+    ASSERT_EQ(list->getListView()->getItemCount(), 4L * kPapers);
     EXPECT_EQ(list->getListView()->getInnerContainerSize().height, kPapers * (60 + 3 * 80));
     const int lastId = bankdb::grownPaperId(kPapers - 11);
     auto expectPaperRows = [&](long p) {

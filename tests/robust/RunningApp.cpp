@@ -63,7 +63,7 @@ bool RunningApp::tapText(const std::string& text) {
 
 bool RunningApp::tapListItem(long index) {
     stage::ui::ListView* list = listView();
-    if (!list || index < 0 || index >= static_cast<long>(list->getItems().size())) return false;
+    if (!list || index < 0 || index >= list->getItemCount()) return false;
     for (int tries = 0; tries < 60; ++tries) {
         stage::Rect window = list->worldBounds();
         // A row far from the window has no widget yet: it lies beyond the rows that have one.

@@ -189,7 +189,7 @@ TEST_F(ListViewTest, ModelRowsExistOnlyNearTheWindow) {
         for (long i = 0; i < kCount; ++i) n += list->isItemMade(i);
         return n;
     };
-    ASSERT_EQ(list->getItems().size(), size_t(kCount));
+    ASSERT_EQ(list->getItemCount(), kCount);
     EXPECT_EQ(list->getInnerContainerSize().height, kCount / 4 * (60 + 3 * 80));
     EXPECT_FLOAT_EQ(list->getItem(1)->worldBounds().maxY(), kListTop - 60);
     // The window and one window height below it: 1520 points of 300-point groups of four.
@@ -265,4 +265,31 @@ TEST_F(ListViewTest, TheDumpListsEveryRowOfTheModel) {
     driver.frames(1);
     EXPECT_EQ(driver.dump().substr(fromModel.find("\"scene\"")),
               fromModel.substr(fromModel.find("\"scene\"")));
+}
+
+// Heights that repeat give the same list as the same heights row by row: sizes, rows made and where
+// each row stands, with a margin between rows and wherever the content stands.
+TEST_F(ListViewTest, RepeatingHeightsLayOutAsTheSameHeightsRowByRow) {
+    constexpr long kCount = 400;
+    ListView* byRow = list;
+    ListView* byPeriod = ListView::create();
+    byPeriod->setContentSize(Size(640, 760));
+    byPeriod->setPosition(0, 100);
+    scene->addChild(byPeriod, 2);
+    auto none = [](long, stage::ui::Widget*) {};
+    for (ListView* view : {byRow, byPeriod}) view->setItemsMargin(5);
+    byRow->setModel(
+        kCount, [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); }, none);
+    byPeriod->setModel(kCount, std::vector<float>{60, 80, 80}, none);
+    EXPECT_EQ(byPeriod->getItemCount(), kCount);
+    EXPECT_EQ(byPeriod->getInnerContainerSize(), byRow->getInnerContainerSize());
+    for (long i : {0L, 1L, 2L, 37L, 200L, 398L, 399L}) {
+        SCOPED_TRACE(i);
+        for (ListView* view : {byRow, byPeriod}) view->jumpToItem(i);
+        ASSERT_TRUE(byPeriod->isItemMade(i));
+        const stage::Rect a = byPeriod->getItem(i)->worldBounds(), b = byRow->getItem(i)->worldBounds();
+        EXPECT_EQ(a.origin, b.origin);
+        EXPECT_EQ(a.size, b.size);
+        for (long k = 0; k < kCount; ++k) ASSERT_EQ(byPeriod->isItemMade(k), byRow->isItemMade(k)) << k;
+    }
 }
