@@ -2,7 +2,9 @@
 # Wake-ups a second of the app at rest in a real X window (Xvfb and a window manager): on the main
 # page, on the paper list and on a Section A page, each after a settling pause, counted as the context
 # switches of the process (its main thread from /proc/PID/status, and every thread together) over
-# SECONDS. Prints one line per screen: "NAME main-thread-per-second all-threads-per-second".
+# SECONDS; then, for reference, the same page while its player plays (a per-frame step ticking).
+# Prints one line per screen: "NAME main-thread-per-second all-threads-per-second" (main, list, page,
+# playing).
 # Needs Xvfb, xdotool and a window manager; exits 77 (skipped) where one is missing.
 # Usage: idle_wakeups.sh QUORVEL_BINARY WORK_DIR [SECONDS]
 set -uo pipefail
@@ -95,4 +97,6 @@ click_at 320 575
 measure list
 click_at 131 760
 measure page
+click_at 50 810
+measure playing
 xdotool windowclose "$win" 2>/dev/null || kill "$app_pid"
