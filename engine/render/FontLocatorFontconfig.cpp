@@ -1,5 +1,5 @@
-#include <dlfcn.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 #include <sys/stat.h>
