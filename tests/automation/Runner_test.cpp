@@ -8,6 +8,7 @@
 #include "TestApp.h"
 #include "automation/Driver.h"
 #include "platform/Application.h"
+#include "platform/AudioEngine.h"
 #include "scene/Action.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
@@ -64,8 +65,8 @@ TEST(Runner, FramesFollowTheLifecycleAndEndAtQuit) {
 }
 
 // The loop keeps ticking without a sleep while a step or an action of a node on the stage waits for
-// the next frame, and sleeps again once it is gone. A step of a node off the stage never runs, so it
-// keeps nothing awake.
+// the next frame, or music plays, and sleeps again once it is gone (paused music lets it sleep). A step of a
+// node off the stage never runs, so it keeps nothing awake.
 TEST(Runner, SleepsOnlyWhileNothingIsScheduled) {
     testapp::TestApp& app = testapp::freshApp();
     Node* onStage = nullptr;
@@ -89,6 +90,9 @@ TEST(Runner, SleepsOnlyWhileNothingIsScheduled) {
         {"a step", [&] { onStage->schedule([](float) {}, "tick"); }, [&] { onStage->unschedule("tick"); }},
         {"an action", [&] { onStage->runAction(ScaleTo::create(10.0f, 2.0f)); },
          [&] { onStage->stopAllActions(); }},
+        {"music playing",
+         [] { AudioEngine::getInstance()->playBackgroundMusic(QUORVEL_ASSETS_DIR "/200912a1.mp3", false); },
+         [] { AudioEngine::getInstance()->pauseBackgroundMusic(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
