@@ -122,7 +122,7 @@ row("Cold start to the first frame, whole process (`--headless`, script `frames 
     "a bare SDL program on the same SDL libraries (software renderer, one PNG, one CJK label, present)",
     "bare_ms", "ms", "≤ 1.25")
 row("Peak memory of that process", "warm10_mib", "the bare SDL program", "bare_mib", "MiB")
-row("The first launch (a fresh data directory: databases created and synced)", "fresh_ms",
+row("The first launch (a fresh data directory: no font answers or catalogue remembered yet)", "fresh_ms",
     "a launch with the student's data already there", "warm10_ms", "ms")
 for n, goal in ((1000, ""), (10000, "≤ 1.2")):
     row("Warm start, %s papers" % format(n, ","), "warm%d_ms" % n, "10 papers", "warm10_ms", "ms", goal)
@@ -147,7 +147,7 @@ row("Frames drawn per second, idle on the main page", "BM_IdleMainPage/iteration
     "frames ticked per second", "BM_IdleMainPage/iterations:3:ticked_per_s", "/s", "≈ 0")
 row("Loading every section of all ten papers (a connection per query)", "BM_LoadAllPapersConnectionPerQuery",
     "the same selects on one open connection", "BM_SameSelectsOneConnection", "ms")
-row("Storing one Section B marking event (3 questions, one transaction, full sync)",
+row("Storing one Section B marking event (3 questions, one transaction, full sync, then a checkpoint)",
     "BM_MarkingEventInOneTransaction", "the same increments key by key, a commit each",
     "BM_MarkingEventKeyByKey", "ms")
 row("Clearing the six counters (one transaction)", "BM_ClearAll", "storing one marking event",
@@ -161,8 +161,12 @@ for section in "ABC":
 row("A frame of a 40-item list view, a finger dragging", "BM_ListFrameScrolling",
     "standing", "BM_ListFrameStill", "ms")
 row("Building a 40-item list view", "BM_BuildList40", "with its first frame", "BM_BuildList40AndFirstFrame", "ms")
-row("Starting a sentence of a Section C passage for intensive listening (the file decoded whole)",
-    "BM_PlaySpanDecodesWholeFile", "the page's plain play of it (a stream)", "BM_PlayAsStream", "ms")
+row("First sentence tap in the panel until it sounds (a Section C passage, a minute in, read from the decoder's stream)",
+    "BM_FirstSentenceTapUntilHeard", "the page's plain play of it until it sounds (SDL_mixer's stream)",
+    "BM_PlayAsStreamUntilHeard", "ms", "≤ 2")
+row("The tap's call on the player's thread", "BM_FirstSentenceTap", "the plain play's call", "BM_PlayAsStream", "ms")
+row("The tap's call at 1.25× (through the stretcher)", "BM_FirstSentenceTapFaster", "the plain play's call",
+    "BM_PlayAsStream", "ms")
 row("Laying out a 300-character Chinese-English paragraph", "BM_LayoutParagraph",
     "rasterising it", "BM_RenderParagraph", "ms")
 row("Opening a 1 MB option text (damaged content; laid out cut to 16 KB) and rasterising it, 1080 pixels wide",

@@ -277,6 +277,18 @@ void ListView::jumpToItem(long index) {
     setInnerContainerPosition(Vec2(getInnerContainerPosition().x, std::clamp(view - top, lowest, 0.0f)));
 }
 
+void ListView::scrollToShowItem(long index) {
+    if (index < 0 || index >= getItemCount()) return;
+    if (!model_) {
+        scrollToShow(getItem(index));
+        return;
+    }
+    const float height = rowEnd(index) - rowStart(index);
+    const float bottom = getInnerContainerSize().height - rowEnd(index);
+    const Size size = sizeOf_(index);
+    scrollToShow(getInnerContainer()->nodeToWorldTransform().applyRect(Rect(0, bottom, size.width, height)));
+}
+
 long ListView::getIndex(const Widget* item) const {
     if (!item) return -1;
     if (model_) {

@@ -46,6 +46,9 @@ public:
     // Moves the content so that item `index` stands at the top of the window, or as near as the
     // content's ends allow (a model's row then has its widget).
     void jumpToItem(long index);
+    // Moves the content the least that brings item `index` wholly into the window (its top when it
+    // is taller), as scrollToShow does for a node; a model's row need not have a widget yet.
+    void scrollToShowItem(long index);
     // −1 when the widget is not an item of this list.
     long getIndex(const Widget* item) const;
     // Space between consecutive items.

@@ -92,8 +92,11 @@ void ScrollView::jumpToBottom() {
 }
 
 void ScrollView::scrollToShow(const Node* node) {
-    if (!node) return;
-    Rect window = worldBounds(), shown = node->worldBounds();
+    if (node) scrollToShow(node->worldBounds());
+}
+
+void ScrollView::scrollToShow(const Rect& shown) {
+    Rect window = worldBounds();
     float dy = 0;  // how far the content moves up
     if (shown.maxY() > window.maxY() || shown.size.height > window.size.height)
         dy = window.maxY() - shown.maxY();

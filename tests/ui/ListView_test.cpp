@@ -293,3 +293,28 @@ TEST_F(ListViewTest, RepeatingHeightsLayOutAsTheSameHeightsRowByRow) {
         for (long k = 0; k < kCount; ++k) ASSERT_EQ(byPeriod->isItemMade(k), byRow->isItemMade(k)) << k;
     }
 }
+
+// Bringing a row into view moves the content as scrollToShow moves it for the same row pushed whole,
+// whether or not the model's row has a widget yet (from the top: the least, down to the row's bottom).
+TEST_F(ListViewTest, ScrollingAModelRowIntoViewMovesAsForItsNode) {
+    constexpr long kCount = 120;
+    auto sizeOf = [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); };
+    auto none = [](long, stage::ui::Widget*) {};
+    for (long target : {2L, 60L, 119L}) {
+        SCOPED_TRACE(target);
+        list->removeAllItems();
+        for (long k = 0; k < kCount; ++k) {
+            Layout* item = Layout::create();
+            item->setContentSize(sizeOf(k));
+            list->pushBackCustomItem(item);
+        }
+        list->scrollToShow(list->getItem(target));
+        const float pushedWhole = list->getInnerContainerPosition().y;
+        list->setModel(kCount, sizeOf, none);
+        EXPECT_EQ(list->isItemMade(target), target == 2);
+        list->scrollToShowItem(target);
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, pushedWhole);
+        ASSERT_TRUE(list->isItemMade(target));
+        EXPECT_FLOAT_EQ(list->getItem(target)->worldBounds().minY(), target == 2 ? 860 - 60 - 80 - 80 : 100);
+    }
+}
