@@ -45,8 +45,10 @@ scroll = {n: script("scroll-%d.txt" % n, "tap 320 575\nwait 0.2\n" + "wheel 320 
 def app(n, data, what=first_frame):
     return ["build/quorvel", "--headless", "--script", what, "--assets", assets[n], "--data", data]
 warm = {n: os.path.join(work, "data-%d" % n) for n in SIZES}
-for n in SIZES:  # the install's first run on each bank
-    timed(app(n, warm[n]))
+# The install's first run on each bank, to its first query (the list): the working copy is made there.
+open_list = script("open-list.txt", "tap 320 575\nwait 0.2\n")
+for n in SIZES:
+    timed(app(n, warm[n], open_list))
 bare = [os.path.join(out, "bare_sdl"), "build/assets/menu_lianxi_1.png", font, index]
 window = shutil.which("Xvfb") and shutil.which("xdotool")
 

@@ -59,6 +59,8 @@ size_t heapInUse() {
 
 void BM_PaperListOpen(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));
+    // The bank's first query makes the working copy; that is the first use's cost, not the list's.
+    app.openList();
     size_t items = 0;
     for (auto _ : state) {
         stage::ui::ListView* list = app.openList();
