@@ -164,8 +164,9 @@ row("A frame of a 40-item list view, a finger dragging", "BM_ListFrameScrolling"
     "standing", "BM_ListFrameStill", "ms")
 row("Building a 40-item list view", "BM_BuildList40", "with its first frame", "BM_BuildList40AndFirstFrame", "ms")
 row("First sentence tap in the panel until it sounds (a Section C passage, a minute in, read from the decoder's stream)",
-    "BM_FirstSentenceTapUntilHeard", "the page's plain play of it until it sounds (SDL_mixer's stream)",
-    "BM_PlayAsStreamUntilHeard", "ms", "≤ 2")
+    "BM_FirstSentenceTapUntilHeard/iterations:60/real_time",
+    "the page's plain play of it until it sounds (SDL_mixer's stream)",
+    "BM_PlayAsStreamUntilHeard/iterations:60/real_time", "ms", "≤ 2")
 row("The tap's call on the player's thread", "BM_FirstSentenceTap", "the plain play's call", "BM_PlayAsStream", "ms")
 row("The tap's call at 1.25× (through the stretcher)", "BM_FirstSentenceTapFaster", "the plain play's call",
     "BM_PlayAsStream", "ms")
