@@ -69,6 +69,8 @@ for r in range(rounds):
             for key, value in b.items():
                 if isinstance(value, (int, float)) and key not in ("real_time", "cpu_time", "iterations"):
                     fig[b["name"] + ":" + key] = value
+    for key in [k for k in fig if k.endswith(":recording_s")]:
+        fig[key[: -len("_s")] + "_ms"] = fig[key] * 1000
     if fig.get("BM_SameSelectsOneConnection") and fig.get("BM_SameSelectsOneConnection:queries"):
         fig["select_on_open_ms"] = fig["BM_SameSelectsOneConnection"] / fig["BM_SameSelectsOneConnection:queries"]
     say("round %d/%d: whole-process starts" % (r + 1, rounds))
@@ -175,6 +177,9 @@ row("Laying out a 300-character Chinese-English paragraph", "BM_LayoutParagraph"
 row("Opening a 1 MB option text (damaged content; laid out cut to 16 KB) and rasterising it, 1080 pixels wide",
     "BM_HugeOption/huge:1/px:1080", "the longest shipped text (1.3 KB), the same way", "BM_HugeOption/huge:0/px:1080",
     "ms")
+for what, name in (("Scoring a read-back sentence (跟读), the longest of 30 readings", "BM_ScoreLongest"),
+                   ("Scoring all 30 readings in turn", "BM_ScoreAll30/iterations:3")):
+    row(what, name, "their length", name + ":recording_ms", "ms", "< 0.5")
 
 table = ["%d rounds; figures are medians over the rounds, each ratio is taken within a round "
          "(median, and its range over the rounds)." % rounds, "",

@@ -10,12 +10,12 @@
 #include "automation/Driver.h"
 #include "automation/ScriptRunner.h"
 #include "base/Log.h"
+#include "main/NativeEntry.h"
 #include "platform/JavaBridge.h"
 #include "platform/SettingsStore.h"
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
 #include "scene/Director.h"
-#include "shell/NativeEntry.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The application object: GL surface format, design resolution and fit, frame rate and first screen
 // at launch; the frame loop and a practice page's listening audio across background and foreground.
 #pragma once
+#include "main/NativeEntry.h"
 #include "platform/Application.h"
-#include "shell/NativeEntry.h"
 
 class AppDelegate : public stage::Application {
 public:
