@@ -3,7 +3,8 @@
 # from Debian's sources once (tools/build_sdl.sh):
 #   run   build the app and its assets, and run it (the default)
 #   test  all of run, plus the test and benchmark frameworks, a JDK for the JNI tests, clang for the
-#         fuzz target, and Xvfb, xdotool and a window manager for the real-window check
+#         fuzz target, Xvfb, xdotool and a window manager for the real-window check, and the
+#         recogniser's command-line tools that tools/measure_audio.py scores the voices with
 set -euo pipefail
 job="${1:-run}"
 run_packages=(
@@ -19,6 +20,7 @@ test_packages=(
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev clang-format
   xvfb xdotool openbox x11-utils
+  pocketsphinx
 )
 case "$job" in
   run) packages=("${run_packages[@]}") ;;
