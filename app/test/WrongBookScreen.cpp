@@ -109,7 +109,9 @@ void WrongBookScreen::initList() {
         return;
     }
     addList();
-    for (const WrongItem& item : items) list->pushBackCustomItem(makeRow(item));
+    list->setModel(
+        static_cast<long>(items.size()), [W](long) { return Size(W, kRowHeight); },
+        [this](long index, ui::Widget* row) { fillRow(items[static_cast<size_t>(index)], row); });
     long opened = std::min(gOpened.row, static_cast<long>(items.size()) - 1);
     for (size_t i = 0; i < items.size() && gOpened.row >= 0; ++i) {
         const WrongItem& item = items[i];
@@ -120,14 +122,12 @@ void WrongBookScreen::initList() {
     gOpened = Opened();
     if (opened > 0) {
         list->doLayout();
-        list->scrollToShow(list->getItem(opened));
+        list->scrollToShowItem(opened);
     }
 }
 
-ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
+void WrongBookScreen::fillRow(const WrongItem& item, ui::Widget* row) const {
     const float W = visibleSize.width;
-    ui::Layout* row = ui::Layout::create();
-    row->setContentSize(Size(W, kRowHeight));
     row->addChild(rowButton(W, kRowHeight), 0);
 
     ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
@@ -146,7 +146,6 @@ ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
     if (ui::Text* due = dueText(item)) row->addChild(due, 1);
 
     row->addChild(cornerImage(W / 100, 0.01f, screen::kOrange), 2);
-    return row;
 }
 
 void WrongBookScreen::openRow(long index) {

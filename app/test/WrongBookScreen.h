@@ -34,7 +34,8 @@ protected:
 
 private:
     void initList() override;
-    stage::ui::Widget* makeRow(const WrongItem& item) const;
+    // The item's button, name, count, due day and line, in the list's layout for its row.
+    void fillRow(const WrongItem& item, stage::ui::Widget* row) const;
     void addReviewBar();
     void startReview();
     // The row's due day ("今天", "明天", "3天后"), red when due.

@@ -229,9 +229,9 @@ TEST_F(WrongBookTest, AnItemFromTheBookStandsAloneAndTheBookComesBackAtItsRow) {
     for (auto [paper, number] : added) WrongBook::addWrong(paper, 'A', number);
     openBook();
     stage::ui::ListView* list = book()->getList();
-    ASSERT_EQ(list->getItems().size(), 12u);
+    ASSERT_EQ(list->getItemCount(), 12);
     const long row = 10;
-    list->scrollToShow(list->getItem(row));
+    list->scrollToShowItem(row);
     driver.frames(1);
     const WrongItem opened = book()->getItems()[row];
     driver.tap(centreOf(list->getItem(row)));
@@ -262,6 +262,7 @@ TEST_F(WrongBookTest, AnItemFromTheBookStandsAloneAndTheBookComesBackAtItsRow) {
     // Back: answered wrong once more, the item is now the newest, at the top, and in view there. Its
     // neighbour, opened and answered right, leaves the book, and the row in its place is in view.
     auto inView = [](stage::ui::ListView* l, long i) {
+        if (!l->isItemMade(i)) return false;
         stage::Rect window = l->worldBounds(), shown = l->getItem(i)->worldBounds();
         return shown.minY() >= window.minY() - 0.5f && shown.maxY() <= window.maxY() + 0.5f;
     };
@@ -271,7 +272,7 @@ TEST_F(WrongBookTest, AnItemFromTheBookStandsAloneAndTheBookComesBackAtItsRow) {
     EXPECT_EQ(WrongBookScreen::rowText(book()->getItems()[0]), WrongBookScreen::rowText(opened));
     EXPECT_TRUE(inView(book()->getList(), 0));
     list = book()->getList();
-    list->scrollToShow(list->getItem(row));
+    list->scrollToShowItem(row);
     driver.frames(1);
     const WrongItem next = book()->getItems()[row];
     atLastWait(next.paperId, next.section, next.number);
