@@ -57,7 +57,8 @@ void CurrentList::initList() {
     const float W = visibleSize.width;
     papers = CurrentPaper::catalogue();
     addList();
-    list->pushBackLazyItems(
+    // A row's widgets exist only near the view, so a bank of a thousand papers opens as one of ten.
+    list->setModel(
         rowCount(), [W](long k) { return Size(W, rowOf(k) == Row::Header ? 60 : 80); },
         [this](long k, ui::Widget* item) { fillItem(k, item); });
 }
