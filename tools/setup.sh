@@ -3,6 +3,9 @@
 #   run   build the app and its assets, and run it (the default)
 #   test  all of run, plus the test and benchmark frameworks, a JDK for the JNI tests, clang for the
 #         fuzz target, and Xvfb, xdotool and a window manager for the real-window check
+#   web   all of run, plus Debian's emscripten and chromium, the tools that unpack and prepare the
+#         dependencies' source packages (dpkg-dev, tcl for SQLite's amalgamation) and fonttools for
+#         the font subset; and a deb-src entry for the archive the binaries come from
 set -euo pipefail
 job="${1:-run}"
 run_packages=(
@@ -18,14 +21,33 @@ test_packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xdotool openbox x11-utils
 )
+web_packages=(
+  emscripten chromium dpkg-dev tcl python3-fonttools
+)
 case "$job" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
   *)
-    echo "setup: unknown job \"$job\" (run or test)" >&2
+    echo "setup: unknown job \"$job\" (run, test or web)" >&2
     exit 2
     ;;
 esac
+# The web build compiles its libraries from the source packages of the same archive as the
+# desktop's binaries, so apt needs that archive's deb-src entries (added once, beside the deb ones).
+if [ "$job" = web ] && ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  src=/etc/apt/sources.list.d/quorvel-deb-src.sources
+  echo "setup: adding deb-src entries ($src)"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ "$f" = "$src" ] || awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*deb([ \n]|$)/ && !/deb-src/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done | $SUDO tee "$src" >/dev/null
+  if grep -q '^deb ' /etc/apt/sources.list 2>/dev/null; then
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list | $SUDO tee "${src%.sources}.list" >/dev/null
+  fi
+  $SUDO apt-get update -qq >/dev/null
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,6 +9,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -97,6 +98,13 @@ private:
     float effectsVolume_ = 1.0f;
     std::set<std::string> reported_;
     std::string unplayableName_, unplayableReason_;
+    // Music asked for while its file was still arriving; played by update() once it is here.
+    struct WaitingMusic {
+        std::string path;
+        bool loop = false;
+        bool paused = false;
+    };
+    std::optional<WaitingMusic> waiting_;
 };
 
 }  // namespace stage

@@ -129,6 +129,10 @@ void SettingsStore::setTroubleHandler(std::function<void()> handler) {
     troubleHandler_ = std::move(handler);
 }
 
+void SettingsStore::setCommitHandler(std::function<void()> handler) {
+    commitHandler_ = std::move(handler);
+}
+
 void SettingsStore::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -324,6 +328,14 @@ void SettingsStore::reportTrouble() {
     if (troubleHandler_) troubleHandler_();
 }
 
+void SettingsStore::reportPersistResult(bool stored, const std::string& why) {
+    if (!stored && !persistFailing_) {
+        logWarning("settings: cannot keep %s in lasting storage (%s)", path().c_str(), why.c_str());
+        reportTrouble();
+    }
+    persistFailing_ = !stored;
+}
+
 bool SettingsStore::transaction(const std::function<bool(sqlite3*)>& body) {
     if (!db()) return false;
     if (!begin(true)) {
@@ -336,6 +348,7 @@ bool SettingsStore::transaction(const std::function<bool(sqlite3*)>& body) {
         return false;
     }
     writeFailing_ = false;
+    if (commitHandler_) commitHandler_();
     return true;
 }
 

@@ -56,6 +56,12 @@ public:
     // Called once for every trouble that means the student's data is not being kept as it should:
     // a damaged database set aside, a database that cannot be opened, a write that failed.
     void setTroubleHandler(std::function<void()> handler);
+    // Called after every committed write: a host whose files live in memory (a browser) copies the
+    // database to lasting storage then.
+    void setCommitHandler(std::function<void()> handler);
+    // That host's copy failed: told as a write failure is (logged, the trouble handler called),
+    // once per outage; `stored` true ends the outage.
+    void reportPersistResult(bool stored, const std::string& why);
 
     // Where the store lives; default: the writable directory's "user.sqlite". Opens lazily.
     void setPath(const std::string& path);
@@ -85,6 +91,8 @@ private:
     bool writeFailing_ = false;                           // the last write failed (and was reported)
     std::chrono::steady_clock::time_point waitingSince_;  // when the current wait for a lock began
     std::function<void()> troubleHandler_;
+    std::function<void()> commitHandler_;
+    bool persistFailing_ = false;
 };
 
 }  // namespace stage

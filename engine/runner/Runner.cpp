@@ -75,13 +75,18 @@ bool Runner::launch() {
     return true;
 }
 
+bool Runner::step(EventSource& events) {
+    if (!events.poll()) return false;
+    events.syncTextInput();
+    Director::getInstance()->mainLoop();
+    return true;
+}
+
 void Runner::run(EventSource& events) {
     Director* director = Director::getInstance();
     const double frequency = double(SDL_GetPerformanceFrequency());
     double next = double(SDL_GetPerformanceCounter());
-    while (events.poll()) {
-        events.syncTextInput();
-        director->mainLoop();
+    while (step(events)) {
         double now = double(SDL_GetPerformanceCounter());
         if (!director->isAnimating()) {
             events.waitForEvent(100);

@@ -44,6 +44,10 @@ public:
     // The registered application's GL attributes, the host's view if it supplies one, the
     // application's launch, then the first frame. False (logged) when no application object exists.
     bool launch();
+    // One frame: the pending events, the scheduled steps and actions, and a draw when something
+    // visible changed. False once `events` reports a quit. For hosts that own the loop (a browser's
+    // animation frame); run() is built on it.
+    bool step(EventSource& events);
     // Frames at the director's animation interval until `events` reports a quit; while the frame
     // loop is stopped, events only. After a long stall it does not race to catch up.
     void run(EventSource& events);

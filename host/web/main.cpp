@@ -1,0 +1,145 @@
+// The browser host: the page's canvas is the device's screen and the browser's animation frame runs
+// one engine frame. The packaged assets (bank, images, effect sounds, fonts) arrive with the page;
+// each listening file is fetched when a page needs it; the student's data lives in IndexedDB and is
+// copied there after every committed write.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "platform/JavaBridge.h"
+#include "platform/SettingsStore.h"
+#include "platform/View.h"
+#include "runner/EventPump.h"
+#include "runner/Runner.h"
+
+extern "C" {
+void quorvel_native_start();
+// library_quorvel.js: mounts the data dir on IndexedDB and loads it, then calls quorvel_web_data_ready;
+// copies it back, then calls quorvel_web_persisted; marks the first frame for the page.
+void quorvel_web_mount_data(const char* dir);
+void quorvel_web_persist();
+void quorvel_web_first_frame();
+}
+
+namespace {
+
+constexpr const char kAssetsDir[] = "/assets/";
+constexpr const char kDataDir[] = "/data/";
+// Where the page serves the listening files it does not package.
+constexpr const char kAudioUrl[] = "assets/";
+constexpr const char kWindowTitle[] = "Quorvel 听力";
+
+stage::Runner* runner = nullptr;
+stage::EventPump* pump = nullptr;
+bool persisting = false, persistAgain = false;
+
+// Names come from the bank; one that could leave the assets folder or the URL's path is refused.
+bool isPlainName(const std::string& name) {
+    if (name.empty() || name[0] == '.') return false;
+    for (char c : name)
+        if (!(isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+struct Fetch {
+    std::function<void(bool)> done;
+};
+
+void fetchAsset(const std::string& name, std::function<void(bool)> done) {
+    if (!isPlainName(name)) {
+        stage::logWarning("web: refusing to fetch the asset \"%s\" (not a plain file name)", name.c_str());
+        done(false);
+        return;
+    }
+    std::string url = std::string(kAudioUrl) + name, file = std::string(kAssetsDir) + name;
+    auto* fetch = new Fetch{std::move(done)};
+    emscripten_async_wget2(
+        url.c_str(), file.c_str(), "GET", "", fetch,
+        [](unsigned, void* arg, const char*) {
+            auto* f = static_cast<Fetch*>(arg);
+            f->done(true);
+            delete f;
+        },
+        [](unsigned, void* arg, int status) {
+            auto* f = static_cast<Fetch*>(arg);
+            stage::logWarning("web: fetching a listening file failed (HTTP %d)", status);
+            f->done(false);
+            delete f;
+        },
+        nullptr);
+}
+
+// After each committed write, and at most one copy at a time (a write during one copies again after it).
+void persist() {
+    if (persisting) {
+        persistAgain = true;
+        return;
+    }
+    persisting = true;
+    quorvel_web_persist();
+}
+
+void frame() {
+    if (!runner->step(*pump)) emscripten_cancel_main_loop();
+    static bool first = true;
+    if (first) {
+        first = false;
+        quorvel_web_first_frame();
+    }
+}
+
+void showBanner(bool shown) {
+    stage::log("banner: %s", shown ? "shown" : "hidden");
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {
+    persisting = false;
+    stage::SettingsStore::getInstance()->reportPersistResult(ok != 0, "the browser's IndexedDB refused the copy");
+    if (persistAgain) {
+        persistAgain = false;
+        persist();
+    }
+}
+
+// The data dir is loaded (or could not be: then the student's data lives only as long as the tab,
+// and is told so once the app is up).
+EMSCRIPTEN_KEEPALIVE void quorvel_web_data_ready(int stored) {
+    stage::View::setDefaultWindowTitle(kWindowTitle);
+    runner = new stage::Runner({.assetsDir = kAssetsDir, .dataDir = kDataDir});
+    pump = new stage::EventPump();
+    using stage::JavaBridge;
+    JavaBridge::registerStaticMethod(JavaBridge::kHostActivity, "showBannerStatic", "()V",
+                                     [] { showBanner(true); });
+    JavaBridge::registerStaticMethod(JavaBridge::kHostActivity, "hideBannerStatic", "()V",
+                                     [] { showBanner(false); });
+    stage::FileUtils::getInstance()->setAssetFetcher(fetchAsset);
+    stage::SettingsStore::getInstance()->setCommitHandler(persist);
+    quorvel_native_start();
+    if (!runner->launch()) return;
+    if (!stored)
+        stage::SettingsStore::getInstance()->reportPersistResult(false, "the browser's IndexedDB cannot be opened");
+    // 0 frames a second: the browser's animation frame paces it.
+    emscripten_set_main_loop(frame, 0, 0);
+}
+
+}  // extern "C"
+
+int main() {
+    // The software renderer draws the frames the desktop's headless run does, pixel for pixel.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        stage::logError("web: SDL_Init failed (%s)", SDL_GetError());
+        return 1;
+    }
+    quorvel_web_mount_data(kDataDir);
+    return 0;
+}
