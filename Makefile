@@ -90,7 +90,7 @@ web:
 
 # The page in headless Chromium: taps through it, screenshots beside the desktop's, a reload.
 web-test: web build-app
-	@bash tests/web/browser_test.sh build-web build
+	@cd build-web && ctest --output-on-failure --no-tests=error
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -4,8 +4,9 @@
 #   test  all of run, plus the test and benchmark frameworks, a JDK for the JNI tests, clang for the
 #         fuzz target, and Xvfb, xdotool and a window manager for the real-window check
 #   web   all of run, plus Debian's emscripten and chromium, the tools that unpack and prepare the
-#         dependencies' source packages (dpkg-dev, tcl for SQLite's amalgamation) and fonttools for
-#         the font subset; and a deb-src entry for the archive the binaries come from
+#         dependencies' source packages (dpkg-dev, tcl for SQLite's amalgamation), fonttools for the
+#         font subset and websocket-client for the browser test; and deb-src entries for the archive
+#         the binaries come from
 set -euo pipefail
 job="${1:-run}"
 run_packages=(
@@ -22,7 +23,7 @@ test_packages=(
   xvfb xdotool openbox x11-utils
 )
 web_packages=(
-  emscripten chromium dpkg-dev tcl python3-fonttools
+  emscripten chromium dpkg-dev tcl python3-fonttools python3-websocket
 )
 case "$job" in
   run) packages=("${run_packages[@]}") ;;

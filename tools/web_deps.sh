@@ -6,6 +6,7 @@
 # the libraries it is built against. Nothing is downloaded but the source packages (no emscripten
 # ports: the compiler's cache is frozen, and they would fetch from the network).
 set -euo pipefail
+shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
 deps="$(mkdir -p "${1:-$root/build-web/deps}" && cd "${1:-$root/build-web/deps}" && pwd)"
 prefix="$deps/prefix"
@@ -44,25 +45,53 @@ fallback_apt() {
             -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root update >/dev/null
         touch "$dir/ready"
     fi
-    apt-get -qq -o Dir::Etc::sourcelist="$dir/sources.list" -o Dir::Etc::sourceparts=- \
+    local tool="$1"
+    shift
+    "$tool" -qq -o Dir::Etc::sourcelist="$dir/sources.list" -o Dir::Etc::sourceparts=- \
         -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root "$@"
 }
 
+# The upstream tarball of source package $1 at version $2 as the fallback suite lists it, checked
+# against its SHA-256, unpacked into $3 (for a version whose Debian files are gone but whose
+# upstream tarball is still in the pool).
+fetch_orig() {
+    local pkg="$1" ver="$2" into="$3" record file sum dir uri
+    record="$(fallback_apt apt-cache showsrc "$pkg" | awk -v v="$ver" 'BEGIN { RS = "" } $0 ~ "\nVersion: " v "\n" { print; exit }')"
+    dir="$(sed -n 's/^Directory: //p' <<<"$record")"
+    read -r sum file < <(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && $3 ~ /\.orig\.tar\./ { print $1, $3 }' <<<"$record")
+    [ -n "$file" ] || return 1
+    uri="$(awk '{ print $3 }' "$deps/apt-$fallback_suite/sources.list")"
+    /usr/lib/apt/apt-helper -qq download-file "${uri%/}/$dir/$file" "$into/$file" "SHA256:$sum" >/dev/null || return 1
+    mkdir -p "$into/unpacked"
+    tar -xf "$into/$file" -C "$into/unpacked" --strip-components=1
+}
+
 # Unpacks source package $1 at version $2 (Debian's patches applied) and prints its directory. When
-# that version's files are gone from the archive, the fallback suite's version is taken, and said.
+# that version's files are gone from the archive, the fallback suite's newest version is taken, as
+# a whole source package or, failing that, its upstream tarball; either is said.
 fetch() {
     local pkg="$1" ver="$2" dir="$src/$1_$2"
     if [ ! -d "$dir" ]; then
         local dl="$src/.download-$pkg"
         rm -rf "$dl" && mkdir -p "$dl"
-        if ! (cd "$dl" && apt-get source -qq -o APT::Sandbox::User=root --download-only "$pkg=$ver" >/dev/null 2>&1); then
+        if (cd "$dl" && apt-get source -qq -o APT::Sandbox::User=root --download-only "$pkg=$ver" >/dev/null 2>&1); then
+            (cd "$dl" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
+        else
             local other
-            other="$(fallback_apt showsrc "$pkg" | sed -n 's/^Version: //p' | sort -V | tail -n1)"
-            echo "web_deps: $pkg $ver is no longer in the archive; using $fallback_suite's $other" >&2
+            other="$(fallback_apt apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -V | tail -n1)"
+            [ -n "$other" ] || { echo "web_deps: no source of $pkg in the archive" >&2; return 1; }
             rm -rf "$dl" && mkdir -p "$dl"
-            (cd "$dl" && fallback_apt source --download-only "$pkg=$other" >/dev/null)
+            if (cd "$dl" && fallback_apt apt-get source --download-only "$pkg=$other" >/dev/null 2>&1); then
+                echo "web_deps: $pkg $ver is no longer in the archive; using $fallback_suite's $other" >&2
+                (cd "$dl" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
+            elif fetch_orig "$pkg" "$other" "$dl"; then
+                echo "web_deps: $pkg $ver is no longer in the archive, nor $fallback_suite's $other whole;" \
+                    "using its upstream tarball (checked against the archive's SHA-256)" >&2
+            else
+                echo "web_deps: cannot fetch any source of $pkg" >&2
+                return 1
+            fi
         fi
-        (cd "$dl" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
         mv "$dl/unpacked" "$dir"
         rm -rf "$dl"
     fi
@@ -138,8 +167,7 @@ build_libunibreak() {
         objs+=("$b/$(basename "$f" .c).o")
     done
     emar rcs "$prefix/lib/libunibreak.a" "${objs[@]}"
-    cp "$1"/src/linebreak.h "$1"/src/linebreakdef.h "$1"/src/unibreakdef.h "$1"/src/wordbreak.h \
-        "$1"/src/graphemebreak.h "$prefix/include/" 2>/dev/null || cp "$1"/src/*.h "$prefix/include/"
+    cp "$1"/src/*.h "$prefix/include/"
 }
 
 # name, source package, the desktop's binary package, the libraries it is built against.

@@ -6,6 +6,17 @@ mergeInto(LibraryManager.library, {
   quorvel_web_mount_data__deps: ['$autoResumeAudioContext', '$dynCall', '$IDBFS', '$FS'],
   quorvel_web_mount_data: function(dir) {
     var path = UTF8ToString(dir).replace(/\/$/, '');
+    // IDBFS aborts the whole program when the browser has no IndexedDB (a private window of some
+    // browsers, a policy): then the data dir stays in memory and the student is told.
+    var idb = typeof window !== 'undefined' &&
+              (window.indexedDB || window.mozIndexedDB || window.webkitIndexedDB || window.msIndexedDB);
+    if (!idb) {
+      console.error('quorvel: this browser offers no IndexedDB; the student\'s data lasts only as long as the tab');
+      Module['quorvelNoStorage'] = true;
+      try { FS.mkdir(path); } catch (e) {}
+      _quorvel_web_data_ready(0);
+      return;
+    }
     try {
       FS.mkdir(path);
       FS.mount(IDBFS, {}, path);
@@ -21,6 +32,11 @@ mergeInto(LibraryManager.library, {
   },
   quorvel_web_persist__deps: ['$FS'],
   quorvel_web_persist: function() {
+    if (Module['quorvelNoStorage']) {
+      _quorvel_web_persisted(0);
+      return;
+    }
+    Module['quorvelPersistAsked'] = (Module['quorvelPersistAsked'] || 0) + 1;
     FS.syncfs(false, function(err) {
       if (err) console.error('quorvel: cannot store the student\'s data in IndexedDB: ' + err);
       Module['quorvelPersisted'] = (Module['quorvelPersisted'] || 0) + 1;

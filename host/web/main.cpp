@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "automation/Driver.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/JavaBridge.h"
@@ -100,6 +101,14 @@ void showBanner(bool shown) {
 }  // namespace
 
 extern "C" {
+
+// The scene as the desktop's `dump` writes it (settings and audio state included), for the page's
+// tests and for looking at a running page from the browser's console.
+EMSCRIPTEN_KEEPALIVE const char* quorvel_web_dump() {
+    static std::string text;
+    text = stage::automation::Driver().dump();
+    return text.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {
     persisting = false;

@@ -1,0 +1,249 @@
+#!/usr/bin/python3
+"""The web build in headless Chromium, against the desktop's headless run of the same taps.
+
+    browser_test.py WEB_BUILD_DIR DESKTOP_QUORVEL [SHOTS_DIR]
+
+Serves WEB_BUILD_DIR on 127.0.0.1, opens index.html in headless Chromium (DevTools protocol) and
+walks the tour's path: the main page, a Section A page answered, the intensive-listening panel,
+each screenshot compared with the desktop's headless shot of the same screen; it checks that the
+first tap both unlocked the audio and acted, that the page's listening file was fetched when the
+page opened and not before, answers one test question, and checks that the records kept it over a
+reload and in a new tab; last, with IndexedDB taken away, that the user-data notice shows.
+Prints the sizes and the time to the first frame. Exit 77 (skipped) without chromium, the web
+build or the desktop binary.
+"""
+import gzip
+import json
+import os
+import pathlib
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+SKIP = 77
+# A shot may differ from the desktop's where the glyph rasteriser rounds differently; a changed
+# layout moves whole words and bars, far more than this.
+MAX_DIFFERING = 0.01
+NOTICE = "学习记录的保存出现了问题，部分成绩可能没有保存。"
+
+# The tour's path (design points: origin at the lower left, y up), the shots named after it.
+PRACTICE_PATH = [
+    ("shot", "main"),
+    ("tap", 320, 575),  # 真题练习: the paper list
+    ("tap", 131, 760),  # Section A of the newest paper
+    ("tap", 320, 570),  # its second option
+    ("shot", "practice-a-answered"),
+    ("tap", 360, 230),  # 逐句精听
+    ("shot", "intensive"),
+]
+TEST_PATH = [
+    ("tap", 320, 385),  # 每日一测
+    ("tap", 320, 800),  # a Section A item
+    ("tap", 320, 690),  # its first option
+]
+
+
+def skip(reason):
+    print(f"browser_test: skipped: {reason}")
+    sys.exit(SKIP)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def desktop_shots(quorvel, out):
+    """The desktop's headless shots of PRACTICE_PATH (the same waits as the page's)."""
+    lines = []
+    for step in PRACTICE_PATH:
+        if step[0] == "tap":
+            lines += [f"tap {step[1]} {step[2]}", "wait 0.5"]
+        else:
+            lines.append(f"shot {step[1]}.png")
+    script = out / "path.txt"
+    script.write_text("\n".join(lines) + "\n")
+    subprocess.run([str(quorvel), "--headless", "--script", str(script), "--shots", str(out), "--data",
+                    str(out / "data"), "--seed", "1"], check=True, stdout=subprocess.DEVNULL)
+
+
+class Page:
+    def __init__(self, browser, url):
+        self.b, self.url = browser, url
+
+    def open(self):
+        start = time.time()
+        self.b.call("Page.navigate", url=self.url)
+        self.wait_ready()
+        return time.time() - start
+
+    def wait_ready(self, old_origin=None):
+        # A page being replaced still answers for a moment: wait for the new document's own frame.
+        fresh = f"performance.timeOrigin !== {old_origin} && " if old_origin is not None else ""
+        self.b.wait_for(fresh + "typeof Module !== 'undefined' && Module.quorvelFirstFrame !== undefined", 60)
+        self.b.frames(3)
+
+    def reload(self):
+        origin = self.b.evaluate("performance.timeOrigin")
+        self.b.call("Page.reload")
+        self.wait_ready(origin)
+
+    def tap(self, x, y):
+        # Design points to the canvas's CSS pixels: the frame fills the 640 x 960 viewport.
+        px, py = x, 960 - y
+        # A pointer moves there first, as a mouse or a finger does; SDL takes a press where it last
+        # saw the pointer.
+        self.b.mouse("mouseMoved", px, py)
+        self.b.mouse("mousePressed", px, py)
+        self.b.frames(2)
+        self.b.mouse("mouseReleased", px, py)
+        # The desktop's shots wait 0.5 s of its virtual clock; animations here run on the wall clock.
+        time.sleep(0.5)
+        self.b.frames(2)
+
+    def dump(self):
+        return json.loads(self.b.evaluate("UTF8ToString(Module._quorvel_web_dump())"))
+
+    def texts(self):
+        found = []
+
+        def walk(node):
+            if node.get("visible", True):
+                if "text" in node:
+                    found.append(node["text"])
+                for child in node.get("children", []):
+                    walk(child)
+
+        walk(self.dump()["scene"])
+        return found
+
+    def settled(self):
+        """Waits until every copy of the data dir to IndexedDB has ended."""
+        self.b.wait_for("(Module.quorvelPersistAsked || 0) === (Module.quorvelPersisted || 0)", 30)
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    web, quorvel = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
+    shots = pathlib.Path(sys.argv[3]) if len(sys.argv) > 3 else pathlib.Path(tempfile.mkdtemp(prefix="quorvel-web-"))
+    chromium = next((c for c in ("chromium", "chromium-browser") if subprocess.run(
+        ["sh", "-c", f"command -v {c}"], stdout=subprocess.DEVNULL).returncode == 0), None)
+    if not chromium:
+        skip("no chromium (tools/setup.sh web installs it)")
+    try:
+        import websocket  # noqa: F401
+    except ImportError:
+        skip("no python3-websocket (tools/setup.sh web installs it)")
+    if not (web / "index.html").exists():
+        skip(f"no web build in {web} (make web)")
+    if not quorvel.exists():
+        skip(f"no desktop binary {quorvel} for the reference shots")
+    import cdp
+    import png
+
+    shots.mkdir(parents=True, exist_ok=True)
+    desktop = shots / "desktop"
+    desktop.mkdir(exist_ok=True)
+    desktop_shots(quorvel, desktop)
+
+    failures = []
+
+    def check(ok, what):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            failures.append(what)
+
+    server = subprocess.Popen([sys.executable, "-m", "http.server", str(free_port_value := free_port()),
+                               "--bind", "127.0.0.1", "-d", str(web)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    url = f"http://127.0.0.1:{free_port_value}/index.html"
+    browser = None
+    try:
+        for _ in range(100):
+            try:
+                socket.create_connection(("127.0.0.1", free_port_value), 0.2).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        browser = cdp.Browser(chromium, free_port())
+        page = Page(browser, url)
+        page.open()
+        first_frame = browser.evaluate("Module.quorvelFirstFrame")
+        audio_before = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+        for n, step in enumerate(PRACTICE_PATH):
+            if step[0] == "tap":
+                page.tap(step[1], step[2])
+                if n == 1:
+                    check("2013年12月" in "".join(page.texts()) or len(page.texts()) > 5,
+                          "the first tap acted: the paper list opened")
+                    state = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+                    check(state == "running", f"the first tap unlocked the audio ({audio_before} -> {state})")
+                continue
+            name = step[1]
+            browser.screenshot(str(shots / f"{name}.png"))
+            differing, mean = png.compare(str(shots / f"{name}.png"), str(desktop / f"{name}.png"))
+            check(differing <= MAX_DIFFERING,
+                  f"{name}: {differing * 100:.3f} % of pixels differ from the desktop's shot (mean {mean:.2f})")
+
+        fetched = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)")
+        audio = [u for u in fetched if u.endswith(".mp3")]
+        check(len(audio) == 1, f"one listening file fetched, when its page opened: {[u.rsplit('/', 1)[-1] for u in audio]}")
+
+        # One test question, then a reload and a new tab.
+        before = page.dump()["settings"]
+        page.reload()
+        for step in TEST_PATH:
+            page.tap(step[1], step[2])
+        answered = page.dump()["settings"]
+        # The test page's player: its file arrives on demand and plays.
+        page.tap(50, 810)
+        time.sleep(1)
+        playing = page.dump()["audio"]
+        check(playing["state"] == "playing" and playing["music"] and "unplayable" not in playing,
+              f"the test page's listening file was fetched and plays: {playing}")
+        check(int(answered.get("DO_A", 0)) == int(before.get("DO_A", 0)) + 1,
+              f"the test question was counted: {before} -> {answered}")
+        page.settled()
+        page.reload()
+        check(page.dump()["settings"] == answered, f"the records survived a reload: {page.dump()['settings']}")
+        browser.new_tab(url)
+        page.wait_ready(0)
+        check(page.dump()["settings"] == answered, f"the records survived closing the tab: {page.dump()['settings']}")
+        browser.close()
+
+        # Without IndexedDB the data cannot be kept: the notice says so over the main page.
+        browser = cdp.Browser(chromium, free_port())
+        browser.call("Page.addScriptToEvaluateOnNewDocument",
+                     source="Object.defineProperty(window, 'indexedDB', { get: () => undefined });")
+        page = Page(browser, url)
+        page.open()
+        check(NOTICE in page.texts(), "without IndexedDB the user-data notice shows")
+        browser.screenshot(str(shots / "storage-notice.png"))
+
+        sizes = {p.name: p.stat().st_size for p in web.glob("index.*")}
+        first_load = sum(len(gzip.compress(p.read_bytes(), 9)) for p in web.glob("index.*"))
+        print(f"sizes: {json.dumps(sizes)}; first load {first_load} bytes gzip-compressed "
+              f"({first_load / 1e6:.2f} MB)")
+        check(first_load <= 5_000_000, "the first load is at most 5 MB compressed")
+        print(f"time to the first frame (navigation start to the first frame drawn): {first_frame:.0f} ms")
+        print(f"shots in {shots}")
+    finally:
+        if browser:
+            browser.close()
+        server.terminate()
+        server.wait()
+    if failures:
+        print(f"browser_test: {len(failures)} failed")
+        sys.exit(1)
+    print("browser_test: all passed")
+
+
+if __name__ == "__main__":
+    main()
