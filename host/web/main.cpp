@@ -112,7 +112,8 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_web_dump() {
 
 EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {
     persisting = false;
-    stage::SettingsStore::getInstance()->reportPersistResult(ok != 0, "the browser's IndexedDB refused the copy");
+    stage::SettingsStore::getInstance()->reportPersistResult(ok != 0,
+                                                             "the browser's IndexedDB refused the copy");
     if (persistAgain) {
         persistAgain = false;
         persist();
@@ -135,7 +136,8 @@ EMSCRIPTEN_KEEPALIVE void quorvel_web_data_ready(int stored) {
     quorvel_native_start();
     if (!runner->launch()) return;
     if (!stored)
-        stage::SettingsStore::getInstance()->reportPersistResult(false, "the browser's IndexedDB cannot be opened");
+        stage::SettingsStore::getInstance()->reportPersistResult(false,
+                                                                 "the browser's IndexedDB cannot be opened");
     // 0 frames a second: the browser's animation frame paces it.
     emscripten_set_main_loop(frame, 0, 0);
 }

@@ -59,3 +59,22 @@ TEST(Runner, FramesFollowTheLifecycleAndEndAtQuit) {
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
 }
+
+// A host that owns the loop (a browser's animation frame) calls step() once a frame: it hands the
+// events over, keeps the text input in step and runs one frame, never waiting; false at a quit.
+TEST(Runner, AStepIsOneFrameThatNeverWaits) {
+    testapp::freshApp();
+    automation::Session session;
+    ASSERT_TRUE(session.launch());
+    auto nothing = [] {};
+    auto background = [] { Application::getInstance()->applicationDidEnterBackground(); };
+    ScriptedEvents events({nothing, background, nothing});
+    EXPECT_TRUE(session.runner().step(events));
+    EXPECT_TRUE(session.runner().step(events));
+    EXPECT_TRUE(session.runner().step(events)) << "the background does not end the steps";
+    EXPECT_FALSE(session.runner().step(events));
+    EXPECT_EQ(events.framesAtPoll, (std::vector<unsigned>{1, 2, 2, 2}));
+    EXPECT_TRUE(events.waits.empty()) << "the host paces the frames";
+    EXPECT_EQ(events.syncs, 3);
+    Application::getInstance()->applicationWillEnterForeground();
+}

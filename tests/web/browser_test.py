@@ -3,6 +3,9 @@
 
     browser_test.py WEB_BUILD_DIR DESKTOP_QUORVEL [SHOTS_DIR]
 
+With QUORVEL_WEB_GALLERY=DIR it also writes half-size copies of the shots there (web-NAME.png),
+as docs/gallery/ holds them beside the desktop's.
+
 Serves WEB_BUILD_DIR on 127.0.0.1, opens index.html in headless Chromium (DevTools protocol) and
 walks the tour's path: the main page, a Section A page answered, the intensive-listening panel,
 each screenshot compared with the desktop's headless shot of the same screen; it checks that the
@@ -41,6 +44,16 @@ PRACTICE_PATH = [
     ("tap", 360, 230),  # 逐句精听
     ("shot", "intensive"),
 ]
+# Keys: typing into a Section C box and Return, then Esc as Back.
+TYPING_PATH = [
+    ("tap", 320, 575),  # the paper list
+    ("tap", 131, 600),  # Section C of the newest paper
+    ("tap", 320, 525),  # its first answer box
+    ("type", "throw away"),
+    ("key", "return"),
+    ("shot", "practice-c-typed"),
+]
+KEYS = {"return": ("Enter", "Enter", 13), "escape": ("Escape", "Escape", 27)}
 TEST_PATH = [
     ("tap", 320, 385),  # 每日一测
     ("tap", 320, 800),  # a Section A item
@@ -59,18 +72,22 @@ def free_port():
         return s.getsockname()[1]
 
 
-def desktop_shots(quorvel, out):
-    """The desktop's headless shots of PRACTICE_PATH (the same waits as the page's)."""
+def desktop_shots(quorvel, out, path, name):
+    """The desktop's headless shots of a path (the same waits as the page's), on fresh data."""
     lines = []
-    for step in PRACTICE_PATH:
+    for step in path:
         if step[0] == "tap":
             lines += [f"tap {step[1]} {step[2]}", "wait 0.5"]
+        elif step[0] == "type":
+            lines.append(f"type {step[1]}")
+        elif step[0] == "key":
+            lines += [f"key {step[1]}", "wait 0.5"]
         else:
             lines.append(f"shot {step[1]}.png")
-    script = out / "path.txt"
+    script = out / f"{name}.txt"
     script.write_text("\n".join(lines) + "\n")
     subprocess.run([str(quorvel), "--headless", "--script", str(script), "--shots", str(out), "--data",
-                    str(out / "data"), "--seed", "1"], check=True, stdout=subprocess.DEVNULL)
+                    str(out / f"data-{name}"), "--seed", "1"], check=True, stdout=subprocess.DEVNULL)
 
 
 class Page:
@@ -104,6 +121,17 @@ class Page:
         self.b.frames(2)
         self.b.mouse("mouseReleased", px, py)
         # The desktop's shots wait 0.5 s of its virtual clock; animations here run on the wall clock.
+        time.sleep(0.5)
+        self.b.frames(2)
+
+    def type(self, text):
+        for c in text:
+            code = f"Key{c.upper()}" if c.isalpha() else "Space" if c == " " else f"Digit{c}"
+            self.b.key(c, code, ord(c.upper()), text=c)
+        self.b.frames(2)
+
+    def key(self, name):
+        self.b.key(*KEYS[name])
         time.sleep(0.5)
         self.b.frames(2)
 
@@ -149,9 +177,11 @@ def main():
     import png
 
     shots.mkdir(parents=True, exist_ok=True)
+    gallery = pathlib.Path(os.environ["QUORVEL_WEB_GALLERY"]) if os.environ.get("QUORVEL_WEB_GALLERY") else None
     desktop = shots / "desktop"
     desktop.mkdir(exist_ok=True)
-    desktop_shots(quorvel, desktop)
+    desktop_shots(quorvel, desktop, PRACTICE_PATH, "practice")
+    desktop_shots(quorvel, desktop, TYPING_PATH, "typing")
 
     failures = []
 
@@ -159,6 +189,14 @@ def main():
         print(("ok   " if ok else "FAIL ") + what)
         if not ok:
             failures.append(what)
+
+    def compare_shot(name):
+        browser.screenshot(str(shots / f"{name}.png"))
+        if gallery:
+            browser.screenshot(str(gallery / f"web-{name}.png"), scale=0.5)
+        differing, mean = png.compare(str(shots / f"{name}.png"), str(desktop / f"{name}.png"))
+        check(differing <= MAX_DIFFERING,
+              f"{name}: {differing * 100:.3f} % of pixels differ from the desktop's shot (mean {mean:.2f})")
 
     server = subprocess.Popen([sys.executable, "-m", "http.server", str(free_port_value := free_port()),
                                "--bind", "127.0.0.1", "-d", str(web)],
@@ -186,11 +224,7 @@ def main():
                     state = browser.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
                     check(state == "running", f"the first tap unlocked the audio ({audio_before} -> {state})")
                 continue
-            name = step[1]
-            browser.screenshot(str(shots / f"{name}.png"))
-            differing, mean = png.compare(str(shots / f"{name}.png"), str(desktop / f"{name}.png"))
-            check(differing <= MAX_DIFFERING,
-                  f"{name}: {differing * 100:.3f} % of pixels differ from the desktop's shot (mean {mean:.2f})")
+            compare_shot(step[1])
 
         fetched = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name)")
         audio = [u for u in fetched if u.endswith(".mp3")]
@@ -216,6 +250,20 @@ def main():
         browser.new_tab(url)
         page.wait_ready(0)
         check(page.dump()["settings"] == answered, f"the records survived closing the tab: {page.dump()['settings']}")
+
+        # Keys: typed text and Return in a Section C box, Esc as Back.
+        for step in TYPING_PATH:
+            if step[0] == "tap":
+                page.tap(step[1], step[2])
+            elif step[0] == "type":
+                page.type(step[1])
+            elif step[0] == "key":
+                page.key(step[1])
+            else:
+                compare_shot(step[1])
+        check("throw away" in page.texts(), "typed text reached the answer box")
+        page.key("escape")
+        check("2013年12月" in "".join(page.texts()), "Esc went back to the paper list")
         browser.close()
 
         # Without IndexedDB the data cannot be kept: the notice says so over the main page.
@@ -226,6 +274,8 @@ def main():
         page.open()
         check(NOTICE in page.texts(), "without IndexedDB the user-data notice shows")
         browser.screenshot(str(shots / "storage-notice.png"))
+        if gallery:
+            browser.screenshot(str(gallery / "web-storage-notice.png"), scale=0.5)
 
         sizes = {p.name: p.stat().st_size for p in web.glob("index.*")}
         first_load = sum(len(gzip.compress(p.read_bytes(), 9)) for p in web.glob("index.*"))

@@ -107,8 +107,16 @@ class Browser:
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left" if kind != "mouseMoved" else "none",
                   buttons=1 if held else 0, clickCount=0 if kind == "mouseMoved" else 1)
 
-    def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+    def key(self, key, code, virtual, text=""):
+        """A key pressed and released: `key` and `code` as the DOM names them (SDL reads the key from
+        `code`), `virtual` its Windows virtual key code; `text` what it types."""
+        self.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", key=key, code=code,
+                  windowsVirtualKeyCode=virtual, text=text, unmodifiedText=text)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=virtual)
+
+    def screenshot(self, path, scale=1.0):
+        clip = {"x": 0, "y": 0, "width": self.size[0], "height": self.size[1], "scale": scale}
+        data = self.call("Page.captureScreenshot", format="png", clip=clip)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
