@@ -730,6 +730,10 @@ double AudioEngine::musicDuration() const {
 
 void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop) {
     waiting_.reset();
+    if (FileUtils::getInstance()->isArriving(path)) {
+        waiting_ = WaitingMusic{path, loop, false, true, from, to};
+        return;
+    }
     if (takeMusic(path)) backend_->startSpan(from, to, loop);
 }
 
@@ -763,7 +767,10 @@ void AudioEngine::refreshMusicState() const {
 void AudioEngine::update() {
     if (waiting_ && !waiting_->paused && !FileUtils::getInstance()->isArriving(waiting_->path)) {
         WaitingMusic arrived = *waiting_;
-        playBackgroundMusic(arrived.path, arrived.loop);
+        if (arrived.span)
+            playMusicSpan(arrived.path, arrived.from, arrived.to, arrived.loop);
+        else
+            playBackgroundMusic(arrived.path, arrived.loop);
     }
     refreshMusicState();
     for (auto it = effectChannels_.begin(); it != effectChannels_.end();) {

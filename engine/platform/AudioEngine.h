@@ -103,6 +103,8 @@ private:
         std::string path;
         bool loop = false;
         bool paused = false;
+        bool span = false;  // playMusicSpan's, from `from` to `to`
+        double from = 0, to = 0;
     };
     std::optional<WaitingMusic> waiting_;
 };

@@ -43,6 +43,10 @@ mergeInto(LibraryManager.library, {
       _quorvel_web_persisted(err ? 0 : 1);
     });
   },
+  quorvel_web_seed: function() {
+    var seed = new URLSearchParams(location.search).get('seed');
+    return seed !== null && /^[0-9]{1,9}$/.test(seed) ? Number(seed) : -1;
+  },
   quorvel_web_first_frame: function() {
     Module['quorvelFirstFrame'] = performance.now();
     if (Module['onFirstFrame']) Module['onFirstFrame']();

@@ -10,21 +10,28 @@
 #include <string>
 
 #include "automation/Driver.h"
+#include "automation/ScriptRunner.h"
+#include "base/Clock.h"
 #include "base/Log.h"
+#include "platform/AudioEngine.h"
 #include "platform/FileUtils.h"
 #include "platform/JavaBridge.h"
 #include "platform/SettingsStore.h"
 #include "platform/View.h"
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
+#include "scene/Director.h"
 
 extern "C" {
 void quorvel_native_start();
+void quorvel_set_seed(long seed);
 // library_quorvel.js: mounts the data dir on IndexedDB and loads it, then calls quorvel_web_data_ready;
-// copies it back, then calls quorvel_web_persisted; marks the first frame for the page.
+// copies it back, then calls quorvel_web_persisted; marks the first frame for the page; reads the
+// page's ?seed=N (-1 without one).
 void quorvel_web_mount_data(const char* dir);
 void quorvel_web_persist();
 void quorvel_web_first_frame();
+int quorvel_web_seed();
 }
 
 namespace {
@@ -110,6 +117,24 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_web_dump() {
     return text.c_str();
 }
 
+// Plays a script of the desktop's headless runs on the running page, in one go, as a headless run
+// plays it (the virtual clock, one animation interval per frame; silent audio), writing its
+// shots and dumps under `shotsDir`; returns the script's exit code. The browser test compares its
+// dumps with the desktop's, screen by screen.
+EMSCRIPTEN_KEEPALIVE int quorvel_web_run_script(const char* path, const char* shotsDir) {
+    stage::AudioEngine& audio = *stage::AudioEngine::getInstance();
+    audio.init(true);
+    stage::clock::useVirtual(true);
+    // Where a headless launch leaves the virtual clock, so that times read the same to the millisecond.
+    stage::clock::advance(stage::Director::getInstance()->getAnimationInterval());
+    stage::automation::Driver driver;
+    stage::automation::ScriptRunner script(driver, shotsDir);
+    int code = script.runFile(path);
+    stage::clock::useVirtual(false);
+    audio.init(false);
+    return code;
+}
+
 EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {
     persisting = false;
     stage::SettingsStore::getInstance()->reportPersistResult(ok != 0,
@@ -134,6 +159,9 @@ EMSCRIPTEN_KEEPALIVE void quorvel_web_data_ready(int stored) {
     stage::FileUtils::getInstance()->setAssetFetcher(fetchAsset);
     stage::SettingsStore::getInstance()->setCommitHandler(persist);
     quorvel_native_start();
+    // index.html?seed=N: the daily test's draws as the desktop's --seed N makes them.
+    int seed = quorvel_web_seed();
+    if (seed >= 0) quorvel_set_seed(seed);
     if (!runner->launch()) return;
     if (!stored)
         stage::SettingsStore::getInstance()->reportPersistResult(false,

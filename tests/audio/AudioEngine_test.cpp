@@ -116,6 +116,16 @@ TEST_F(SilentAudio, MusicOfAFileStillArrivingStartsWhenItIsHere) {
     audio.update();
     EXPECT_EQ(audio.musicName(), "a.mp3") << "the later choice stands";
 
+    // A span keeps its bounds while it waits.
+    fetching.clear();
+    files.prefetch("span.mp3");
+    audio.playMusicSpan("span.mp3", 0.5, 0.75, true);
+    assets.copyAsset("span.mp3", "touch.mp3");
+    fetching["span.mp3"](true);
+    audio.update();
+    EXPECT_EQ(audio.musicName(), "span.mp3");
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 0.5);
+
     // A fetch that fails leaves a file that is not there, reported when played.
     fetching.clear();
     files.prefetch("lost.mp3");

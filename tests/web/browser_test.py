@@ -12,13 +12,18 @@ each screenshot compared with the desktop's headless shot of the same screen; it
 first tap both unlocked the audio and acted, that the page's listening file was fetched when the
 page opened and not before, answers one test question, and checks that the records kept it over a
 reload and in a new tab; last, with IndexedDB taken away, that the user-data notice shows.
+Then it plays the tour (scripts/tour.txt) inside the page as a headless run plays it (virtual
+clock, silent audio, every listening file fetched first) and diffs its scene dumps, screen by
+screen, with the desktop's (tools/compare_scenes.py): every text, rect, colour and state.
 Prints the sizes and the time to the first frame. Exit 77 (skipped) without chromium, the web
 build or the desktop binary.
 """
+import base64
 import gzip
 import json
 import os
 import pathlib
+import re
 import socket
 import subprocess
 import sys
@@ -26,6 +31,7 @@ import tempfile
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
 sys.path.insert(0, str(HERE))
 
 SKIP = 77
@@ -264,6 +270,52 @@ def main():
         check("throw away" in page.texts(), "typed text reached the answer box")
         page.key("escape")
         check("2013年12月" in "".join(page.texts()), "Esc went back to the paper list")
+        browser.close()
+
+        # The whole tour inside the page, dumped after every shot, beside the desktop's dumps.
+        tour = re.sub(r"(?m)^shot\s+(.*)\.png\s*$", r"shot \1.png\ndump \1.json",
+                      (ROOT / "scripts" / "tour.txt").read_text(encoding="utf-8"))
+        (desktop / "tour.txt").write_text(tour, encoding="utf-8")
+        subprocess.run([str(quorvel), "--headless", "--script", str(desktop / "tour.txt"), "--shots",
+                        str(desktop / "tour" / "tour"), "--data", str(desktop / "data-tour"), "--seed", "1"],
+                       check=True, stdout=subprocess.DEVNULL)
+        browser = cdp.Browser(chromium, free_port())
+        page = Page(browser, url + "?seed=1")
+        page.open()
+        fetched = browser.evaluate("""(async () => {
+            const listing = await (await fetch('assets/')).text();
+            const files = [...listing.matchAll(/href="([^"]+\\.mp3)"/g)].map(m => m[1]);
+            for (const f of files)
+                FS.writeFile('/assets/' + f, new Uint8Array(await (await fetch('assets/' + f)).arrayBuffer()));
+            return files.length; })()""", await_promise=True)
+        browser.evaluate(f"FS.writeFile('/tmp/tour.txt', {json.dumps(tour)})")
+        code = browser.evaluate("Module.ccall('quorvel_web_run_script', 'number', ['string', 'string'], "
+                                "['/tmp/tour.txt', '/tmp/tour'])")
+        check(code == 0, f"the tour ran in the page ({fetched} listening files fetched first)")
+        web_tour = shots / "web-tour" / "tour"
+        web_tour.mkdir(parents=True, exist_ok=True)
+        worst = (0.0, "")
+        for name in browser.evaluate("FS.readdir('/tmp/tour')"):
+            if name.endswith(".json"):
+                (web_tour / name).write_text(browser.evaluate(f"FS.readFile('/tmp/tour/{name}', {{encoding: 'utf8'}})"),
+                                             encoding="utf-8")
+            elif name.endswith(".png"):
+                data = browser.evaluate(f"(() => {{ const b = FS.readFile('/tmp/tour/{name}'); let s = ''; "
+                                        "for (let i = 0; i < b.length; i += 8192) "
+                                        "s += String.fromCharCode.apply(null, b.subarray(i, i + 8192)); "
+                                        "return btoa(s); })()")
+                (web_tour / name).write_bytes(base64.b64decode(data))
+                differing, _ = png.compare(str(web_tour / name), str(desktop / "tour" / "tour" / name))
+                worst = max(worst, (differing, name))
+        check(worst[0] <= MAX_DIFFERING, f"the tour's 20 shots in the page match the desktop's pixels: at worst "
+                                         f"{worst[0] * 100:.3f} % differ ({worst[1]})")
+        diff = subprocess.run([sys.executable, str(ROOT / "tools" / "compare_scenes.py"), str(desktop / "tour"),
+                               str(shots / "web-tour")], capture_output=True, text=True)
+        lines = diff.stdout.strip().splitlines()
+        check(diff.returncode == 0, "the tour's screens match the desktop's node by node: " +
+              (lines[-1] if lines else diff.stderr.strip()))
+        if diff.returncode != 0:
+            print("\n".join(lines[:40]))
         browser.close()
 
         # Without IndexedDB the data cannot be kept: the notice says so over the main page.
