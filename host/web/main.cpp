@@ -13,7 +13,9 @@
 #include "automation/ScriptRunner.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "platform/AudioEngine.h"
+#include "platform/Clipboard.h"
 #include "platform/FileUtils.h"
 #include "platform/JavaBridge.h"
 #include "platform/SettingsStore.h"
@@ -21,6 +23,7 @@
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
 #include "scene/Director.h"
+#include "scene/Node.h"
 
 extern "C" {
 void quorvel_native_start();
@@ -31,6 +34,10 @@ void quorvel_set_seed(long seed);
 void quorvel_web_mount_data(const char* dir);
 void quorvel_web_persist();
 void quorvel_web_first_frame();
+// Shows a real input element over the focused edit box (on: 1; its rect in design points, the
+// visible size), or hides it (on: 0), so that a phone's on-screen keyboard and an IME have
+// something to type into.
+void quorvel_web_edit(int on, float x, float y, float w, float h, float visibleW, float visibleH);
 int quorvel_web_seed();
 }
 
@@ -92,8 +99,29 @@ void persist() {
     quorvel_web_persist();
 }
 
+// The input element follows the focused box: shown over it while it has the focus, hidden after.
+void followFocusedBox() {
+    static stage::Rect shown;
+    static bool showing = false;
+    auto* box = dynamic_cast<stage::Node*>(stage::TextInput::getInstance()->focused());
+    if (!box) {
+        if (showing) quorvel_web_edit(0, 0, 0, 0, 0, 0, 0);
+        showing = false;
+        return;
+    }
+    stage::Rect r = box->worldBounds();
+    if (showing && r.origin.x == shown.origin.x && r.origin.y == shown.origin.y &&
+        r.size.width == shown.size.width && r.size.height == shown.size.height)
+        return;
+    stage::Size visible = stage::Director::getInstance()->getVisibleSize();
+    quorvel_web_edit(1, r.origin.x, r.origin.y, r.size.width, r.size.height, visible.width, visible.height);
+    shown = r;
+    showing = true;
+}
+
 void frame() {
     if (!runner->step(*pump)) emscripten_cancel_main_loop();
+    followFocusedBox();
     static bool first = true;
     if (first) {
         first = false;
@@ -133,6 +161,23 @@ EMSCRIPTEN_KEEPALIVE int quorvel_web_run_script(const char* path, const char* sh
     stage::clock::useVirtual(false);
     audio.init(false);
     return code;
+}
+
+// Text the input element received that no key event brought (an on-screen keyboard's, an IME's).
+EMSCRIPTEN_KEEPALIVE void quorvel_web_text(const char* utf8) {
+    stage::TextInput::getInstance()->insertText(utf8);
+}
+
+// An on-screen keyboard's delete, which arrives as an edit of the input element, not as a key.
+EMSCRIPTEN_KEEPALIVE void quorvel_web_backspace() {
+    stage::Director::getInstance()->handleKey(stage::KeyEvent{stage::Key::Backspace});
+}
+
+// The browser's paste (Ctrl+V, a menu's Paste): its text becomes the clipboard's, then it is pasted
+// as Ctrl+V pastes on the desktop.
+EMSCRIPTEN_KEEPALIVE void quorvel_web_paste(const char* utf8) {
+    stage::clipboard::setText(utf8);
+    stage::Director::getInstance()->handleKey(stage::KeyEvent{stage::Key::Paste});
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {

@@ -270,6 +270,25 @@ def main():
         check("throw away" in page.texts(), "typed text reached the answer box")
         page.key("escape")
         check("2013年12月" in "".join(page.texts()), "Esc went back to the paper list")
+
+        # An on-screen keyboard and an IME type into the input element over the focused box; the
+        # browser's paste brings the clipboard's text.
+        page.tap(131, 600)
+        page.tap(320, 525)
+        over = browser.evaluate("(() => { const e = document.getElementById('quorvel-edit'); "
+                                "const r = e.getBoundingClientRect(); return [document.activeElement === e, "
+                                "r.left <= 320 && 320 <= r.right && r.top <= 435 && 435 <= r.bottom]; })()")
+        check(over == [True, True], f"a focused box has the input element over it, focused: {over}")
+        browser.call("Input.insertText", text="on screen")
+        browser.frames(2)
+        browser.evaluate("(() => { const d = new DataTransfer(); d.setData('text/plain', ' pasted'); "
+                         "window.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d})); })()")
+        browser.frames(2)
+        check("on screen pasted" in page.texts(), "text without keys and a paste reached the box: " +
+              str([t for t in page.texts() if "on screen" in t]))
+        page.key("return")
+        hidden = browser.evaluate("document.getElementById('quorvel-edit').style.display")
+        check(hidden == "none", f"Return hid the input element ({hidden})")
         browser.close()
 
         # The whole tour inside the page, dumped after every shot, beside the desktop's dumps.
