@@ -182,6 +182,7 @@ libraries=(
     "libunibreak libunibreak libunibreak-dev"
 )
 declare -A keys
+built=0
 for entry in "${libraries[@]}"; do
     read -r name pkg binary after <<<"$entry"
     ver="$(desktop_version "$binary")"
@@ -199,4 +200,6 @@ for entry in "${libraries[@]}"; do
     fi
     echo "${keys[$name]}" >"$stamp"
     echo "web_deps: $name done in $((SECONDS - start)) s"
+    built=$((built + 1))
 done
+[ "$built" -gt 0 ] || echo "web_deps: all ${#libraries[@]} libraries current in $prefix"
