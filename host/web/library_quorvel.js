@@ -116,6 +116,21 @@ mergeInto(LibraryManager.library, {
     Module['quorvelEdit'] = input;
     return input;
   },
+  // Registered after SDL's own listener (made with the window), so its event is queued by then.
+  quorvel_web_watch_visibility: function() {
+    document.addEventListener('visibilitychange', function() { _quorvel_web_frame(); });
+  },
+  // The device's frame: a window taller than wide (a phone) is the screen, as on Android, and the
+  // layout fills it; a wider one (a desktop browser) shows the 640 x 960 frame with bars, as the
+  // desktop's window does. The canvas is drawn at the display's density (SDL's high-DPI canvas).
+  quorvel_web_frame_size: function(width, height) {
+    var w = Math.round(window.innerWidth), h = Math.round(window.innerHeight);
+    if (!(w > 0 && h >= w)) { w = 640; h = 960; }
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
+    document.documentElement.style.setProperty('--frame-w', w);
+    document.documentElement.style.setProperty('--frame-h', h);
+  },
   quorvel_web_seed: function() {
     var seed = new URLSearchParams(location.search).get('seed');
     return seed !== null && /^[0-9]{1,9}$/.test(seed) ? Number(seed) : -1;

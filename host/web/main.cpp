@@ -39,6 +39,9 @@ void quorvel_web_first_frame();
 // something to type into.
 void quorvel_web_edit(int on, float x, float y, float w, float h, float visibleW, float visibleH);
 int quorvel_web_seed();
+void quorvel_web_frame_size(int* width, int* height);
+// Runs quorvel_web_frame at once whenever the tab is hidden or shown again.
+void quorvel_web_watch_visibility();
 }
 
 namespace {
@@ -180,6 +183,12 @@ EMSCRIPTEN_KEEPALIVE void quorvel_web_paste(const char* utf8) {
     stage::Director::getInstance()->handleKey(stage::KeyEvent{stage::Key::Paste});
 }
 
+// A hidden tab gets no animation frames, so the frame that takes the app to the background (the
+// player paused) runs at once, when the browser says the tab is hidden.
+EMSCRIPTEN_KEEPALIVE void quorvel_web_frame() {
+    if (runner) frame();
+}
+
 EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {
     persisting = false;
     stage::SettingsStore::getInstance()->reportPersistResult(ok != 0,
@@ -194,7 +203,10 @@ EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {
 // and is told so once the app is up).
 EMSCRIPTEN_KEEPALIVE void quorvel_web_data_ready(int stored) {
     stage::View::setDefaultWindowTitle(kWindowTitle);
-    runner = new stage::Runner({.assetsDir = kAssetsDir, .dataDir = kDataDir});
+    int width = 640, height = 960;
+    quorvel_web_frame_size(&width, &height);
+    runner =
+        new stage::Runner({.width = width, .height = height, .assetsDir = kAssetsDir, .dataDir = kDataDir});
     pump = new stage::EventPump();
     using stage::JavaBridge;
     JavaBridge::registerStaticMethod(JavaBridge::kHostActivity, "showBannerStatic", "()V",
@@ -211,6 +223,7 @@ EMSCRIPTEN_KEEPALIVE void quorvel_web_data_ready(int stored) {
     if (!stored)
         stage::SettingsStore::getInstance()->reportPersistResult(false,
                                                                  "the browser's IndexedDB cannot be opened");
+    quorvel_web_watch_visibility();
     // 0 frames a second: the browser's animation frame paces it.
     emscripten_set_main_loop(frame, 0, 0);
 }

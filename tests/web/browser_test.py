@@ -248,6 +248,13 @@ def main():
         playing = page.dump()["audio"]
         check(playing["state"] == "playing" and playing["music"] and "unplayable" not in playing,
               f"the test page's listening file was fetched and plays: {playing}")
+        # Another tab in front hides this one: the app goes to the background and its player pauses.
+        other = browser.call("Target.createTarget", url="about:blank")["targetId"]
+        time.sleep(0.5)
+        hidden = page.dump()["audio"]["state"]
+        browser.call("Target.activateTarget", targetId=browser.target)
+        browser.call("Target.closeTarget", targetId=other)
+        check(hidden == "paused", f"a hidden tab paused the player ({hidden})")
         check(int(answered.get("DO_A", 0)) == int(before.get("DO_A", 0)) + 1,
               f"the test question was counted: {before} -> {answered}")
         page.settled()

@@ -12,9 +12,10 @@ import websocket  # Debian's python3-websocket
 
 
 class Browser:
-    """One headless Chromium with one page, a `size` CSS pixels viewport at a density of 1."""
+    """One headless Chromium with one page, a `size` CSS pixels viewport at `density` device pixels
+    per CSS pixel."""
 
-    def __init__(self, chromium, port, size=(640, 960), extra_args=()):
+    def __init__(self, chromium, port, size=(640, 960), extra_args=(), density=1):
         self.profile = tempfile.mkdtemp(prefix="quorvel-chromium-")
         self.console = []
         self.process = subprocess.Popen(
@@ -25,7 +26,7 @@ class Browser:
              "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.next_id = 0
-        self.port, self.size = port, size
+        self.port, self.size, self.density = port, size, density
         self.ws = None
         deadline = time.time() + 30
         while self.ws is None:
@@ -48,7 +49,7 @@ class Browser:
         self.call("Runtime.enable")
         self.call("Page.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=self.size[0], height=self.size[1],
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=self.density, mobile=False)
 
     def new_tab(self, url):
         """Opens `url` in a new tab and closes the current one (the same profile: its storage stays)."""
