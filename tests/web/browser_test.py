@@ -278,6 +278,30 @@ def main():
         page.key("escape")
         check("2013年12月" in "".join(page.texts()), "Esc went back to the paper list")
 
+        # The wheel scrolls the list under the pointer, 80 points a notch.
+        def heading_y():
+            found = []
+
+            def walk(node):
+                if node.get("text") == "2014年06月听力真题":
+                    found.append(node["rect"][1])
+                for child in node.get("children", []):
+                    walk(child)
+
+            walk(page.dump()["scene"])
+            return found[0] if found else None
+
+        before_wheel = heading_y()
+        browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=320, y=460, deltaX=0, deltaY=200)
+        time.sleep(0.3)
+        browser.frames(3)
+        after_wheel = heading_y()
+        check(before_wheel is not None and after_wheel == before_wheel + 160,
+              f"two wheel notches scrolled the list 160 points ({before_wheel} -> {after_wheel})")
+        browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=320, y=460, deltaX=0, deltaY=-200)
+        time.sleep(0.3)
+        browser.frames(3)
+
         # An on-screen keyboard and an IME type into the input element over the focused box; the
         # browser's paste brings the clipboard's text.
         page.tap(131, 600)
