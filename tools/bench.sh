@@ -93,7 +93,7 @@ if ms("BM_SameSelectsOneConnection") and counter("BM_SameSelectsOneConnection", 
 row("Cold start to the first frame, whole process (`--headless`, script `frames 1`)", app_ms,
     "a bare SDL program (software renderer, one PNG, one CJK label, present)", bare_ms, "ms", "≤ 1.5")
 row("Peak memory of that process", app_mib, "the bare SDL program", bare_mib, "MiB")
-row("The same on a fresh data directory (the first launch: databases created and synced)", fresh_ms,
+row("The same on a fresh data directory (the first launch: no font answers or catalogue remembered yet)", fresh_ms,
     "a launch with the student's data already there", app_ms, "ms")
 row("One main-page frame, drawn (15 draw calls)", ms("BM_MainPageFrame"),
     "a full-frame opaque copy", ms("BM_FullFrameOpaqueCopy"), "ms", "≤ 6")
@@ -109,7 +109,7 @@ row("Heap the open paper list holds, 1,000 papers", counter("BM_PaperListOpen/10
     "10 papers", counter("BM_PaperListOpen/10", "list_heap_MiB"), "MiB", "≤ 2")
 row("Loading every section of all ten papers (a connection per query)", ms("BM_LoadAllPapersConnectionPerQuery"),
     "the same selects on one open connection", ms("BM_SameSelectsOneConnection"), "ms")
-row("Storing one Section B marking event (3 questions, one transaction, full sync)",
+row("Storing one Section B marking event (3 questions, one transaction, full sync, then a checkpoint)",
     ms("BM_MarkingEventInOneTransaction"), "the same increments key by key, a commit each",
     ms("BM_MarkingEventKeyByKey"), "ms")
 row("Clearing the six counters (one transaction)", ms("BM_ClearAll"), "storing one marking event",
@@ -125,8 +125,13 @@ row("A frame of a 40-item list view, a finger dragging", ms("BM_ListFrameScrolli
     "standing", ms("BM_ListFrameStill"), "ms")
 row("Building a 40-item list view", ms("BM_BuildList40"), "with its first frame",
     ms("BM_BuildList40AndFirstFrame"), "ms")
-row("Starting a sentence of a Section C passage for intensive listening (the file decoded whole)",
-    ms("BM_PlaySpanDecodesWholeFile"), "the page's plain play of it (a stream)", ms("BM_PlayAsStream"), "ms")
+row("First sentence tap in the panel until it sounds (a Section C passage, a minute in, read from the decoder's stream)",
+    ms("BM_FirstSentenceTapUntilHeard"), "the page's plain play of it until it sounds (SDL_mixer's stream)",
+    ms("BM_PlayAsStreamUntilHeard"), "ms", "≤ 2")
+row("The tap's call on the player's thread", ms("BM_FirstSentenceTap"), "the plain play's call",
+    ms("BM_PlayAsStream"), "ms")
+row("The tap's call at 1.25× (through the stretcher)", ms("BM_FirstSentenceTapFaster"), "the plain play's call",
+    ms("BM_PlayAsStream"), "ms")
 row("Laying out a 300-character Chinese-English paragraph", ms("BM_LayoutParagraph"),
     "rasterising it", ms("BM_RenderParagraph"), "ms")
 

@@ -12,7 +12,7 @@ job="${1:-run}"
 run_packages=(
   g++ cmake ninja-build pkg-config make python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev
+  libfontconfig-dev libfreetype-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev libmpg123-dev
   fonts-liberation fonts-wqy-zenhei
   flite festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
 )

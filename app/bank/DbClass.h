@@ -26,6 +26,7 @@ public:
     static bool serveImage(const unsigned char* bytes, size_t size);
     // Back to the working copy.
     static void stopServingImage();
+    static bool isServingImage();
 
     static void initDB(const char* db);
     static void initDocumentDB(const char* db);

@@ -1,7 +1,10 @@
 // The persisted per-section counts of questions answered in tests and answered correctly: the one
 // place that knows the six settings keys and how they are read, increased and cleared.
 #pragma once
+#include <string>
 #include <vector>
+
+#include "platform/SettingsStore.h"
 
 class ScoreCounters {
 public:
@@ -17,10 +20,18 @@ public:
     // DO += 1, and RIGHT += 1 for each right one. Returns whether it was stored.
     static bool addAnswers(Section section, const std::vector<bool>& rights);
     static bool addAnswer(Section section, bool right) { return addAnswers(section, {right}); }
+    // The same increments inside the caller's transaction (a marking event that stores more).
+    static void addAnswersIn(stage::SettingsStore::Batch& batch, Section section,
+                             const std::vector<bool>& rights);
     // All six from one state of the store, absent keys as 0.
     static Counts read();
     // Writes 0 to all six in one transaction: all of them are cleared, or none.
     static bool clearAll();
+
+    // Has the store check a legacy settings file's counters before it imports them: each section's
+    // pair must be non-negative with RIGHT <= DO; a pair that is not is named in the log and dropped.
+    static void checkImports();
+    static void checkImported(stage::SettingsStore::Values& values, const std::string& file);
 
     static const char* doKey(Section section);
     static const char* rightKey(Section section);

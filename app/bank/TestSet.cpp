@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bank/BankQuery.h"
+#include "bank/WorkingCopy.h"
 #include "base/Log.h"
 
 namespace {
@@ -39,8 +40,24 @@ void TestSet::load() {
     if (papers.empty()) {
         stage::log("题库: 数据库中没有试卷，使用内置的十套试卷目录");
         papers = shipped();
+    } else if (!DbClass::isServingImage()) {
+        std::vector<int> ids;
+        for (const TS& paper : papers) ids.push_back(paper.id);
+        WorkingCopy::rememberPapers(BankQuery::kDatabase, ids);
     }
     tests = std::move(papers);
+}
+
+void TestSet::loadRemembered() {
+    loaded = false;
+    std::vector<int> ids;
+    if (DbClass::isServingImage() || !WorkingCopy::rememberedPapers(BankQuery::kDatabase, ids)) return;
+    std::vector<TS> papers;
+    for (int id : ids)
+        if (!nameOf(id).empty()) papers.push_back({id, nameOf(id)});
+    if (papers.empty()) return;
+    tests = std::move(papers);
+    loaded = true;
 }
 
 void TestSet::ensureLoaded() {

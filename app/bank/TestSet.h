@@ -14,6 +14,9 @@ public:
     // Fills the catalogue from the papers the database holds (launch calls it; the first reader
     // otherwise). A database that cannot be read or holds no paper leaves the ten shipped papers.
     static void load();
+    // Launch's way: fills the catalogue from the list remembered beside the working copy, without
+    // opening a database; a missing or stale list leaves the catalogue to its first reader.
+    static void loadRemembered();
     static const TS* getTests();
     static int getTestSetNum();
     // A copy of the first entry with `id`, or an entry with id 0 and an empty name.

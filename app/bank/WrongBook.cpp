@@ -83,31 +83,42 @@ int WrongBook::schemaVersion() {
     return static_cast<int>(std::size(kMigrations));
 }
 
+bool WrongBook::addWrongIn(sqlite3* db, int paperId, char section, int number) {
+    if (!validItem(paperId, section, number)) {
+        stage::log("wrong book: refused item %d %c %d", paperId, section, number);
+        return true;  // nothing of it to store; the rest of the event stands
+    }
+    const long long now = static_cast<long long>(time(nullptr));
+    return migrate(db) &&
+           runOnItem(db,
+                     "insert into wrong_items(paper, section, number, last_wrong, times_wrong, seq)"
+                     " values(?1, ?2, ?3, ?4, 1, (select coalesce(max(seq), 0) + 1 from wrong_items))"
+                     " on conflict(paper, section, number) do update set last_wrong = ?4,"
+                     " times_wrong = times_wrong + 1,"
+                     " seq = (select coalesce(max(seq), 0) + 1 from wrong_items)",
+                     paperId, section, number, {now});
+}
+
+bool WrongBook::removeIn(sqlite3* db, int paperId, char section, int number) {
+    if (!validItem(paperId, section, number)) return true;
+    return migrate(db) &&
+           runOnItem(db, "delete from wrong_items where paper = ?1 and section = ?2 and number = ?3", paperId,
+                     section, number);
+}
+
 void WrongBook::addWrong(int paperId, char section, int number) {
     if (!validItem(paperId, section, number)) {
         stage::log("wrong book: refused item %d %c %d", paperId, section, number);
         return;
     }
-    const long long now = static_cast<long long>(time(nullptr));
-    stage::SettingsStore::getInstance()->transaction([&](sqlite3* db) {
-        return migrate(db) &&
-               runOnItem(db,
-                         "insert into wrong_items(paper, section, number, last_wrong, times_wrong, seq)"
-                         " values(?1, ?2, ?3, ?4, 1, (select coalesce(max(seq), 0) + 1 from wrong_items))"
-                         " on conflict(paper, section, number) do update set last_wrong = ?4,"
-                         " times_wrong = times_wrong + 1,"
-                         " seq = (select coalesce(max(seq), 0) + 1 from wrong_items)",
-                         paperId, section, number, {now});
-    });
+    stage::SettingsStore::getInstance()->transaction(
+        [&](sqlite3* db) { return addWrongIn(db, paperId, section, number); });
 }
 
 void WrongBook::remove(int paperId, char section, int number) {
     if (!validItem(paperId, section, number)) return;
-    stage::SettingsStore::getInstance()->transaction([&](sqlite3* db) {
-        return migrate(db) &&
-               runOnItem(db, "delete from wrong_items where paper = ?1 and section = ?2 and number = ?3",
-                         paperId, section, number);
-    });
+    stage::SettingsStore::getInstance()->transaction(
+        [&](sqlite3* db) { return removeIn(db, paperId, section, number); });
 }
 
 std::vector<WrongItem> WrongBook::items() {

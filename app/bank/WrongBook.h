@@ -3,6 +3,8 @@
 #pragma once
 #include <vector>
 
+struct sqlite3;
+
 struct WrongItem {
     int paperId = 0;          // e.g. 201406
     char section = 'A';       // 'A', 'B' or 'C'
@@ -16,6 +18,9 @@ public:
     static void addWrong(int paperId, char section, int number);  // times += 1, last = now
     static void remove(int paperId, char section, int number);    // answered right from the book
     static std::vector<WrongItem> items();                        // newest first (ties: latest write first)
+    // The same two writes inside the caller's transaction on the student's database; false rolls it back.
+    static bool addWrongIn(sqlite3* db, int paperId, char section, int number);
+    static bool removeIn(sqlite3* db, int paperId, char section, int number);
 
     // The version the book's tables are migrated to on the first write.
     static int schemaVersion();

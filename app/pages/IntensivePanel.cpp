@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Clock.h"
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "pages/AudioPlayer.h"
@@ -149,9 +150,10 @@ public:
         return bar;
     }
 
+    // The fill and knob move in whole points, so playing moves them only now and then.
     void show(double fraction) {
         fraction_ = std::clamp(fraction, 0.0, 1.0);
-        float x = static_cast<float>(fraction_) * width_;
+        float x = std::round(static_cast<float>(fraction_) * width_);
         if (fill_) fill_->setScale(x / 100, 0.12f);
         if (knob_) knob_->setPosition(x, 0);
     }
@@ -215,9 +217,21 @@ private:
 IntensivePanel* IntensivePanel::open(stage::Node* frame, AudioPlayer* player, const std::string& musicFile,
                                      std::vector<Cue> cues, int totalSeconds) {
     if (!frame || cues.empty() || gOpen) return nullptr;
-    // The panel owns the one music channel from here on.
-    if (player && player->btnMode() != 1) player->callback_stop(nullptr);
-    AudioEngine::getInstance()->stopBackgroundMusic();
+    // The panel owns the one music channel from here on; the page's player only pauses, and what it
+    // played is noted to be put back.
+    AudioEngine& audio = *AudioEngine::getInstance();
+    std::string pageFile;
+    double pageAt = 0;
+    if (player) {
+        if (player->btnMode() == 2) player->callback_pause(nullptr);
+        if (player->btnMode() == 3) {
+            pageFile = player->getFileName();
+            pageAt = audio.musicName() == pageFile && audio.musicState() != MusicState::Stopped
+                         ? audio.musicPosition()
+                         : player->getElapsedMs() / 1000.0;
+        }
+    }
+    audio.stopBackgroundMusic();
 
     auto* panel = new IntensivePanel();
     if (!panel->init() || !panel->build(musicFile, std::move(cues), totalSeconds)) {
@@ -226,8 +240,13 @@ IntensivePanel* IntensivePanel::open(stage::Node* frame, AudioPlayer* player, co
         return nullptr;
     }
     panel->autorelease();
+    panel->pageFile_ = pageFile;
+    panel->pageAt_ = pageAt;
     CoverLayer* cover = CoverLayer::create();
-    if (cover) frame->addChild(cover, kCoverZ, kCoverTag);
+    if (cover) {
+        cover->setOnEscape([panel] { panel->close(); });
+        frame->addChild(cover, kCoverZ, kCoverTag);
+    }
     frame->addChild(panel, kPanelZ, kPanelTag);
     gOpen = panel;
     return panel;
@@ -361,6 +380,7 @@ void IntensivePanel::close() {
     AudioEngine& audio = *AudioEngine::getInstance();
     audio.stopBackgroundMusic();
     audio.setMusicSpeed(1.0f);
+    if (!pageFile_.empty()) audio.cueBackgroundMusic(pageFile_, pageAt_);
     unschedule("intensive");
     if (gOpen == this) gOpen = nullptr;
     if (stage::Node* frame = getParent()) {
@@ -390,14 +410,16 @@ long IntensivePanel::cueAt(double seconds) const {
 
 void IntensivePanel::playFrom(double seconds, long cueIndex) {
     AudioEngine& audio = *AudioEngine::getInstance();
+    // The whole file stays the span (a seek later goes anywhere), unless one sentence repeats.
     if (loop_ && cueIndex >= 0) {
         const Cue& c = cue(cueIndex);
-        audio.playMusicSpan(musicFile_, c.startMs / 1000.0, c.endMs / 1000.0, true);
-        audio.seekMusic(seconds);
+        audio.playMusicSpan(musicFile_, c.startMs / 1000.0, c.endMs / 1000.0, true, seconds);
     } else {
-        audio.playMusicSpan(musicFile_, seconds, 0, false);
+        audio.playMusicSpan(musicFile_, 0, 0, false, seconds);
     }
+    wasStopped_ = false;
     highlight(cueIndex);
+    showPosition(seconds);
     showStates();
 }
 
@@ -424,7 +446,11 @@ void IntensivePanel::togglePlay() {
             audio.resumeBackgroundMusic();
             break;
         case MusicState::Stopped:
-            playCue(std::max(0L, highlighted_));
+            // After the end nothing is highlighted, and play starts from the beginning.
+            if (highlighted_ >= 0)
+                playCue(highlighted_);
+            else
+                playFrom(0, cueAt(0));
             break;
     }
     showStates();
@@ -469,6 +495,7 @@ void IntensivePanel::seekTo(double seconds) {
     if (loop_ && index >= 0) audio.setMusicSpan(cue(index).startMs / 1000.0, cue(index).endMs / 1000.0, true);
     audio.seekMusic(seconds);
     highlight(index);
+    showPosition(seconds);
     showStates();
 }
 
@@ -504,16 +531,35 @@ void IntensivePanel::keepInView(long index) {
     list_->setInnerContainerPosition(Vec2(0, std::clamp(wanted, window - inner, 0.0f)));
 }
 
+// What moves while it plays is drawn at most four times a second (the bar in whole points, the time
+// once a second), and at once when the sentence heard changes; the end of the file leaves no row
+// highlighted.
 void IntensivePanel::step(float) {
     AudioEngine& audio = *AudioEngine::getInstance();
     bool ours = audio.musicName() == musicFile_;
     MusicState state = ours ? audio.musicState() : MusicState::Stopped;
     double position = state == MusicState::Stopped ? 0.0 : audio.musicPosition();
-    if (state != MusicState::Stopped) highlight(cueAt(position));
+    bool ended = state == MusicState::Stopped && !wasStopped_;
+    wasStopped_ = state == MusicState::Stopped;
+    long heard = highlighted_;
+    if (state != MusicState::Stopped) heard = cueAt(position);
+    if (ended) heard = -1;
+    bool moved = heard != highlighted_;
+    highlight(heard);
+    int64_t now = stage::clock::nowMs();
+    if (moved || ended || state != MusicState::Playing || shownAtMs_ < 0 || now - shownAtMs_ >= 250)
+        showPosition(position);
+    showStates();
+}
+
+void IntensivePanel::showPosition(double position) {
+    shownAtMs_ = stage::clock::nowMs();
     double length = duration();
     if (bar_) bar_->show(length > 0 ? position / length : 0);
-    if (timeLabel_) timeLabel_->setString(clockText(position) + " / " + clockText(length));
-    showStates();
+    if (timeLabel_) {
+        std::string wanted = clockText(position) + " / " + clockText(length);
+        if (timeLabel_->getString() != wanted) timeLabel_->setString(wanted);
+    }
 }
 
 // Switches show their state by their colour: orange when on, pale when off.

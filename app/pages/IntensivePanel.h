@@ -2,8 +2,11 @@
 // sentence, by the file's cues. One row per sentence (speaker marked), the sentence being heard
 // highlighted and kept in view; a tap on a row plays from it; one sentence can be repeated; three
 // speeds with the pitch kept; a progress bar to drag; a dictation mode that hides the sentences.
-// It owns the music channel while it is open: the page's player is idle under it.
+// It owns the music channel while it is open. A playing page's player is paused under it (its own
+// pause) and its file is put back, paused where it was, when the panel closes, so the student's
+// resume goes on from there.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +26,7 @@ class IntensivePanel : public stage::Layer {
 public:
     static constexpr float kSpeeds[] = {0.75f, 1.0f, 1.25f};
 
-    // Puts `player` to idle, then lays a fresh cover and the panel over `frame` (the page's parent)
+    // Pauses a playing `player`, then lays a fresh cover and the panel over `frame` (the page's parent)
     // for the file `musicFile` and its `cues`. `totalSeconds` is the length the bank stores, used
     // while the audio engine cannot tell. Null (and nothing changed) without cues or frame.
     static IntensivePanel* open(stage::Node* frame, AudioPlayer* player, const std::string& musicFile,
@@ -31,7 +34,8 @@ public:
     // The panel on the stage, if one is open.
     static IntensivePanel* current();
 
-    // Stops its audio, sets the speed back to 1.0 and removes the cover and the panel.
+    // Stops its audio, sets the speed back to 1.0, puts the page's paused file back where it was and
+    // removes the cover and the panel.
     void close();
     // Going to the background: the audio pauses where it is.
     void pause();
@@ -66,6 +70,8 @@ private:
     stage::ui::Button* addControl(const std::string& text, float x, float y, float width,
                                   void (IntensivePanel::*action)());
     void step(float dt);
+    // The bar and the time label, to the position heard.
+    void showPosition(double position);
     // The cue whose sentence has begun at `seconds` (the last one started), −1 before the first.
     long cueAt(double seconds) const;
     // Plays from `seconds`; with the loop on, the span of the sentence there, repeated.
@@ -87,6 +93,11 @@ private:
     long highlighted_ = -1;
     bool loop_ = false;
     bool dictation_ = false;
+    bool wasStopped_ = true;
+    int64_t shownAtMs_ = -1;  // when the bar and time were last moved
+    // The page's paused file, put back on closing: its name (empty: nothing to put back) and place.
+    std::string pageFile_;
+    double pageAt_ = 0;
 
     stage::ui::ListView* list_ = nullptr;
     std::vector<CueRow*> rows_;

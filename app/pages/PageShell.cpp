@@ -1,7 +1,6 @@
 #include "pages/PageShell.h"
 
 #include "bank/CueLoader.h"
-#include "bank/WrongBook.h"
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "pages/IntensivePanel.h"
@@ -245,25 +244,19 @@ void PageShell::openStudyPanel() {
 }
 
 void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) {
-    for (bool right : rights) {
-        ++marked_;
-        if (right) ++markedRight_;
-    }
-    if (isTest) ScoreCounters::addAnswers(section, rights);
+    // The book keeps every item answered wrong, in practice and in tests; an item opened from the
+    // book leaves it once all of its questions (or blanks) are right.
+    MarkingEvent event(section, item_, isTest, fromBook);
+    for (bool right : rights) event.mark(right);
+    event.commit();
+    marked_ += event.marked();
+    markedRight_ += event.right();
 }
 
 // The pages count every question before they show the answer, so the tally is complete here.
 void PageShell::reportMarked() {
     if (reported_ || marked_ == 0) return;
     reported_ = true;
-    // The book keeps every item answered wrong, in practice and in tests; an item opened from the
-    // book leaves it once all of its questions (or blanks) are right.
-    if (item_.paper != 0) {
-        if (markedRight_ < marked_)
-            WrongBook::addWrong(item_.paper, item_.section, item_.number);
-        else if (fromBook)
-            WrongBook::remove(item_.paper, item_.section, item_.number);
-    }
     if (onMarked) {
         auto told = onMarked;
         told(marked_, markedRight_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bank/CueLoader.h"
+#include "bank/MarkingEvent.h"
 #include "bank/ScoreCounters.h"
 #include "base/Log.h"
 #include "pages/AudioPlayer.h"
@@ -22,11 +23,7 @@ public:
     AudioPlayer* audioPlayer = nullptr;
 
     // Which item of which paper the page shows: the section's question (A), conversation (B), or 1 (C).
-    struct Item {
-        int paper = 0;
-        char section = 'A';
-        int number = 0;
-    };
+    using Item = MarkingEvent::Item;
     const Item& item() const { return item_; }
     // Told once, when the page has marked its answer: how many questions (or blanks) it marked and
     // how many of them were right.
@@ -112,8 +109,9 @@ protected:
     // Opens the intensive-listening panel over the page's frame.
     void openStudyPanel();
 
-    // Adds one marking event (an answer per question or blank, right or not) to the section's
-    // counters at once, only on a test page; every page tallies it for onMarked.
+    // Reports one marking event (an answer per question or blank, right or not, in order) to the
+    // item's outcome, which stores it whole: the counters on a test page, the wrong-answer book on
+    // every page. Every page tallies it for onMarked.
     void count(ScoreCounters::Section section, const std::vector<bool>& rights);
     void setItem(int paper, char section, int number) { item_ = Item{paper, section, number}; }
 

@@ -69,7 +69,8 @@ public:
             return page;
         });
         if (stage::MenuItem* next = nextItem()) {
-            const bool last = index == static_cast<int32_t>(questions.size()) - 1;
+            // An item from the book stands alone: there is no next one.
+            const bool last = index == static_cast<int32_t>(questions.size()) - 1 || bookIndex >= 0;
             next->setEnabled(!last);
             next->setColor(last ? screen::kPaleOrange : screen::kOrange);
         }
@@ -125,8 +126,10 @@ protected:
     // Section A always offers five numbers, Section B one per conversation.
     virtual int numberButtonCount() const = 0;
 
+    // From the book, only the item opened is offered.
     void addNumberButtons(stage::Node* panel) override {
         for (int i = 0; i < numberButtonCount(); ++i) {
+            if (bookIndex >= 0 && i != bookIndex) continue;
             const float x = numberX(i);
             stage::ui::Button* button = stage::ui::Button::create("p100.png", "", "");
             button->setPosition(x, 270);
@@ -171,7 +174,7 @@ protected:
         int marked = 0, right = 0;
         for (size_t i = 0; i < results.size(); ++i) {
             const Result& r = results[i];
-            if (r.marked == 0) continue;
+            if (r.marked == 0 || (bookIndex >= 0 && static_cast<int32_t>(i) != bookIndex)) continue;
             marked += r.marked;
             right += r.right;
             if (static_cast<int>(i) >= numberButtonCount()) continue;

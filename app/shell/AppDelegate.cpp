@@ -4,8 +4,10 @@
 #include <ctime>
 #include <optional>
 
+#include "bank/ScoreCounters.h"
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "base/Random.h"
 #include "pages/IntensivePanel.h"
 #include "platform/SettingsStore.h"
 #include "practice/PracticeFrames.h"
@@ -53,19 +55,25 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedHeight);
     director->setAnimationInterval(1.0 / 60);
 
-    // Without a seed every launch would draw the same daily-test items.
-    srand48(randomSeed ? *randomSeed : long(time(nullptr)));
+    // A seed given (the host's --seed, a test session's) is used once and stands; without one every
+    // launch would draw the same daily-test items, so the time seeds them.
+    if (randomSeed)
+        stage::random::seed(*randomSeed);
+    else if (!stage::random::seeded())
+        srand48(long(time(nullptr)));
 
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
     stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
 
-    // A damaged or unwritable store is found at launch, and the student told on the first screen.
+    // The launch reads no settings: the student's store opens at its first use, where a damaged or
+    // unwritable one is found and the student told, over whatever screen shows then.
     UserDataNotice::install();
-    stage::SettingsStore::getInstance()->prepare();
+    ScoreCounters::checkImports();
 
-    // The papers the database holds are the catalogue every screen lists and draws from.
-    TestSet::load();
+    // The papers the database holds are the catalogue every screen lists and draws from; the list
+    // remembered beside the working copy fills it without opening a database, else its first reader.
+    TestSet::loadRemembered();
 
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();
@@ -80,6 +88,8 @@ void AppDelegate::applicationDidEnterBackground() {
     pauseTestFrame(director);
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
+    // The app may never come back: what the student did is in the main file and a backup.
+    stage::SettingsStore::getInstance()->enterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

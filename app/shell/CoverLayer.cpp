@@ -33,5 +33,11 @@ void CoverLayer::onTouchMoved(stage::Touch*) {}
 void CoverLayer::onTouchEnded(stage::Touch*) {}
 
 bool CoverLayer::onKeyPressed(const stage::KeyEvent& event) {
-    return event.key != stage::Key::Escape;
+    if (event.key != stage::Key::Escape) return true;
+    if (!onEscape_) return false;
+    // The close removes this cover; it stays alive until the handler returns.
+    stage::RefGuard<CoverLayer> keep(this);
+    std::function<void()> close = onEscape_;
+    close();
+    return true;
 }

@@ -1,6 +1,8 @@
 // The modal cover laid under a panel: dims the whole screen and claims every touch that no node
 // drawn above it has claimed, so only what sits above the cover stays reachable.
 #pragma once
+#include <functional>
+
 #include "scene/Node.h"
 
 namespace stage {
@@ -16,7 +18,10 @@ public:
     virtual void onTouchMoved(stage::Touch* touch);
     virtual void onTouchEnded(stage::Touch* touch);
 
-    // Keys stop here like touches, except Esc, which goes on to the screen that closes the panel.
+    // The topmost modal takes Esc: a cover given its modal's close runs it on Esc (as the modal's own
+    // close button would); a cover without one lets Esc go on to the screen, which closes its
+    // panel. Every other key stops here like a touch.
+    void setOnEscape(std::function<void()> close) { onEscape_ = std::move(close); }
     bool onKeyPressed(const stage::KeyEvent& event) override;
 
     const char* typeName() const override { return "CoverLayer"; }
@@ -24,4 +29,7 @@ public:
 protected:
     CoverLayer() = default;
     bool init() override;
+
+private:
+    std::function<void()> onEscape_;
 };

@@ -1,5 +1,6 @@
 #include "shell/UserDataNotice.h"
 
+#include "bank/WorkingCopy.h"
 #include "platform/SettingsStore.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
@@ -11,10 +12,26 @@ using namespace stage;
 
 namespace {
 bool requested = false;
+bool copyFailed = false;
+bool storeTrouble = false;
 
 const Color3B kOrange(246, 130, 31);
 const Color3B kGrey(192, 192, 192);
 const char kMessage[] = "学习记录的保存出现了问题，部分成绩可能没有保存。";
+const char kCopyMessage[] = "题库无法复制到设备上（存储空间可能不足），题目暂时无法显示。";
+
+// The store's own words come first; a restore says what the student has back, a failed copy why
+// the papers are missing.
+std::string messageText() {
+    std::string text;
+    if (storeTrouble || !copyFailed) {
+        text = kMessage;
+        const std::string& note = SettingsStore::getInstance()->troubleNote();
+        if (!note.empty()) text += "\n" + note;
+    }
+    if (copyFailed) text += (text.empty() ? "" : "\n") + std::string(kCopyMessage);
+    return text;
+}
 
 Sprite* rect(float sx, float sy, const Color3B& color) {
     Sprite* sprite = Sprite::create("p100.png");
@@ -39,8 +56,10 @@ void show() {
     }
     const Size visible = Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    if (CoverLayer* cover = CoverLayer::create())
+    if (CoverLayer* cover = CoverLayer::create()) {
+        cover->setOnEscape(close);
         scene->addChild(cover, UserDataNotice::kCoverZ, UserDataNotice::kCoverTag);
+    }
     Layer* panel = Layer::create();
     panel->setPosition(0, 0);
     scene->addChild(panel, UserDataNotice::kPanelZ, UserDataNotice::kPanelTag);
@@ -52,7 +71,7 @@ void show() {
     background->setPosition(W / 2, H / 2);
     panel->addChild(background, 1);
 
-    Label* message = Label::createWithSystemFont(kMessage, "TimesNewRomanPS-BoldMT", 30);
+    Label* message = Label::createWithSystemFont(messageText(), "TimesNewRomanPS-BoldMT", 30);
     message->setTextColor(Color4B(0, 0, 0, 255));
     message->setWidth(W - 160);
     message->setHorizontalAlignment(TextAlign::Center);
@@ -81,7 +100,18 @@ void show() {
 
 void UserDataNotice::install() {
     requested = false;
-    SettingsStore::getInstance()->setTroubleHandler(request);
+    copyFailed = false;
+    storeTrouble = false;
+    SettingsStore::getInstance()->setTroubleHandler([] {
+        storeTrouble = true;
+        request();
+    });
+    WorkingCopy::setTroubleHandler(requestForCopy);
+}
+
+void UserDataNotice::requestForCopy() {
+    copyFailed = true;
+    request();
 }
 
 void UserDataNotice::request() {

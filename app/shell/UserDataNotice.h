@@ -15,4 +15,6 @@ public:
     // Shows the notice at the start of the next frame, on the scene running then, unless it has
     // been shown in this run already.
     static void request();
+    // The same, for a working copy of the question database that could not be made.
+    static void requestForCopy();
 };

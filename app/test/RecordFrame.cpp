@@ -89,6 +89,10 @@ void RecordFrame::addBookButton() {
     addChild(entry, kBookZ);
     screen::addLoneBarButton(entry, at, "错题本",
                              [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
+    // Chinese strokes stand taller than "Back": the label sits lower, so all of it is on the orange
+    // (whose top is 10 points above the bar button's centre) and none on the white rim.
+    for (Node* child : entry->getChildren())
+        if (auto* label = dynamic_cast<Label*>(child)) label->setPosition(at.x, at.y - 9);
 }
 
 void RecordFrame::initRecord() {

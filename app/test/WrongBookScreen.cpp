@@ -1,7 +1,10 @@
 #include "test/WrongBookScreen.h"
 
+#include <algorithm>
+
 #include "bank/TestSet.h"
 #include "base/Log.h"
+#include "input/Touch.h"
 #include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
@@ -14,6 +17,13 @@ using namespace stage;
 
 namespace {
 constexpr float kRowHeight = 100;
+// The item opened and its row then: the book built next (the item's Back) shows that item's row in
+// view wherever it now stands (a wrong answer moved it to the top), or the row that took its place
+// when a right answer took it out.
+struct Opened {
+    long row = -1;
+    WrongItem item;
+} gOpened;
 }  // namespace
 
 Scene* WrongBookScreen::createScene() {
@@ -101,12 +111,31 @@ void WrongBookScreen::initList() {
 
         list->pushBackCustomItem(row);
     }
+    long opened = std::min(gOpened.row, static_cast<long>(items.size()) - 1);
+    for (size_t i = 0; i < items.size() && gOpened.row >= 0; ++i) {
+        const WrongItem& item = items[i];
+        if (item.paperId == gOpened.item.paperId && item.section == gOpened.item.section &&
+            item.number == gOpened.item.number)
+            opened = static_cast<long>(i);
+    }
+    gOpened = Opened();
+    if (opened > 0) {
+        list->doLayout();
+        list->scrollToShow(list->getItem(opened));
+    }
 }
 
 void WrongBookScreen::openItem(long index) {
     if (index < 0 || index >= static_cast<long>(items.size())) return;
     const WrongItem& item = items[static_cast<size_t>(index)];
+    gOpened = Opened{index, item};
     Director::getInstance()->replaceScene(navigation::bookItem(item.paperId, item.section, item.number));
+}
+
+bool WrongBookScreen::onKeyPressed(const stage::KeyEvent& event) {
+    if (event.key != stage::Key::Escape) return false;
+    gotoBack(nullptr);
+    return true;
 }
 
 void WrongBookScreen::gotoBack(Ref*) {

@@ -1,5 +1,6 @@
 // 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1" and how often
-// it was wrong). A row opens that item alone in practice; "Back" returns to the records screen.
+// it was wrong). A row opens that item alone in practice, and the book comes back from it with that
+// row in view; "Back" (and Esc) returns to the records screen.
 #pragma once
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     void gotoBack(stage::Ref* sender);
     const std::vector<WrongItem>& getItems() const { return items; }
     stage::ui::ListView* getList() const { return list; }
+
+    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     const char* typeName() const override { return "WrongBookScreen"; }
 

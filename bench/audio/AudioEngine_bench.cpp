@@ -1,10 +1,12 @@
-// Starting a listening file on a device (SDL's dummy driver): a span (what the intensive-listening
-// panel plays) decodes the file whole, so that position, seek and speed are exact, against the plain
-// play of a page, which opens it as a stream.
+// Starting a listening file on a device (SDL's dummy driver): the first tap on a sentence in the
+// intensive-listening panel (the file from a minute in, read exactly from the decoder's stream)
+// against the plain play of a page, which opens it as SDL_mixer's stream.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/Log.h"
 #include "platform/AudioEngine.h"
@@ -40,16 +42,51 @@ void startEach(benchmark::State& state, Start start) {
     audio->shutdown();
 }
 
-void BM_PlaySpanDecodesWholeFile(benchmark::State& state) {
-    startEach(state,
-              [](stage::AudioEngine& audio, const char* file) { audio.playMusicSpan(file, 60, 65, false); });
+void BM_FirstSentenceTap(benchmark::State& state) {
+    startEach(state, [](stage::AudioEngine& audio, const char* file) {
+        audio.playMusicSpan(file, 0, 0, false, 60);
+    });
 }
-BENCHMARK(BM_PlaySpanDecodesWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSentenceTap)->Unit(benchmark::kMillisecond);
+
+// The same tap at 1.25×: the same stream, through the stretcher.
+void BM_FirstSentenceTapFaster(benchmark::State& state) {
+    startEach(state, [](stage::AudioEngine& audio, const char* file) {
+        audio.setMusicSpeed(1.25f);
+        audio.playMusicSpan(file, 0, 0, false, 60);
+    });
+}
+BENCHMARK(BM_FirstSentenceTapFaster)->Unit(benchmark::kMillisecond);
 
 void BM_PlayAsStream(benchmark::State& state) {
     startEach(state,
               [](stage::AudioEngine& audio, const char* file) { audio.playBackgroundMusic(file, false); });
 }
 BENCHMARK(BM_PlayAsStream)->Unit(benchmark::kMillisecond);
+
+// Until the sound starts: from the call to the moment the device has taken the first samples (the
+// position moves), on the dummy driver's 46 ms period, for both ways of starting alike.
+template <class Start>
+void untilHeard(benchmark::State& state, Start start) {
+    startEach(state, [&](stage::AudioEngine& audio, const char* file) {
+        start(audio, file);
+        double from = audio.musicPosition();
+        for (int i = 0; i < 4000 && audio.musicPosition() <= from; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    });
+}
+
+void BM_FirstSentenceTapUntilHeard(benchmark::State& state) {
+    untilHeard(state, [](stage::AudioEngine& audio, const char* file) {
+        audio.playMusicSpan(file, 0, 0, false, 60);
+    });
+}
+BENCHMARK(BM_FirstSentenceTapUntilHeard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+
+void BM_PlayAsStreamUntilHeard(benchmark::State& state) {
+    untilHeard(state,
+               [](stage::AudioEngine& audio, const char* file) { audio.playBackgroundMusic(file, false); });
+}
+BENCHMARK(BM_PlayAsStreamUntilHeard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 }  // namespace

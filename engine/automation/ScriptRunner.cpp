@@ -1,5 +1,9 @@
 #include "automation/ScriptRunner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -292,16 +296,35 @@ int ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::str
 }
 
 int ScriptRunner::runFile(const std::string& path) {
-    // A directory opens as a stream that reads nothing, which would pass for an empty script.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return fail(kBadScript, "script: " + path + " is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(kBadScript, "script: cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail(kBadScript, "script: cannot read " + path);
-    return runSource(text.str(), path);
+    // Opened without blocking and read only when it is a regular file: a directory would pass for an
+    // empty script, a FIFO would block before the first frame, a device would never end.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(kBadScript, "script: cannot read " + path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        close(fd);
+        return fail(kBadScript,
+                    "script: " + path + (directory ? " is a directory" : " is not a regular file"));
+    }
+    if (st.st_size > kMaxScriptBytes) {
+        close(fd);
+        return fail(kBadScript, "script: " + path + " is larger than " +
+                                    std::to_string(kMaxScriptBytes >> 20) + " MiB (" +
+                                    std::to_string(static_cast<long long>(st.st_size)) + " bytes)");
+    }
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    // A file that grows while it is read still stops at the limit.
+    while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() <= static_cast<size_t>(kMaxScriptBytes))
+        text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    if (n < 0) return fail(kBadScript, "script: cannot read " + path);
+    if (text.size() > static_cast<size_t>(kMaxScriptBytes))
+        return fail(kBadScript,
+                    "script: " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+    return runSource(text, path);
 }
 
 std::string ScriptRunner::outputPath(const std::string& file) const {

@@ -46,6 +46,8 @@ public:
     static constexpr int kOk = 0;
     static constexpr int kFailed = 1;     // a command could not be carried out (e.g. a shot not written)
     static constexpr int kBadScript = 2;  // unreadable script, unknown command or bad argument
+    // A longer script is refused whole: every real one is a few KB, and a file this size is a mistake.
+    static constexpr long long kMaxScriptBytes = 1 << 20;
 
     explicit ScriptRunner(Driver& driver, std::string outputDir = std::string());
 

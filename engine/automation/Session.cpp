@@ -7,6 +7,7 @@
 
 #include "automation/Driver.h"
 #include "base/Log.h"
+#include "base/Random.h"
 
 #ifndef QUORVEL_ASSETS_DIR
 #define QUORVEL_ASSETS_DIR "assets"
@@ -46,6 +47,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
 
 Session::~Session() {
     runner_.reset();
+    random::forget();
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
@@ -55,7 +57,7 @@ Session::~Session() {
 }
 
 bool Session::launch() {
-    srand48(options_.seed);
+    random::seed(options_.seed);
     return runner_->launch();
 }
 

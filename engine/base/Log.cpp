@@ -1,8 +1,11 @@
 #include "base/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #if defined(__ANDROID__)
@@ -118,9 +121,23 @@ bool setFile(const std::string& path) {
     return path.empty() || addFile(path);
 }
 bool addFile(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "a");
-    if (file) g_files.push_back(file);
-    return file != nullptr;
+    // Without O_NONBLOCK a FIFO would block the open until someone reads it; only a regular file
+    // (or a new one) is taken.
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    FILE* file = fdopen(fd, "a");
+    if (!file) {
+        close(fd);
+        return false;
+    }
+    g_files.push_back(file);
+    return true;
 }
 void closeFiles() {
     for (FILE* file : g_files) fclose(file);

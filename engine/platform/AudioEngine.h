@@ -1,11 +1,11 @@
 // The audio engine: one background-music channel and short effects.
 // A real backend plays through SDL2_mixer; when no device can be opened a null backend keeps the
 // same state (what is playing, paused or stopped, where and how fast) without sound, so logic and
-// tests behave the same. A plain play of music is a stream; a span, a seek or another speed has the
-// file decoded whole, so that they are sample-exact, and it then plays faster or slower with its
-// pitch kept.
+// tests behave the same. A plain play of music is SDL_mixer's stream; a span, a seek or another
+// speed is played sample-exact from the decoder's stream of the file, seeked to where it starts and
+// converted for the device only as it is heard, faster or slower with its pitch kept.
 // The null backend still opens each music file with the real decoder, so a file a device could not
-// play is refused headless too.
+// play is refused headless too, and music there ends at the length that decoder gives.
 #pragma once
 #include <map>
 #include <memory>
@@ -43,12 +43,16 @@ public:
     const std::string& unplayableReason() const { return unplayableReason_; }
     // Seconds into the current music (0 when stopped).
     double musicPosition() const;
-    // Seconds of the current music; 0 when unknown (the silent backend decodes nothing).
+    // Seconds of the current music as its decoder gives them; 0 when unknown.
     double musicDuration() const;
 
-    // Plays `path` from `from` to `to` seconds (`to` <= `from`: to the end), from the start of the
-    // span again each time it ends while `loop` holds.
-    void playMusicSpan(const std::string& path, double from, double to, bool loop);
+    // Plays `path` from `from` to `to` seconds (`to` <= `from`: to the end), starting at `at`
+    // (before `from`: at `from`; kept inside the span), from the start of the span again each time
+    // it ends while `loop` holds.
+    void playMusicSpan(const std::string& path, double from, double to, bool loop, double at = -1);
+    // Makes `path` the current music, paused at `seconds` of the whole file without a sound:
+    // resuming plays on from there.
+    void cueBackgroundMusic(const std::string& path, double seconds);
     // Gives the current music a new span without restarting it; a position outside the new span
     // moves to its start. (0, 0, false) is the whole file once.
     void setMusicSpan(double from, double to, bool loop);
@@ -103,8 +107,8 @@ private:
         std::string path;
         bool loop = false;
         bool paused = false;
-        bool span = false;  // playMusicSpan's, from `from` to `to`
-        double from = 0, to = 0;
+        bool span = false;  // playMusicSpan's, from `from` to `to`, starting at `at`
+        double from = 0, to = 0, at = -1;
     };
     std::optional<WaitingMusic> waiting_;
 };

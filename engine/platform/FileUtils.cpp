@@ -55,10 +55,10 @@ std::string FileUtils::getWritablePath() const {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return name;
     if (name[0] == '/' && isRegularFile(name)) return name;
-    std::string asset = assetsDir_ + name;
-    if (!assetsDir_.empty() && isRegularFile(asset)) return asset;
-    if (isRegularFile(name)) return name;
-    return name;
+    // A packaged file missing from the package is missing: a file of that name in whatever directory
+    // the app was started from is not it.
+    if (assetsDir_.empty()) return name;
+    return name[0] == '/' ? name : assetsDir_ + name;
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
@@ -72,6 +72,8 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, bool* o
     std::vector<uint8_t> data;
     if (ok) *ok = false;
     std::string path = fullPathForFilename(name);
+    // Only a regular file is read: opening a FIFO would block, a device would never end.
+    if (!isRegularFile(path)) return data;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return data;
     bool good = true;

@@ -18,8 +18,9 @@ public:
     void setWritablePath(const std::string& dir);
     std::string getWritablePath() const;
 
-    // An absolute or relative path that exists is returned as is; otherwise the packaged asset path
-    // when the asset exists; otherwise the name unchanged.
+    // An absolute path is returned as is; a relative name is the packaged asset's path, whether or not
+    // it exists (never a file of that name in the current directory); with no assets dir set, the
+    // name unchanged.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     // The whole file (asset name or path); empty on failure, with `ok` telling an empty file apart.

@@ -16,6 +16,7 @@
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/StoreFiles.h"
 
 namespace stage {
 namespace {
@@ -23,6 +24,9 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 const char kLegacyName[] = "settings.txt";
 const char kImportedMark[] = "imported settings.txt";
+// A backup at most this often when the store is first opened in a run; going to the background
+// backs up whatever changed since.
+constexpr long long kBackupEverySeconds = 24 * 60 * 60;
 // The settings, and what the store and the app's own tables note about themselves.
 const char kSchema[] =
     "create table if not exists settings(key text primary key not null, value text not null);"
@@ -95,13 +99,20 @@ std::string directoryOf(const std::string& file) {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-std::string timeStamp() {
-    time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    char text[32];
-    strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
+// Failures that say nothing about the event itself: it can be stored once space or the lock is back.
+bool worthKeeping(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
 }
 }  // namespace
 
@@ -114,6 +125,7 @@ void SettingsStore::setPath(const std::string& path) {
     close();
     path_ = path;
     writeFailing_ = false;
+    troubleNote_.clear();
 }
 
 const std::string& SettingsStore::path() {
@@ -133,10 +145,44 @@ void SettingsStore::setCommitHandler(std::function<void()> handler) {
     commitHandler_ = std::move(handler);
 }
 
+void SettingsStore::setImportCheck(std::function<void(Values&, const std::string&)> check) {
+    importCheck_ = std::move(check);
+}
+
 void SettingsStore::close() {
+    if (!pending_.empty())
+        logWarning("settings: %zu answers could not be stored in %s and are lost", pending_.size(),
+                   path_.c_str());
+    pending_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     opened_ = false;
+    inMemory_ = false;
+    writesSinceBackup_ = 0;
+}
+
+void SettingsStore::checkpoint(bool truncate) {
+    if (!db_ || inMemory_) return;
+    int code = sqlite3_wal_checkpoint_v2(
+        db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Another instance reading or writing at the moment: its own next checkpoint will do.
+    if (code != SQLITE_OK && code != SQLITE_BUSY)
+        log("settings: checkpoint of %s failed (%s)", path_.c_str(), sqlite3_errmsg(db_));
+}
+
+void SettingsStore::enterBackground() {
+    if (!db_ || inMemory_) return;
+    storePending();
+    checkpoint(true);
+    if (writesSinceBackup_ > 0 && storefiles::makeBackup(db_, path_)) writesSinceBackup_ = 0;
+}
+
+void SettingsStore::shutdown() {
+    if (db_ && !inMemory_) {
+        storePending();
+        checkpoint(true);
+    }
+    close();
 }
 
 sqlite3* SettingsStore::db() {
@@ -148,13 +194,18 @@ void SettingsStore::open() {
     opened_ = true;
     const std::string file = path();
     struct stat st;
-    bool existed = stat(file.c_str(), &st) == 0;
+    bool existed = lstat(file.c_str(), &st) == 0;
+    bool restored = false;
     bool damaged = false;
     std::string why;
-    if (!openAt(file, damaged, why) && damaged) {
-        setAside(file, why);
-        reportTrouble();
-        existed = true;  // the legacy file is older than what was lost; importing it would mislead
+    storefiles::Damage damage = storefiles::damageOf(file);
+    if (damage.why.empty() && !openAt(file, damaged, why) && damaged) damage.why = why;
+    if (!damage.why.empty()) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        setAsideAndRestore(file, damage.why, damage.mainMayBeGood);
+        existed = false;  // a restored or fresh store is no reason for a backup
+        restored = true;  // and the legacy file is older than what was lost; importing it would mislead
         openAt(file, damaged, why);
     }
     if (!db_) {
@@ -162,25 +213,46 @@ void SettingsStore::open() {
                    why.c_str());
         reportTrouble();
         openAt(":memory:", damaged, why);
-        if (db_ && existed) copyReadable(file);
+        inMemory_ = true;
+        if (db_ && (existed || restored)) copyReadable(file);
         return;
     }
     const std::string legacy = directoryOf(file) + kLegacyName;
-    if (!existed && legacy != file) importLegacyFile(legacy);
+    if (!existed && !restored && legacy != file) importLegacyFile(legacy);
+    long long age = storefiles::newestBackupAge(file);
+    if (existed && (age < 0 || age >= kBackupEverySeconds)) storefiles::makeBackup(db_, file);
+}
+
+// Whatever the damaged files hold stays beside the store; the store starts again from the newest good
+// copy there is, and the student is told what was restored.
+void SettingsStore::setAsideAndRestore(const std::string& file, const std::string& why, bool mainMayBeGood) {
+    std::string aside = storefiles::setAside(file, why);
+    if (!aside.empty()) troubleNote_ = storefiles::restoreNewest(file, aside, mainMayBeGood);
+    reportTrouble();
 }
 
 // A store that can be read but not written (a read-only directory) still shows what it holds.
 void SettingsStore::copyReadable(const std::string& file) {
-    sqlite3* source = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(source, kBusyTimeoutMs);
-        sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
-        if (backup) {
-            sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
+    // On read-only media a journal-mode store without its index file opens only as immutable (which
+    // it is, there); the plain open comes first, as it reads a journal left beside the file.
+    char* uri = sqlite3_mprintf("file:%s?immutable=1", file.c_str());
+    for (bool immutable : {false, true}) {
+        sqlite3* source = nullptr;
+        int code = immutable ? sqlite3_open_v2(uri, &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                             : sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
+        bool copied = false;
+        if (code == SQLITE_OK) {
+            sqlite3_busy_timeout(source, kBusyTimeoutMs);
+            sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+            if (backup) {
+                copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+                copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+            }
         }
+        sqlite3_close_v2(source);
+        if (copied) break;
     }
-    sqlite3_close_v2(source);
+    sqlite3_free(uri);
     // The copy may lack the store's tables (or be no copy at all): make sure they are there.
     execCode(db_, kSchema);
 }
@@ -197,6 +269,8 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
     int code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     why = code == SQLITE_OK ? "" : sqlite3_errstr(code);
     if (code == SQLITE_OK) {
+        // Until it has passed its check, closing it must not copy its journal into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_handler(db, waitBriefly, &waitingSince_);
         sqlite3_extended_result_codes(db, 1);
         // journal_mode is the first statement that reads the file, so a file that is not a database
@@ -228,29 +302,20 @@ bool SettingsStore::openAt(const std::string& file, bool& damaged, std::string& 
         sqlite3_close_v2(db);
         return false;
     }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = db;
     return true;
-}
-
-void SettingsStore::setAside(const std::string& file, const std::string& why) {
-    std::string aside = file + ".damaged-" + timeStamp();
-    struct stat st;
-    for (int n = 2; stat(aside.c_str(), &st) == 0; ++n)
-        aside = file + ".damaged-" + timeStamp() + "-" + std::to_string(n);
-    if (rename(file.c_str(), aside.c_str()) != 0) {
-        logWarning("settings: %s is damaged (%s) and could not be set aside (%s)", file.c_str(), why.c_str(),
-                   strerror(errno));
-        return;
-    }
-    // The journal files belong to the damaged database, not to the fresh one.
-    for (const char* suffix : {"-wal", "-shm"}) rename((file + suffix).c_str(), (aside + suffix).c_str());
-    logWarning("settings: %s is damaged (%s); set aside as %s, starting a fresh store", file.c_str(),
-               why.c_str(), aside.c_str());
 }
 
 // The store of earlier versions: "KEY=VALUE" lines. Every valid line is kept; the others are named
 // in the log. The file stays where it is, as a backup.
 void SettingsStore::importLegacyFile(const std::string& legacy) {
+    struct stat st;
+    if (stat(legacy.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) {
+        logWarning("settings: %s is not a regular file; nothing imported from it", legacy.c_str());
+        return;
+    }
     FILE* f = fopen(legacy.c_str(), "rb");
     if (!f) return;
     std::string text;
@@ -259,8 +324,29 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     fclose(f);
 
+    Values values;
+    int lineNo = 0, skipped = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || !validKey(line.substr(0, eq)) || !validValue(line.substr(eq + 1))) {
+            log("settings: %s line %d is not a setting; skipped", legacy.c_str(), lineNo);
+            ++skipped;
+            continue;
+        }
+        values.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    const size_t valid = values.size();
+    if (importCheck_) importCheck_(values, legacy);
+    skipped += static_cast<int>(valid - values.size());
+
     bool stored = transaction([&](sqlite3* db) {
-        std::string mark;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, "select 1 from meta where name = ?", -1, &stmt, nullptr) != SQLITE_OK)
             return false;
@@ -269,25 +355,8 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
         sqlite3_finalize(stmt);
         if (done) return true;  // another instance imported it first
         Batch batch(db, true);
-        int lineNo = 0, kept = 0, skipped = 0;
-        for (size_t pos = 0; pos < text.size();) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(pos, end - pos);
-            pos = end + 1;
-            ++lineNo;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
-            size_t eq = line.find('=');
-            if (eq == std::string::npos || !validKey(line.substr(0, eq)) ||
-                !validValue(line.substr(eq + 1))) {
-                log("settings: %s line %d is not a setting; skipped", legacy.c_str(), lineNo);
-                ++skipped;
-                continue;
-            }
-            if (!batch.put(line.substr(0, eq), line.substr(eq + 1))) return false;
-            ++kept;
-        }
+        for (const auto& [key, value] : values)
+            if (!batch.put(key, value)) return false;
         if (sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt,
                                nullptr) != SQLITE_OK)
             return false;
@@ -296,8 +365,8 @@ void SettingsStore::importLegacyFile(const std::string& legacy) {
         bool marked = sqlite3_step(stmt) == SQLITE_DONE;
         sqlite3_finalize(stmt);
         if (marked)
-            log("settings: imported %d values from %s (%d lines skipped); it stays as a backup", kept,
-                legacy.c_str(), skipped);
+            log("settings: imported %zu values from %s (%d lines skipped); it stays as a backup",
+                values.size(), legacy.c_str(), skipped);
         return marked;
     });
     if (!stored) logWarning("settings: could not import %s", legacy.c_str());
@@ -307,18 +376,20 @@ bool SettingsStore::begin(bool write) {
     return execCode(db_, write ? "begin immediate" : "begin") == SQLITE_OK;
 }
 
-bool SettingsStore::finish(bool commit) {
-    if (commit && execCode(db_, "commit") == SQLITE_OK) return true;
+// SQLITE_OK when committed; else the code of the failure, the transaction rolled back.
+int SettingsStore::finish(bool commit) {
+    int code = commit ? execCode(db_, "commit") : sqlite3_extended_errcode(db_);
+    if (commit && code == SQLITE_OK) return SQLITE_OK;
+    if (code == SQLITE_OK) code = SQLITE_ERROR;
     // A failed statement may have ended the transaction already; then this rollback has nothing to do.
     if (!sqlite3_get_autocommit(db_)) execCode(db_, "rollback");
-    return false;
+    return code;
 }
 
-void SettingsStore::reportWriteFailure(const char* what) {
+void SettingsStore::reportWriteFailure(const char* what, int code) {
     // One line per outage, not per value.
     if (!writeFailing_) {
-        logWarning("settings: cannot write %s (%s: %s)", path().c_str(), what,
-                   db_ ? sqlite3_errmsg(db_) : "not open");
+        logWarning("settings: cannot write %s (%s: %s)", path().c_str(), what, sqlite3_errstr(code));
         reportTrouble();
     }
     writeFailing_ = true;
@@ -336,20 +407,77 @@ void SettingsStore::reportPersistResult(bool stored, const std::string& why) {
     persistFailing_ = !stored;
 }
 
-bool SettingsStore::transaction(const std::function<bool(sqlite3*)>& body) {
-    if (!db()) return false;
-    if (!begin(true)) {
-        reportWriteFailure("begin");
-        return false;
+int SettingsStore::writeOnce(const std::function<bool(sqlite3*)>& body) {
+    if (!begin(true)) return sqlite3_extended_errcode(db_);
+    return finish(body(db_));
+}
+
+// One transaction; a disk found full gets its journal copied home and cut back, and one more try.
+int SettingsStore::write(const std::function<bool(sqlite3*)>& body) {
+    if (!db()) return SQLITE_CANTOPEN;
+    int code = writeOnce(body);
+    if ((code & 0xff) == SQLITE_FULL) {
+        checkpoint(true);
+        code = writeOnce(body);
     }
-    bool ok = body(db_);
-    if (!finish(ok)) {
-        reportWriteFailure(ok ? "commit" : "statement");
-        return false;
+    if (code != SQLITE_OK) {
+        reportWriteFailure(code == SQLITE_ERROR ? "statement" : "commit", code);
+        return code;
     }
     writeFailing_ = false;
+    ++writesSinceBackup_;
+    // The main file stays current: the journal holds at most the moments since the last write.
+    checkpoint(false);
     if (commitHandler_) commitHandler_();
-    return true;
+    return SQLITE_OK;
+}
+
+// True when nothing is left waiting.
+bool SettingsStore::storePending() {
+    size_t stored = 0;
+    while (stored < pending_.size()) {
+        auto& body = pending_[stored];
+        int code = write([&](sqlite3* db) {
+            Batch b(db, true);
+            body(b);
+            return !b.failed_;
+        });
+        if (code != SQLITE_OK && worthKeeping(code)) break;
+        if (code != SQLITE_OK) logWarning("settings: an answer kept in memory was refused; dropped");
+        ++stored;
+    }
+    if (stored > 0) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(stored));
+        log("settings: %zu answers kept in memory are stored now (%zu still waiting)", stored,
+            pending_.size());
+    }
+    return pending_.empty();
+}
+
+bool SettingsStore::transaction(const std::function<bool(sqlite3*)>& body) {
+    if (!db()) return false;
+    storePending();
+    return write(body) == SQLITE_OK;
+}
+
+bool SettingsStore::record(std::function<void(Batch&)> body) {
+    if (!db()) return false;
+    // Kept events go first, so the store sees every event in the order it happened.
+    if (!storePending()) {
+        pending_.push_back(std::move(body));
+        return false;
+    }
+    int code = write([&](sqlite3* db) {
+        Batch b(db, true);
+        body(b);
+        return !b.failed_;
+    });
+    if (code == SQLITE_OK) return true;
+    if (worthKeeping(code)) {
+        pending_.push_back(std::move(body));
+        log("settings: an answer is kept in memory until it can be stored (%zu waiting)", pending_.size());
+    }
+    return false;
 }
 
 void SettingsStore::read(const std::function<void(sqlite3*)>& body) {

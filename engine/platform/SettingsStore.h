@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -31,6 +33,10 @@ public:
         void setInteger(const std::string& key, int value);
         // key += delta, read and written under the transaction's lock; saturates at the int range.
         void addInteger(const std::string& key, int delta);
+        // The transaction's connection, for the app's own tables written in the same transaction.
+        sqlite3* connection() const { return db_; }
+        // Rolls the whole transaction back.
+        void fail() { failed_ = true; }
 
     private:
         friend class SettingsStore;
@@ -47,6 +53,14 @@ public:
     // Reads several keys from one consistent state of the store (writes in it are refused).
     void snapshot(const std::function<void(Batch&)>& body);
 
+    // One event the student must not lose (an answer's marking): as `batch`, and when the disk is
+    // full or the database cannot be written for the moment, `body` is kept in memory and run again,
+    // in order, before the next write (or when the app goes to the background or exits). Returns
+    // whether it is stored now.
+    bool record(std::function<void(Batch&)> body);
+    // Events kept in memory, not yet stored.
+    size_t pendingRecords() const { return pending_.size(); }
+
     // The app's own tables in the same database: `body` runs inside one write transaction and
     // returns false to roll it back. Returns whether it was committed.
     bool transaction(const std::function<bool(sqlite3*)>& body);
@@ -62,12 +76,24 @@ public:
     // That host's copy failed: told as a write failure is (logged, the trouble handler called),
     // once per outage; `stored` true ends the outage.
     void reportPersistResult(bool stored, const std::string& why);
+    // What was restored after damage, and from when, for the student; empty when nothing was.
+    const std::string& troubleNote() const { return troubleNote_; }
+
+    // Checks the values of a legacy settings file before they are imported; drops those it refuses.
+    using Values = std::vector<std::pair<std::string, std::string>>;
+    void setImportCheck(std::function<void(Values& values, const std::string& file)> check);
+
+    // Copies the journal into the main file (truncating the journal when `truncate`), so a lost or
+    // damaged journal costs at most the moments since. Does nothing before the store's first use.
+    void checkpoint(bool truncate);
+    // Going to the background: stores kept events, checkpoints, and backs up what changed.
+    void enterBackground();
+    // The end of the run: the same, then the store is closed.
+    void shutdown();
 
     // Where the store lives; default: the writable directory's "user.sqlite". Opens lazily.
     void setPath(const std::string& path);
     const std::string& path();
-    // Opens (and checks) the database now rather than at its first use.
-    void prepare() { db(); }
     // Closes the database, so the next access opens it again (a "restart" in tests).
     void reload();
 
@@ -76,19 +102,27 @@ private:
     sqlite3* db();
     void open();
     bool openAt(const std::string& file, bool& damaged, std::string& why);
-    void setAside(const std::string& file, const std::string& why);
+    void setAsideAndRestore(const std::string& file, const std::string& why, bool mainMayBeGood);
     void importLegacyFile(const std::string& legacy);
     void copyReadable(const std::string& file);
     void close();
     bool begin(bool write);
-    bool finish(bool commit);
-    void reportWriteFailure(const char* what);
+    int finish(bool commit);
+    int write(const std::function<bool(sqlite3*)>& body);
+    int writeOnce(const std::function<bool(sqlite3*)>& body);
+    bool storePending();
+    void reportWriteFailure(const char* what, int code);
     void reportTrouble();
 
     std::string path_;
     sqlite3* db_ = nullptr;
     bool opened_ = false;
-    bool writeFailing_ = false;                           // the last write failed (and was reported)
+    bool writeFailing_ = false;  // the last write failed (and was reported)
+    bool inMemory_ = false;      // the file could not be opened: this run's data lives in memory
+    int writesSinceBackup_ = 0;
+    std::vector<std::function<void(Batch&)>> pending_;
+    std::string troubleNote_;
+    std::function<void(Values&, const std::string&)> importCheck_;
     std::chrono::steady_clock::time_point waitingSince_;  // when the current wait for a lock began
     std::function<void()> troubleHandler_;
     std::function<void()> commitHandler_;

@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,20 @@ std::string stampOf(const std::string& path) {
     if (stat(path.c_str(), &st) != 0) return "-";
     return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
            std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Whether `file` is a face FreeType opens: a remembered path with its old size and time may still
+// be no font at all (copied over, or never one), and trusting it would leave every label blank.
+bool opensAsFace(const FontFile& file) {
+    struct stat st;
+    if (stat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return true;  // cannot tell; the renderer will say
+    FT_Face face = nullptr;
+    bool ok = FT_New_Face(library, file.path.c_str(), file.index, &face) == 0;
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
 }
 
 std::string envOr(const char* name, const std::string& otherwise) {
@@ -76,14 +92,24 @@ public:
         FontFile file;
         bool hasCjk = false;
         std::string fileStamp;
+        bool verified = false;  // opened as a face in this run (or found by fontconfig in it)
     };
 
     bool lookup(const std::string& question, FontFile& file, bool* hasCjk) {
         load();
         auto it = answers_.find(question);
         if (it == answers_.end()) return false;
-        const Answer& a = it->second;
+        Answer& a = it->second;
         if (!a.file.empty() && stampOf(a.file.path) != a.fileStamp) return false;
+        if (!a.file.empty() && !a.verified) {
+            if (!opensAsFace(a.file)) {
+                log("text: the font cache names %s, which is no font; looking it up again",
+                    a.file.path.c_str());
+                answers_.erase(it);
+                return false;
+            }
+            a.verified = true;
+        }
         file = a.file;
         if (hasCjk) *hasCjk = a.hasCjk;
         return true;
@@ -92,7 +118,7 @@ public:
     void remember(const std::string& question, const FontFile& file, bool hasCjk) {
         if (cacheFile().empty()) return;
         load();
-        answers_[question] = Answer{file, hasCjk, file.empty() ? "" : stampOf(file.path)};
+        answers_[question] = Answer{file, hasCjk, file.empty() ? "" : stampOf(file.path), true};
         save();
     }
 
@@ -103,6 +129,15 @@ private:
         if (loaded_ || cacheFile().empty()) return;
         loaded_ = true;
         stamp_ = configurationStamp();
+        // Read only when it is a regular file: a FIFO there would block the first label.
+        struct stat st;
+        int found = stat(cacheFile().c_str(), &st);
+        if (found != 0 || !S_ISREG(st.st_mode)) {
+            if (found == 0)
+                log("text: the font cache %s is not a regular file; fonts are looked up afresh",
+                    cacheFile().c_str());
+            return;
+        }
         std::ifstream in(cacheFile());
         std::string line;
         if (!in || !std::getline(in, line) || line != kHeader) return;
@@ -123,7 +158,7 @@ private:
     }
 
     void save() {
-        std::string tmp = cacheFile() + ".tmp";
+        std::string tmp = cacheFile() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
         {
             std::ofstream out(tmp, std::ios::trunc);
             out << kHeader << "\n" << stamp_ << "\n";

@@ -11,6 +11,7 @@
 #include "automation/ScriptRunner.h"
 #include "base/Log.h"
 #include "platform/JavaBridge.h"
+#include "platform/SettingsStore.h"
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
 #include "scene/Director.h"
@@ -149,6 +150,9 @@ int main(int argc, char** argv) {
     }
     openDataDirLog(options.dataDir);
     int code = run(options);
+    // What the run stored goes into the main file, the journal is cut back, answers still held in
+    // memory get a last try.
+    stage::SettingsStore::getInstance()->shutdown();
     stage::logsink::closeFiles();
     SDL_Quit();
     return code;

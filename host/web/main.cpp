@@ -184,9 +184,12 @@ EMSCRIPTEN_KEEPALIVE void quorvel_web_paste(const char* utf8) {
 }
 
 // A hidden tab gets no animation frames, so the frame that takes the app to the background (the
-// player paused) runs at once, when the browser says the tab is hidden.
+// player paused, the store checkpointed and backed up) runs at once, when the browser says the tab
+// is hidden; what that wrote is copied to IndexedDB with it, before the tab may be closed.
 EMSCRIPTEN_KEEPALIVE void quorvel_web_frame() {
-    if (runner) frame();
+    if (!runner) return;
+    frame();
+    persist();
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvel_web_persisted(int ok) {

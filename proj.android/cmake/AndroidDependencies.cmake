@@ -64,6 +64,14 @@ set(INTEGER_SAMPLES OFF CACHE BOOL "" FORCE)
 quorvel_android_checkout(SOUNDTOUCH_SOURCE_DIR
   "a SoundTouch source checkout, 2.3 or later (soundtouch.dir)" SOUNDTOUCH SoundTouch)
 
+# libmpg123 (the listening audio read as it plays, for spans, seeks and speeds): its CMake port, the
+# library only.
+set(BUILD_PROGRAMS OFF CACHE BOOL "" FORCE)
+set(BUILD_LIBOUT123 OFF CACHE BOOL "" FORCE)
+quorvel_require_dir(MPG123_SOURCE_DIR "an mpg123 source checkout, 1.29 or later (mpg123.dir)")
+add_subdirectory(${MPG123_SOURCE_DIR}/ports/cmake ${CMAKE_BINARY_DIR}/deps/mpg123 EXCLUDE_FROM_ALL)
+quorvel_android_target(MPG123 libmpg123)
+
 # libunibreak: plain C, built from its sources (the two helper programs left out).
 quorvel_require_dir(UNIBREAK_SOURCE_DIR "a libunibreak source checkout (libunibreak.dir)")
 file(GLOB unibreak_sources ${UNIBREAK_SOURCE_DIR}/src/*.c)

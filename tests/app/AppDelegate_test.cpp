@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "bank/TestSet.h"
 #include "base/Log.h"
 #include "platform/View.h"
 #include "practice/MainPage.h"
@@ -96,4 +97,38 @@ TEST_F(AppDelegateTest, WithoutItsImagesTheAppStillShowsAndReacts) {
     EXPECT_NE(stage::automation::findText("Section A"), nullptr) << "the paper list opened";
     session.reset();
     std::filesystem::remove_all(empty);
+}
+
+// The launch reads no settings and opens no database: on a warm data dir the main page shows, and
+// the catalogue is full, without a line of either database's and without the store being created
+// on a fresh one; the first query is where the working copy is made and its lines appear.
+TEST_F(AppDelegateTest, LaunchOpensNeitherTheStoreNorTheQuestionDatabase) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("quorvel-warm-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    stage::automation::SessionOptions options;
+    options.dataDir = data.string();
+    {
+        LogCapture capture;
+        session = std::make_unique<stage::automation::Session>(options);
+        ASSERT_TRUE(session->launch());
+        EXPECT_FALSE(std::filesystem::exists(data / "user.sqlite")) << "the store opens at its first use";
+        EXPECT_FALSE(std::filesystem::exists(data / "english.sqlite"))
+            << "the copy is made at the first query";
+        EXPECT_GT(TestSet::getTestSetNum(), 0);
+        EXPECT_TRUE(capture.contains("正在拷贝english.sqlite数据库")) << "inside the first query";
+        session.reset();
+    }
+    LogCapture capture;
+    session = std::make_unique<stage::automation::Session>(options);
+    ASSERT_TRUE(session->launch());
+    const int papers = TestSet::getTestSetNum();
+    EXPECT_GE(papers, 10) << "the remembered catalogue";
+    for (const std::string& line : capture.lines()) {
+        EXPECT_EQ(line.find("数据库"), std::string::npos) << line;
+        EXPECT_EQ(line.find("settings:"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data / "user.sqlite"));
+    session.reset();
+    std::filesystem::remove_all(data);
 }

@@ -25,8 +25,8 @@ protected:
     void SetUp() override {
         stage::logsink::setQuiet(true);
         // Real MP3s: without a device the files still go through the decoder.
-        assets.copyAsset("a.mp3", "touch.mp3");
-        assets.copyAsset("b.mp3", "menuselected.mp3");
+        assets.copyAsset("a.mp3", "200912C.mp3");  // minutes long: nothing here runs out by accident
+        assets.copyAsset("b.mp3", "201312C.mp3");
         assets.write("fx.wav", "not decoded without a device");
         stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         stage::clock::useVirtual(true);
@@ -219,6 +219,65 @@ TEST_F(SilentAudio, SpansEndOrRepeatAndSeeksStayInside) {
     EXPECT_EQ(audio.musicState(), MusicState::Stopped);
 }
 
+// Headless runs reach the end of a file as a device would: at the length the decoder gives.
+TEST_F(SilentAudio, MusicEndsAtItsDecodedLengthUnlessItLoops) {
+    audio.playBackgroundMusic("a.mp3", false);
+    double length = audio.musicDuration();
+    ASSERT_GT(length, 60) << "the decoder tells the length of a real file";
+    stage::clock::advance(length - 0.5);
+    audio.update();
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    stage::clock::advance(1);
+    audio.update();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 0);
+
+    audio.playBackgroundMusic("a.mp3", true);
+    stage::clock::advance(length + 1);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing) << "looping music goes round";
+    EXPECT_NEAR(audio.musicPosition(), 1, 0.001);
+
+    // A span reaching past the end ends with the file, and so does a seek past it.
+    audio.playMusicSpan("a.mp3", length - 1, length + 30, false);
+    stage::clock::advance(0.5);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    audio.seekMusic(length + 10);
+    audio.update();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+}
+
+// The whole file as the span, started anywhere in it: a seek then goes both ways.
+TEST_F(SilentAudio, PlayStartedInsideTheFileSeeksBothWays) {
+    audio.playMusicSpan("a.mp3", 0, 0, false, 40);
+    EXPECT_NEAR(audio.musicPosition(), 40, 1e-6);
+    for (double to : {10.0, 55.0, 0.0}) {
+        audio.seekMusic(to);
+        EXPECT_NEAR(audio.musicPosition(), to, 1e-6) << to;
+    }
+    // Inside a span, `at` is kept within it (the end of a looping span is its start again).
+    audio.playMusicSpan("a.mp3", 2, 3, true, 9);
+    EXPECT_NEAR(audio.musicPosition(), 2, 1e-6);
+    audio.playMusicSpan("a.mp3", 2, 3, true, 2.5);
+    EXPECT_NEAR(audio.musicPosition(), 2.5, 1e-6);
+}
+
+// A file put back in the music channel waits, paused, where it was; resuming goes on from there.
+TEST_F(SilentAudio, CuedMusicWaitsPausedWhereItWasPut) {
+    audio.playMusicSpan("b.mp3", 1, 2, true);
+    audio.cueBackgroundMusic("a.mp3", 5);
+    EXPECT_EQ(audio.musicName(), "a.mp3");
+    EXPECT_EQ(audio.musicState(), MusicState::Paused);
+    stage::clock::advance(3);
+    EXPECT_NEAR(audio.musicPosition(), 5, 1e-6);
+    audio.resumeBackgroundMusic();
+    stage::clock::advance(2);
+    EXPECT_NEAR(audio.musicPosition(), 7, 1e-6);
+    audio.seekMusic(30);
+    EXPECT_NEAR(audio.musicPosition(), 30, 1e-6) << "the whole file is its span";
+    audio.cueBackgroundMusic("missing.mp3", 5);
+    EXPECT_EQ(audio.musicName(), "a.mp3") << "an unplayable file changes nothing";
+}
+
 TEST_F(SilentAudio, UnloadableFilesAreReportedOnceAndChangeNothing) {
     audio.playBackgroundMusic("a.mp3", false);
     stage::LogCapture log;
@@ -374,6 +433,43 @@ TEST_F(DeviceAudio, DecodedMusicSeeksExactlyAndSpansEnd) {
         }
         EXPECT_EQ(audio.musicState(), MusicState::Stopped) << speed;
     }
+}
+
+// A listening MP3 read from the decoder's stream: a start a minute in, seeks back and on, a paused
+// cue, all where they were asked for, and the file's length as the decoder finds it.
+TEST_F(DeviceAudio, ListeningFileStartsAndSeeksInItsStream) {
+    assets.copyAsset("c.mp3", "200912C.mp3");
+    audio.playMusicSpan("c.mp3", 0, 0, false, 60);
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_GE(audio.musicPosition(), 60 - 0.001);
+    EXPECT_GT(audio.musicDuration(), 100);
+    audio.pauseBackgroundMusic();
+    for (double to : {5.0, 90.0, 0.5}) {
+        audio.seekMusic(to);
+        EXPECT_NEAR(audio.musicPosition(), to, 0.001) << to;
+    }
+    audio.cueBackgroundMusic("c.mp3", 12);
+    EXPECT_EQ(audio.musicState(), MusicState::Paused);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_NEAR(audio.musicPosition(), 12, 0.001) << "a cued file waits where it was put";
+    audio.resumeBackgroundMusic();
+    for (int i = 0; i < 500 && audio.musicPosition() <= 12.0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(audio.musicPosition(), 12.0) << "and plays on from there";
+    EXPECT_LT(audio.musicPosition(), 15.0);
+
+    // A sentence at the panel's speeds, through the stretcher: it ends at its end by itself.
+    for (float speed : {0.75f, 1.25f}) {
+        audio.setMusicSpeed(speed);
+        audio.playMusicSpan("c.mp3", 60, 60.3, false);
+        for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
+            EXPECT_LE(audio.musicPosition(), 60.3 + 0.001) << speed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            audio.update();
+        }
+        EXPECT_EQ(audio.musicState(), MusicState::Stopped) << speed;
+    }
+    audio.setMusicSpeed(1.0f);
 }
 
 TEST_F(DeviceAudio, UndecodableMusicLeavesTheCurrentOnePlaying) {

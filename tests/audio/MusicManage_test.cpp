@@ -21,8 +21,9 @@ protected:
     void SetUp() override {
         stage::logsink::setQuiet(true);
         // Music goes through the decoder even without a device, so the MP3s are real ones.
-        for (const char* name : {"menuselected.mp3", "touch.mp3", "listen.mp3", "other.mp3"})
-            assets.copyAsset(name, "touch.mp3");
+        for (const char* name : {"menuselected.mp3", "touch.mp3"}) assets.copyAsset(name, "touch.mp3");
+        // Listening files are minutes long: none runs out while a test waits.
+        for (const char* name : {"listen.mp3", "other.mp3"}) assets.copyAsset(name, "200912C.mp3");
         assets.write("zhan.wav", "silent backend: contents unused");
         stage::FileUtils::getInstance()->setAssetsDir(assets.dir());
         stage::SettingsStore::getInstance()->setPath(assets.path("user.sqlite"));

@@ -85,12 +85,12 @@ TEST_F(SceneDump, TopLevelHoldsViewAudioSettingsAndScene) {
 TEST_F(SceneDump, MusicShowsItsNameStatePositionAndSpeed) {
     AudioEngine& audio = *AudioEngine::getInstance();
     EXPECT_EQ(dump()["audio"]["speed"].number, 1);
-    std::string music = std::string(QUORVEL_ASSETS_DIR) + "/touch.mp3";
+    std::string music = std::string(QUORVEL_ASSETS_DIR) + "/200912C.mp3";
     audio.playBackgroundMusic(music, false);
     audio.setMusicSpeed(1.25f);
     audio.seekMusic(2.5);
     Value d = dump();
-    EXPECT_NE(d["audio"]["music"].text.find("touch.mp3"), std::string::npos);
+    EXPECT_NE(d["audio"]["music"].text.find("200912C.mp3"), std::string::npos);
     EXPECT_EQ(d["audio"]["state"].text, "playing");
     EXPECT_EQ(d["audio"]["position"].type, Value::Type::Number);
     EXPECT_NEAR(d["audio"]["position"].number, 2.5, 0.001);

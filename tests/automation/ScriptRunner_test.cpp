@@ -1,6 +1,8 @@
 #include "automation/ScriptRunner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -171,6 +173,40 @@ TEST(ScriptRunner, ADirectoryIsABadScript) {
         EXPECT_NE(runner.lastError().find("is a directory"), std::string::npos) << runner.lastError();
     }
     EXPECT_EQ(Director::getInstance()->frameCount(), before);
+}
+
+// Files that are not scripts end the run before anything of it starts, at once: a FIFO nobody
+// writes to, a device that never ends, a file past the size limit.
+TEST(ScriptRunner, AFileThatIsNoRegularScriptOrTooLargeIsRefusedAtOnce) {
+    Driver driver;
+    ScriptRunner runner(driver);
+    LogCapture log;
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("script-odd-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/fifo.txt", big = dir + "/big.txt", limit = dir + "/limit.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    {
+        std::ofstream out(big, std::ios::binary);
+        std::string line = "frames 1\n";
+        for (long long n = 0; n <= ScriptRunner::kMaxScriptBytes; n += static_cast<long long>(line.size()))
+            out << line;
+        std::ofstream(limit, std::ios::binary)
+            << std::string(ScriptRunner::kMaxScriptBytes - 9, '#') << "\nframes 1";
+    }
+    unsigned before = Director::getInstance()->frameCount();
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"}, {big, "larger than 1 MiB"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(runner.runFile(c.file), ScriptRunner::kBadScript) << c.file;
+        EXPECT_NE(runner.lastError().find(c.says), std::string::npos) << runner.lastError();
+    }
+    EXPECT_EQ(Director::getInstance()->frameCount(), before) << "nothing of them ran";
+    EXPECT_EQ(runner.runFile(limit), ScriptRunner::kOk) << "a script of exactly the limit runs";
+    std::filesystem::remove_all(dir);
 }
 
 // The message about a bad line reaches the terminal: what could drive the terminal (escape

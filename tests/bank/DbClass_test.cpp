@@ -2,6 +2,7 @@
 #include "bank/DbClass.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,7 @@ TEST_F(DbClassTest, FailedWriteLeavesNoWorkingCopy) {
         {"disk full", [](const std::string& t) { fs::create_symlink("/dev/full", t); }, "写入",
          "失败，错误原因:No space left on device，不建立工作副本"},
     };
-    const std::string temp = workPath() + ".tmp";
+    const std::string temp = workPath() + ".tmp-" + std::to_string(getpid());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.make(temp);

@@ -1,7 +1,11 @@
 // The six persisted counters: fresh zeros, increments per answer, clearing, and a restart.
 #include "bank/ScoreCounters.h"
 
+#include <cstdio>
+#include <fstream>
+
 #include "bank/BankFixture.h"
+#include "base/Log.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -80,6 +84,35 @@ TEST_F(ScoreCountersTest, AMarkingEventAddsAllItsCountsAtOnce) {
     stage::SettingsStore::getInstance()->setPath(dataDir() + "fresh.sqlite");
     ScoreCounters::addAnswers(Section::A, {false});
     EXPECT_FALSE(stage::SettingsStore::getInstance()->hasKey("RIGHT_A"));
+}
+
+// A legacy file's counters are checked at their one import: a pair that cannot be true (a negative
+// count, more right than done) is named and dropped, its good neighbours kept. What the store holds
+// afterwards is shown as it is, unclamped.
+TEST_F(ScoreCountersTest, ImportedLegacyCountersMustBeAPossiblePairWhileStoredValuesReadUnclamped) {
+    stage::SettingsStore& store = *stage::SettingsStore::getInstance();
+    const std::string dir = store.path().substr(0, store.path().find_last_of('/') + 1);
+    store.setPath("");
+    std::remove((dir + "user.sqlite").c_str());
+    std::ofstream(dir + "settings.txt", std::ios::binary)
+        << "RIGHT_A=3\nDO_A=4\nRIGHT_B=2\nDO_B=-3\nRIGHT_C=6\nDO_C=5\nEffect=true\n";
+    ScoreCounters::checkImports();
+    store.setPath(dir + "user.sqlite");
+    stage::LogCapture log;
+    EXPECT_EQ(readAll(), (std::vector<int>{3, 0, 0, 4, 0, 0}));
+    EXPECT_EQ(stored("DO_B"), -1) << "the bad pair is not in the store at all";
+    int named = 0;
+    for (const std::string& line : log.lines())
+        named += line.find("RIGHT_B=2 and DO_B=-3") != std::string::npos ||
+                 line.find("RIGHT_C=6 and DO_C=5") != std::string::npos;
+    EXPECT_EQ(named, 2);
+    EXPECT_TRUE(store.getBoolForKey("Effect", false));
+    store.setImportCheck(nullptr);
+    std::remove((dir + "settings.txt").c_str());
+
+    store.setIntegerForKey("DO_B", -3);
+    store.setIntegerForKey("RIGHT_B", 2);
+    EXPECT_EQ(readAll(), (std::vector<int>{3, 2, 0, 4, -3, 0})) << "reads show what is stored";
 }
 
 }  // namespace

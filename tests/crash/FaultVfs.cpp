@@ -3,15 +3,28 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace faultvfs {
 namespace {
 
+// What a write or truncate since the file's last sync replaced, to be put back at a power cut.
+struct Undo {
+    sqlite3_int64 offset;
+    std::vector<char> old;  // the bytes below sizeBefore that the call overwrote or cut off
+    sqlite3_int64 sizeBefore;
+};
+
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    std::vector<Undo>* unsynced;
 };
+
+std::vector<File*> openFiles;
 
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs vfs;
@@ -24,14 +37,44 @@ sqlite3_file* real(sqlite3_file* f) {
     return reinterpret_cast<File*>(f)->real;
 }
 
+void cutPower() {
+    for (File* f : openFiles) {
+        sqlite3_file* r = f->real;
+        for (auto it = f->unsynced->rbegin(); it != f->unsynced->rend(); ++it) {
+            if (!it->old.empty())
+                r->pMethods->xWrite(r, it->old.data(), static_cast<int>(it->old.size()), it->offset);
+            r->pMethods->xTruncate(r, it->sizeBefore);
+        }
+    }
+    raise(SIGKILL);
+}
+
 // True when the call must fail.
 bool writeCall() {
     ++calls;
     if (mode == Mode::KillAtCall && calls == killAt) raise(SIGKILL);
+    if (mode == Mode::PowerCutAtCall && calls == killAt) cutPower();
     return mode == Mode::FailWrites;
 }
 
+void remember(sqlite3_file* f, sqlite3_int64 from, sqlite3_int64 to) {
+    if (mode != Mode::PowerCutAtCall) return;
+    auto* file = reinterpret_cast<File*>(f);
+    sqlite3_file* r = file->real;
+    Undo undo{from, {}, 0};
+    r->pMethods->xFileSize(r, &undo.sizeBefore);
+    sqlite3_int64 end = std::min(to, undo.sizeBefore);
+    if (end > from) {
+        undo.old.resize(static_cast<size_t>(end - from));
+        r->pMethods->xRead(r, undo.old.data(), static_cast<int>(undo.old.size()), from);
+    }
+    file->unsynced->push_back(std::move(undo));
+}
+
 int xClose(sqlite3_file* f) {
+    auto* file = reinterpret_cast<File*>(f);
+    openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), file), openFiles.end());
+    delete file->unsynced;
     sqlite3_file* r = real(f);
     int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
     sqlite3_free(r);
@@ -42,15 +85,19 @@ int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
 }
 int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
     if (writeCall()) return SQLITE_FULL;
+    remember(f, offset, offset + amount);
     return real(f)->pMethods->xWrite(real(f), buf, amount, offset);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     if (writeCall()) return SQLITE_FULL;
+    remember(f, size, INT64_MAX);
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 int xSync(sqlite3_file* f, int flags) {
     if (writeCall()) return SQLITE_IOERR_FSYNC;
-    return real(f)->pMethods->xSync(real(f), flags);
+    int rc = real(f)->pMethods->xSync(real(f), flags);
+    if (rc == SQLITE_OK) reinterpret_cast<File*>(f)->unsynced->clear();
+    return rc;
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
     return real(f)->pMethods->xFileSize(real(f), size);
@@ -102,6 +149,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     if (file->real->pMethods) {
         methods.iVersion = file->real->pMethods->iVersion;
         file->base.pMethods = &methods;
+        file->unsynced = new std::vector<Undo>();
+        openFiles.push_back(file);
     } else {
         sqlite3_free(file->real);
     }
@@ -173,6 +222,7 @@ void install() {
 }
 
 void set(Mode m, long call) {
+    for (File* f : openFiles) f->unsynced->clear();
     mode = m;
     killAt = call;
     calls = 0;

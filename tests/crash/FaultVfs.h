@@ -1,10 +1,12 @@
 // A pass-through SQLite file layer for tests that counts every call that writes to a file (write,
-// truncate, sync) and can kill the process at the N-th of them or fail them all, as a full disk does.
+// truncate, sync) and can kill the process at the N-th of them, fail them all as a full disk does,
+// or cut the power at the N-th: every write since each file's last sync is undone, then the process
+// is killed, as a machine losing power loses what sat in the disk's cache.
 #pragma once
 
 namespace faultvfs {
 
-enum class Mode { Pass, KillAtCall, FailWrites };
+enum class Mode { Pass, KillAtCall, FailWrites, PowerCutAtCall };
 
 // Makes the layer SQLite's default; later opens go through it. Idempotent.
 void install();

@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "bank/MarkingEvent.h"
 #include "bank/ScoreCounters.h"
+#include "bank/WrongBook.h"
 #include "base/Log.h"
 #include "crash/FaultVfs.h"
 #include "platform/SettingsStore.h"
@@ -253,7 +255,7 @@ TEST_F(ScoreKill, AKillAtEveryWriteCallOfAClearLeavesAllOldOrAllZero) {
                 calls - zeroed, zeroed);
 }
 
-TEST_F(ScoreKill, AFullDiskIsReportedOnceAndLosesNothingSaved) {
+TEST_F(ScoreKill, AFullDiskIsReportedOnceAndTheAnswersItRefusedAreStoredWhenSpaceIsBack) {
     ASSERT_TRUE(ScoreCounters::addAnswers(Section::B, {true, false, true}));
     const Counts saved = ScoreCounters::read();
     int troubles = 0;
@@ -263,21 +265,24 @@ TEST_F(ScoreKill, AFullDiskIsReportedOnceAndLosesNothingSaved) {
     for (int i = 0; i < 20; ++i) EXPECT_FALSE(ScoreCounters::addAnswer(Section::A, true));
     EXPECT_FALSE(ScoreCounters::clearAll());
     EXPECT_EQ(ScoreCounters::read(), saved) << "the screen shows what is stored, not what failed";
+    EXPECT_EQ(store().pendingRecords(), 20u) << "the refused answers wait in memory";
     faultvfs::set(faultvfs::Mode::Pass);
     EXPECT_EQ(troubles, 1);
     int reports = 0;
     for (const auto& line : capture.lines()) reports += line.rfind("settings: cannot write", 0) == 0;
     EXPECT_EQ(reports, 1);
     store().setTroubleHandler(nullptr);
-    EXPECT_EQ(restartAndRead(), saved);
-    // Space again: answering works, and the next outage would be reported again.
+    // Space again: the next answer stores the waiting ones first, in order, then itself.
     EXPECT_TRUE(ScoreCounters::addAnswer(Section::A, true));
-    EXPECT_EQ(ScoreCounters::read().doA, 1);
+    EXPECT_EQ(store().pendingRecords(), 0u);
+    Counts expected = saved;
+    expected.doA = expected.rightA = 21;
+    EXPECT_EQ(restartAndRead(), expected);
 }
 
 // The same on real file systems, where the machine lets the test mount them: a tiny tmpfs filled
-// up, then made read-only.
-TEST_F(ScoreKill, OnARealFullDiskAndThenAReadOnlyOneNothingSavedIsLostAndTheStudentIsTold) {
+// up while every answer adds a row to the book (so the database must grow), then made read-only.
+TEST_F(ScoreKill, OnARealFullDiskAndThenAReadOnlyOneNothingIsLostAndTheStudentIsTold) {
     const std::filesystem::path tiny = dir / "tiny";
     std::filesystem::create_directories(tiny);
     if (mount("tmpfs", tiny.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
@@ -290,35 +295,48 @@ TEST_F(ScoreKill, OnARealFullDiskAndThenAReadOnlyOneNothingSavedIsLostAndTheStud
     const std::string file = (tiny / "user.sqlite").string();
     store().setPath(file);
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(ScoreCounters::addAnswer(Section::A, true));
+    const std::string filler = (tiny / "filler").string();
     {
-        FILE* filler = fopen((tiny / "filler").c_str(), "wb");
-        ASSERT_NE(filler, nullptr);
+        FILE* f = fopen(filler.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
         std::vector<char> block(4096, 'x');
-        while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+        while (fwrite(block.data(), 1, block.size(), f) == block.size() && fflush(f) == 0) {
         }
-        fclose(filler);
+        fclose(f);
     }
     int troubles = 0;
     store().setTroubleHandler([&] { ++troubles; });
     int stored = 0;
-    for (int i = 0; i < 200; ++i) stored += ScoreCounters::addAnswer(Section::A, false);
+    for (int i = 0; i < 200; ++i) {
+        MarkingEvent event(Section::A, {201000 + i, 'A', 1 + i % 25}, true, false);
+        event.mark(false);
+        stored += event.commit();
+    }
     EXPECT_LT(stored, 200) << "the disk never filled";
     EXPECT_EQ(troubles, 1);
+    EXPECT_EQ(ScoreCounters::read().doA, 10 + stored) << "every acknowledged answer";
+    EXPECT_EQ(store().pendingRecords(), static_cast<size_t>(200 - stored)) << "and the others wait";
+    // Space again: the waiting answers go in with the next one.
+    std::filesystem::remove(filler);
+    ASSERT_TRUE(ScoreCounters::addAnswer(Section::A, true));
     store().reload();
-    EXPECT_EQ(ScoreCounters::read().doA, 10 + stored) << "every acknowledged answer, and only those";
-    EXPECT_EQ(ScoreCounters::read().rightA, 10);
+    EXPECT_EQ(ScoreCounters::read().doA, 10 + 200 + 1) << "nothing lost";
+    EXPECT_EQ(ScoreCounters::read().rightA, 11);
+    EXPECT_EQ(WrongBook::items().size(), 200u);
 
     store().reload();
     ASSERT_EQ(mount(nullptr, tiny.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << strerror(errno);
     troubles = 0;
     store().setPath(file);
-    EXPECT_EQ(ScoreCounters::read().doA, 10 + stored) << "a read-only store still shows what it holds";
+    EXPECT_EQ(ScoreCounters::read().doA, 211) << "a read-only store still shows what it holds";
     ScoreCounters::addAnswer(Section::A, true);
     EXPECT_EQ(troubles, 1);
     store().setTroubleHandler(nullptr);
     store().setPath("");
-    std::printf("tiny tmpfs: %d of 200 answers stored before it filled; read-only: told once, nothing lost\n",
-                stored);
+    std::printf(
+        "tiny tmpfs: %d of 200 answers stored while it was full, the other %d once space was back; "
+        "read-only: told once, nothing lost\n",
+        stored, 200 - stored);
 }
 
 }  // namespace

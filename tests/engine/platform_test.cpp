@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include <map>
 
 #include "base/Log.h"
+#include "platform/FileUtils.h"
 #include "platform/SettingsStore.h"
 
 using namespace stage;
@@ -284,4 +286,42 @@ TEST(Log, TheTerminalTakesItsLevelAndTheFilesTakeEverything) {
         fputs("held\n", stderr);
     });
     EXPECT_EQ(terminal, "held\n");
+}
+
+// A log file that is not a regular file is refused at once: a FIFO nobody reads would block the open
+// before the first frame, a directory or device would swallow the lines.
+TEST(Log, OnlyARegularFileIsTakenAsALogFile) {
+    auto dir = freshDir("log-odd");
+    const std::string fifo = (dir / "quorvel.log").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, dir.string(), std::string("/dev/null")})
+        EXPECT_FALSE(logsink::addFile(path)) << path;
+    const std::string fresh = (dir / "new.log").string();
+    EXPECT_TRUE(logsink::addFile(fresh)) << "a new file is made";
+    logsink::closeFiles();
+}
+
+// A packaged file missing from the package is missing, whatever the current directory holds; what
+// the package has, and absolute paths, are found as before. FIFOs are not read.
+TEST(FileUtils, PackagedFilesAreNeverLookedUpInTheCurrentDirectory) {
+    auto dir = freshDir("fileutils-cwd");
+    std::filesystem::create_directories(dir / "assets");
+    std::filesystem::create_directories(dir / "cwd");
+    std::ofstream(dir / "assets" / "in-package.txt") << "packaged";
+    std::ofstream(dir / "cwd" / "only-here.txt") << "stray";
+    ASSERT_EQ(mkfifo((dir / "assets" / "fifo.txt").c_str(), 0644), 0);
+    FileUtils& files = *FileUtils::getInstance();
+    files.setAssetsDir((dir / "assets").string());
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "cwd");
+    bool ok = true;
+    EXPECT_TRUE(files.getDataFromFile("only-here.txt", &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(files.isFileExist("only-here.txt"));
+    EXPECT_EQ(files.fullPathForFilename("only-here.txt"), (dir / "assets" / "only-here.txt").string());
+    EXPECT_EQ(files.getStringFromFile("in-package.txt"), "packaged");
+    EXPECT_EQ(files.getStringFromFile((dir / "cwd" / "only-here.txt").string()), "stray");
+    EXPECT_TRUE(files.getDataFromFile("fifo.txt", &ok).empty()) << "returns at once";
+    std::filesystem::current_path(before);
+    files.setAssetsDir("");
 }

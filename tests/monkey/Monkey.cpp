@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
+#include "pages/IntensivePanel.h"
 #include "platform/AudioEngine.h"
+#include "platform/SettingsStore.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
 #include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 #include "ui/Button.h"
 #include "ui/EditBox.h"
 #include "ui/ListView.h"
@@ -117,16 +121,14 @@ void Monkey::act() {
         tapSomething();
     } else if (roll < 67) {
         drag();
-    } else if (roll < 77) {
+    } else if (roll < 76) {
         type();
-    } else if (roll < 83) {
-        note("key return");
-        driver.key("return");
-        frames(1);
-    } else if (roll < 86) {
-        note("key backspace");
-        driver.key("backspace");
-        frames(1);
+    } else if (roll < 85) {
+        pressKey();
+    } else if (roll < 87) {
+        wheel();
+    } else if (roll == 87 && percent(random_) < 5) {
+        damageStore();
     } else if (roll < 89) {
         note("background");
         driver.background();
@@ -158,6 +160,46 @@ void Monkey::tapSomething() {
         note("tap " + describe(at));
     }
     tap(at);
+}
+
+// Every key the desktop knows; return and backspace (a phone's keyboard has them) come up most.
+void Monkey::pressKey() {
+    static const char* const kKeys[] = {"return", "return", "return",    "backspace", "backspace", "escape",
+                                        "space",  "tab",    "shift+tab", "left",      "right",     "home",
+                                        "end",    "delete", "ctrl+a",    "ctrl+v"};
+    const char* key = kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(random_)];
+    note(std::string("key ") + key);
+    app_.driver().key(key);
+    keys_.insert(key);
+    frames(1);
+}
+
+// The student's store found damaged at its next use (its header overwritten, as a failing disk
+// might): it is set aside, restored from its newest backup (or started afresh) and the notice shown;
+// the counters go on from what was restored.
+void Monkey::damageStore() {
+    stage::SettingsStore* store = stage::SettingsStore::getInstance();
+    std::string file = store->path();
+    store->reload();
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        if (out) out.write("not a database, not at all", 26);
+    }
+    note("store damaged");
+    ++storeDamages_;
+    last_ = ScoreCounters::read();
+    frames(2);
+}
+
+void Monkey::wheel() {
+    stage::Size visible = stage::Director::getInstance()->getVisibleSize();
+    Vec2 at(std::uniform_real_distribution<float>(0, visible.width)(random_),
+            std::uniform_real_distribution<float>(0, visible.height)(random_));
+    float notches = static_cast<float>(std::uniform_int_distribution<int>(-3, 3)(random_));
+    note("wheel " + describe(at) + " " + std::to_string(notches));
+    app_.driver().wheel(at, notches);
+    keys_.insert("wheel");
+    frames(1);
 }
 
 void Monkey::drag() {
@@ -223,6 +265,9 @@ bool Monkey::fail(const std::string& why) {
 bool Monkey::check() {
     std::string screen = robust::RunningApp::screen();
     if (!screen.empty()) screens_.insert(screen);
+    if (IntensivePanel::current()) ++panelFrames_;
+    if (stage::Scene* scene = stage::Director::getInstance()->getRunningScene())
+        if (scene->getChildByTag(UserDataNotice::kPanelTag)) ++noticeFrames_;
 
     std::vector<stage::Node*> pages = stage::automation::findAll(isPage, nullptr, true);
     if (pages.size() > 1) return fail(std::to_string(pages.size()) + " question pages on the running scene");

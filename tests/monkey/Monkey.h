@@ -27,6 +27,13 @@ public:
     const std::set<std::string>& pagesSeen() const { return pages_; }
     int clears() const { return clears_; }
     long answersCounted() const { return answers_; }
+    // The keys pressed (by their script names) and "wheel" once the wheel turned.
+    const std::set<std::string>& keysPressed() const { return keys_; }
+    // Frames on which the intensive-listening panel was open.
+    long panelFrames() const { return panelFrames_; }
+    // Times the store was damaged under the app, and frames on which the notice about it showed.
+    int storeDamages() const { return storeDamages_; }
+    long noticeFrames() const { return noticeFrames_; }
 
 private:
     void act();
@@ -36,6 +43,9 @@ private:
     void tap(stage::Vec2 at);
     void tapSomething();
     void drag();
+    void pressKey();
+    void wheel();
+    void damageStore();
     void type();
     std::string randomText();
     bool check();
@@ -52,6 +62,10 @@ private:
     bool broken_ = false;
     int clears_ = 0;
     long answers_ = 0;
+    std::set<std::string> keys_;
+    long panelFrames_ = 0;
+    int storeDamages_ = 0;
+    long noticeFrames_ = 0;
 };
 
 }  // namespace monkey

@@ -1,6 +1,8 @@
 // The desktop's keys and wheel on the real screens, driven as a user would: Esc closes the open
 // panel or goes where Back goes, Space drives the page's player, Tab walks the Section C boxes, and
 // the wheel scrolls the list or page under the pointer unless a panel covers it.
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "pages/PageShell.h"
 #include "practice/MainPage.h"
 #include "practice/PracticeFixture.h"
+#include "runner/EventPump.h"
 #include "shell/Tags.h"
+#include "shell/UserDataNotice.h"
 #include "ui/EditBox.h"
 
 using stage::Vec2;
@@ -61,6 +65,7 @@ TEST_F(DesktopKeysTest, EscapeGoesWhereBackGoesAndNeverLeavesTheMainPage) {
         {"paper list", {kPractice}, "ListVek", main},
         {"test list", {kTests}, "TestList", main},
         {"records", {kRecords}, "RecordFrame", main},
+        {"wrong-answer book", {kRecords, Vec2(320, 50)}, "WrongBookScreen", "RecordFrame"},
         {"Section A practice", {kPractice, kSectionA}, "ModeA_frame", "ListVek"},
         {"Section C practice", {kPractice, kSectionC}, "ModeC_frame", "ListVek"},
         {"Section A test", {kTests, kTestA}, "TestFrame", "TestList"},
@@ -104,6 +109,81 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
         stage::Node* panel = screen->getChildByTag(tagOf(c.panelTag));
         EXPECT_TRUE(panel == nullptr || !panel->isVisible());
     }
+}
+
+// The notice that the student's data is not kept is a modal of its own over any screen: Esc is its
+// "I see.", and the screen under it stays.
+TEST_F(DesktopKeysTest, EscapeClosesTheDataNoticeAndNothingElse) {
+    for (std::vector<Vec2> taps : {std::vector<Vec2>{}, {kPractice, kSectionA}, {kRecords}}) {
+        show(MainPage::createScene());
+        go(taps);
+        std::string before = screenName();
+        UserDataNotice::install();
+        UserDataNotice::request();
+        driver.wait(0.1);
+        stage::Scene* scene = director()->getRunningScene();
+        ASSERT_NE(scene->getChildByTag(UserDataNotice::kPanelTag), nullptr) << before;
+        key("escape");
+        EXPECT_EQ(scene->getChildByTag(UserDataNotice::kPanelTag), nullptr) << before;
+        EXPECT_EQ(scene->getChildByTag(UserDataNotice::kCoverTag), nullptr) << before;
+        EXPECT_EQ(screenName(), before);
+    }
+}
+
+// Android's back key reaches the app as SDL's AC_BACK: the same pump the window uses lets it do
+// nothing on any screen or panel (the scene is as it was, frame counts aside).
+TEST_F(DesktopKeysTest, TheAndroidBackKeyDoesNothingAnywhere) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    auto scene = [this] {
+        std::string dump = driver.dump();
+        size_t from = dump.find("\"frames\"");
+        size_t to = dump.find('}', from);
+        return from == std::string::npos ? dump : dump.erase(from, to - from + 1);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Vec2> taps;
+        bool notice = false;
+    };
+    const Case cases[] = {
+        {"main page", {}},
+        {"paper list", {kPractice}},
+        {"Section A practice", {kPractice, kSectionA}},
+        {"practice menu", {kPractice, kSectionA, Vec2(60, 50)}},
+        {"practice directions", {kPractice, kSectionA, Vec2(590, 810)}},
+        {"Section C practice", {kPractice, kSectionC}},
+        {"test list", {kTests}},
+        {"Section A test", {kTests, kTestA}},
+        {"records", {kRecords}},
+        {"records clear", {kRecords, Vec2(580, 50)}},
+        {"wrong-answer book", {kRecords, Vec2(320, 50)}},
+        {"data notice", {kRecords}, true},
+    };
+    stage::EventPump pump;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(MainPage::createScene());
+        go(c.taps);
+        if (c.notice) {
+            UserDataNotice::install();
+            UserDataNotice::request();
+            driver.wait(0.1);
+        }
+        driver.wait(1.5);  // the records' bars grow for a second
+        std::string before = scene();
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+            event.key.keysym.sym = SDLK_AC_BACK;
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+        }
+        EXPECT_TRUE(pump.poll()) << "the back key does not quit";
+        driver.wait(0.1);
+        EXPECT_TRUE(scene() == before) << "the scene changed";
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(DesktopKeysTest, SpacePlaysPausesAndResumesButNotUnderACover) {

@@ -80,7 +80,7 @@ protected:
     static inline std::string assets_;
 };
 
-TEST_F(IntensivePanelTest, OpensOverThePageWithThePlayerIdle) {
+TEST_F(IntensivePanelTest, OpensOverThePageWithThePlayerPausedAndClosesWithItsPlaceKept) {
     show(ModeB_frame::createScene(kPaper));
     AudioPlayer* player = page()->audioPlayer;
     ASSERT_NE(player, nullptr);
@@ -95,7 +95,9 @@ TEST_F(IntensivePanelTest, OpensOverThePageWithThePlayerIdle) {
     tap(label);
     IntensivePanel* panel = IntensivePanel::current();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(player->btnMode(), 1) << "the page's player is idle under the panel";
+    EXPECT_EQ(player->btnMode(), 3) << "the page's player is paused under the panel, by its own pause";
+    int32_t elapsed = player->getElapsedMs();
+    EXPECT_GE(elapsed, 1000);
     EXPECT_EQ(stage::AudioEngine::getInstance()->musicState(), stage::MusicState::Stopped);
     stage::Node* cover = frame()->getChildByTag(tagOf(Tag::StudyCover));
     ASSERT_NE(cover, nullptr);
@@ -110,6 +112,23 @@ TEST_F(IntensivePanelTest, OpensOverThePageWithThePlayerIdle) {
     // The cover takes the touches meant for the page below: "Next" does nothing.
     tap(nextAt());
     EXPECT_EQ(IntensivePanel::current(), panel);
+
+    // The panel plays elsewhere in the file; closing it puts the page's file back, paused where the
+    // player was, and the player's resume goes on from there.
+    tap(panel->getList()->getItem(1));
+    driver.wait(1);
+    tapControl(panel, "关闭");
+    ASSERT_EQ(IntensivePanel::current(), nullptr);
+    testjson::Value d = dump();
+    EXPECT_EQ(d["audio"]["state"].text, "paused");
+    EXPECT_EQ(d["audio"]["music"].text, player->getFileName());
+    EXPECT_NEAR(d["audio"]["position"].number, elapsed / 1000.0, 0.05);
+    EXPECT_EQ(player->btnMode(), 3);
+    EXPECT_EQ(player->getElapsedMs(), elapsed) << "the player's own clock is as it was";
+    tap(centreOf(player->getResumeItem()));
+    driver.wait(2);
+    EXPECT_EQ(dump()["audio"]["state"].text, "playing");
+    EXPECT_NEAR(position(), elapsed / 1000.0 + 2, 0.1);
 }
 
 TEST_F(IntensivePanelTest, DrillsOneSentenceAtAChosenSpeedAndSeeksByTheBar) {
@@ -254,3 +273,83 @@ TEST_F(IntensivePanelTest, AnItemWithoutCuesOffersNoDrill) {
 }
 
 }  // namespace
+
+namespace {
+
+stage::Node* progressBarOf(IntensivePanel* panel) {
+    for (stage::Node* child : panel->getChildren())
+        if (std::string(child->typeName()) == "ProgressBar") return child;
+    return nullptr;
+}
+
+// The point of the bar at `fraction` of its length, in design points.
+Vec2 barPoint(stage::Node* bar, double fraction) {
+    Vec2 origin = bar->convertToWorldSpace(Vec2(0, 0));
+    return Vec2(origin.x + static_cast<float>(fraction) * bar->getContentSize().width, origin.y);
+}
+
+}  // namespace
+
+// The bar goes anywhere in the file, back before where playing last started and on, playing or
+// paused; the end of the file leaves nothing highlighted and play starts again from the beginning.
+TEST_F(IntensivePanelTest, TheBarSeeksBothWaysAndTheEndStartsOver) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    stage::Node* bar = progressBarOf(panel);
+    ASSERT_NE(bar, nullptr);
+    long last = static_cast<long>(panel->cueCount()) - 1;
+    ASSERT_GE(last, 2);
+    tap(panel->getList()->getItem(2));
+    double length = panel->duration();
+    ASSERT_GT(length, 5);
+    struct Seek {
+        double fraction;
+        bool paused;
+    };
+    for (Seek c : {Seek{0.1, false}, Seek{0.8, false}, Seek{0.05, true}, Seek{0.6, true}}) {
+        if (c.paused && dump()["audio"]["state"].text == "playing") tapControl(panel, "暂停");
+        tap(barPoint(bar, c.fraction));
+        EXPECT_NEAR(position(), c.fraction * length, 0.15) << c.fraction;
+        EXPECT_EQ(dump()["audio"]["state"].text, c.paused ? "paused" : "playing") << c.fraction;
+    }
+    tapControl(panel, "播放");
+    tap(barPoint(bar, 0.98));
+    driver.wait(length * 0.05 + 1);
+    EXPECT_EQ(dump()["audio"]["state"].text, "stopped") << "the silent device reaches the end too";
+    EXPECT_TRUE(highlightedInDump().empty()) << "no row stays highlighted at the end";
+    EXPECT_EQ(panel->highlighted(), -1);
+    tapControl(panel, "播放");
+    EXPECT_LT(position(), 0.1) << "play starts from the beginning";
+    EXPECT_EQ(dump()["audio"]["state"].text, "playing");
+}
+
+// Playing, the panel is drawn a few times a second, not every frame.
+TEST_F(IntensivePanelTest, PlayingDrawsAtMostFiveFramesASecond) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    tap(panel->getList()->getItem(0));
+    testjson::Value before = dump();
+    driver.wait(10);
+    testjson::Value after = dump();
+    EXPECT_EQ(after["audio"]["state"].text, "playing");
+    double ticked = after["frames"]["ticked"].number - before["frames"]["ticked"].number;
+    double drawn = after["frames"]["drawn"].number - before["frames"]["drawn"].number;
+    EXPECT_NEAR(ticked, 600, 2);
+    EXPECT_LE(drawn, 50) << "at most five frames a second";
+    EXPECT_GE(drawn, 10) << "but the bar and the time do move";
+}
+
+// Esc is the panel's 关闭 in every frame that shows it: the frame, its page and the answers stay.
+TEST_F(IntensivePanelTest, EscapeClosesThePanelAndKeepsTheFrame) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    PageShell* before = page();
+    tap(panel->getList()->getItem(1));
+    ASSERT_TRUE(driver.key("escape"));
+    driver.wait(0.1);
+    EXPECT_EQ(IntensivePanel::current(), nullptr);
+    EXPECT_EQ(frame()->getChildByTag(tagOf(Tag::StudyCover)), nullptr);
+    EXPECT_EQ(page(), before) << "the page and its answers stay";
+    EXPECT_NE(studyButtonLabel(), nullptr);
+    EXPECT_EQ(dump()["audio"]["state"].text, "stopped");
+}

@@ -3,6 +3,7 @@
 #include "render/FontLocator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,4 +144,42 @@ TEST_F(FontAnswers, AnUnwritableCacheStillAnswersFromFontconfig) {
         EXPECT_EQ(locator.cjkFace(&cjk), truth) << "run " << run;
     }
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+// An answer naming a file that is no font, with that file's true size and time, is dropped when the
+// face does not open, and fontconfig asked again; a cache file that is a FIFO is not read at all.
+TEST_F(FontAnswers, ARememberedFileThatIsNoFontIsDroppedAndAFifoCacheIsNotRead) {
+    if (serif.empty()) GTEST_SKIP() << "needs a serif face";
+    firstRun();
+    const fs::path bogus = dir / "bogus.ttf";
+    std::ofstream(bogus, std::ios::binary) << "this is no font at all";
+    struct stat st;
+    ASSERT_EQ(stat(bogus.c_str(), &st), 0);
+    const std::string stamp = std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                              std::to_string(st.st_mtim.tv_nsec);
+    std::vector<std::string> lines = readLines(file);
+    for (std::string& line : lines) {
+        if (line.rfind("find TimesNewRomanPS-BoldMT\t", 0) != 0) continue;
+        std::vector<std::string> f = fields(line);
+        f[1] = bogus.string();
+        f[2] = "0";
+        f[4] = stamp;
+        line = join(f);
+    }
+    writeLines(file, lines);
+    FontLocator::setCacheFile(file.string());
+    {
+        FontLocator locator;
+        EXPECT_EQ(locator.find("TimesNewRomanPS-BoldMT"), serif);
+    }
+    bool rewritten = false;
+    for (const std::string& line : readLines(file))
+        rewritten |= line.rfind("find TimesNewRomanPS-BoldMT\t" + serif.path + "\t", 0) == 0;
+    EXPECT_TRUE(rewritten) << "the good answer replaces the bad one in the file";
+
+    fs::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    FontLocator::setCacheFile(file.string());
+    FontLocator locator;
+    EXPECT_EQ(locator.find("TimesNewRomanPS-BoldMT"), serif) << "answered without blocking on the FIFO";
 }

@@ -64,18 +64,27 @@ TEST_F(DamagedData, ATruncatedWorkingCopyIsRepairedOnTheNextRunAndItsPagesOpen) 
     EXPECT_EQ(reports, 1);
 }
 
-TEST_F(DamagedData, ADamagedUserDatabaseIsSetAsideWithANoticeAndTheAppGoesOn) {
-    std::ofstream(root / "data" / "user.sqlite", std::ios::binary) << "no database, just bytes\n";
+TEST_F(DamagedData, ADamagedUserDatabaseIsSetAsideAtItsFirstUseWithANoticeAndTheAppGoesOn) {
+    const fs::path store = root / "data" / "user.sqlite";
+    std::ofstream(store, std::ios::binary) << "no database, just bytes\n";
     RunningApp app(options);
-    ASSERT_TRUE(noticeShown()) << "on the first screen, at once";
-    EXPECT_EQ(RunningApp::screen(), "MainPage") << "nothing else changes";
-    EXPECT_FALSE(app.tapText("真题练习") && RunningApp::screen() != "MainPage") << "the notice is modal";
+    EXPECT_FALSE(noticeShown()) << "the launch reads no settings";
+    EXPECT_EQ(fs::file_size(store), 24u) << "nor touches the store";
+    // The records screen reads the counters: the store's first use.
+    ASSERT_TRUE(app.tapText("成绩记录"));
+    ASSERT_TRUE(noticeShown()) << "at once, over the screen the tap opened";
+    EXPECT_EQ(RunningApp::screen(), "RecordFrame") << "nothing else changes";
+    EXPECT_FALSE(app.tapText("Clear") && !noticeShown()) << "the notice is modal";
     EXPECT_TRUE(app.tapText("I see."));
     EXPECT_FALSE(noticeShown());
     int asides = 0;
-    for (const auto& entry : fs::directory_iterator(root / "data"))
-        asides += entry.path().filename().string().rfind("user.sqlite.damaged-", 0) == 0;
+    for (const auto& entry : fs::directory_iterator(root / "data")) {
+        std::string name = entry.path().filename().string();
+        asides +=
+            name.rfind("user.sqlite.damaged-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm");
+    }
     EXPECT_EQ(asides, 1);
+    EXPECT_TRUE(app.tapText("Back"));
     EXPECT_TRUE(practiseSectionA(app));
     EXPECT_FALSE(noticeShown()) << "once per run";
 }

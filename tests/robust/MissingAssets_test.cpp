@@ -169,12 +169,15 @@ protected:
 
     void walkEveryScreen() {
         EXPECT_EQ(RunningApp::screen(), "MainPage");
-        EXPECT_EQ(noticeShown(), GetParam().unwritableData) << "on the main page at launch";
+        EXPECT_FALSE(noticeShown()) << "the launch reads no settings, so has nothing to tell";
+        // The list reads the catalogue: the first use of the data dir, where a working copy that
+        // cannot be made there is told.
+        app->tapText("真题练习");
+        EXPECT_EQ(noticeShown(), GetParam().unwritableData) << "at the data dir's first use";
         if (noticeShown()) {
             press("I see.", "notice");
             EXPECT_FALSE(noticeShown());
         }
-        app->tapText("真题练习");
         arrive("ListVek", ListVek::createScene, "真题练习");
         // The newest and the oldest paper: every kind of frame; the papers between add nothing here.
         for (int paper : {0, TestSet::getTestSetNum() - 1})

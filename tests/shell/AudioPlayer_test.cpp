@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         for (const char* image : {"audio_play.png", "audio_stop.png", "audio_pause.png", "audio_resume.png"})
             assets.writeImage(image, 80, 80);
-        assets.copyAsset("name.mp3", "touch.mp3");
-        assets.copyAsset("unknown.mp3", "touch.mp3");
+        assets.copyAsset("name.mp3", "200912C.mp3");  // longer than the stored 65 seconds
+        assets.copyAsset("unknown.mp3", "200912C.mp3");
         buildQuestionDb(assets.path("english.sqlite"));
         StageFixture::SetUp();
     }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
 #include "bank/WrongBook.h"
 #include "pages/PageShell.h"
@@ -192,4 +193,86 @@ TEST_F(WrongBookTest, ARowReopensItsItemAndARightAnswerThereTakesItOut) {
     EXPECT_EQ(WrongBook::items().size(), 1u);
 }
 
+// From the book an item stands alone: no "Next", only its own number in the menu, the sitting's score
+// of it alone; "Back" there returns to the book with the row opened in view, and Esc in the book is
+// its "Back".
+TEST_F(WrongBookTest, AnItemFromTheBookStandsAloneAndTheBookComesBackAtItsRow) {
+    std::vector<std::pair<int, int>> added;
+    for (int paper : {201406, 201312, 200912})
+        for (const auto& q : ModeA_ques::getQuesBySet(paper))
+            if (added.size() < 12) added.emplace_back(paper, q->audioNo);
+    ASSERT_EQ(added.size(), 12u);
+    for (auto [paper, number] : added) WrongBook::addWrong(paper, 'A', number);
+    openBook();
+    stage::ui::ListView* list = book()->getList();
+    ASSERT_EQ(list->getItems().size(), 12u);
+    const long row = 10;
+    list->scrollToShow(list->getItem(row));
+    driver.frames(1);
+    const WrongItem opened = book()->getItems()[row];
+    driver.tap(centreOf(list->getItem(row)));
+    driver.frames(1);
+    auto* frame = dynamic_cast<ModeA_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneA)));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getQuestions()[static_cast<size_t>(frame->getIndex())]->audioNo, opened.number);
+
+    // "Next" does nothing; answered wrong, the menu offers only this number and scores only it.
+    const int32_t index = frame->getIndex();
+    driver.tap(Vec2(580, 50));
+    driver.frames(1);
+    EXPECT_EQ(frame->getIndex(), index) << "no next item from the book";
+    tapOption(pageOf(frame), frame->getQuestions()[static_cast<size_t>(index)]->answer % 4);
+    driver.tap(Vec2(60, 50));  // "Menu"
+    driver.frames(1);
+    stage::Node* panel = frame->getChildByTag(tagOf(Tag::MenuPanel));
+    ASSERT_NE(panel, nullptr);
+    int numbers = 0;
+    for (stage::Node* child : panel->getChildren())
+        if (auto* button = dynamic_cast<stage::ui::Button*>(child)) {
+            ++numbers;
+            EXPECT_EQ(button->getTag(), index);
+        }
+    EXPECT_EQ(numbers, 1) << "only the item opened";
+    EXPECT_NE(findText("本次 0 / 1"), nullptr);
+
+    // Back: answered wrong once more, the item is now the newest, at the top, and in view there. Its
+    // neighbour, opened and answered right, leaves the book, and the row in its place is in view.
+    auto inView = [](stage::ui::ListView* l, long i) {
+        stage::Rect window = l->worldBounds(), shown = l->getItem(i)->worldBounds();
+        return shown.minY() >= window.minY() - 0.5f && shown.maxY() <= window.maxY() + 0.5f;
+    };
+    driver.tap(Vec2(320, 150));  // "Back"
+    driver.frames(1);
+    ASSERT_NE(book(), nullptr);
+    EXPECT_EQ(WrongBookScreen::rowText(book()->getItems()[0]), WrongBookScreen::rowText(opened));
+    EXPECT_TRUE(inView(book()->getList(), 0));
+    list = book()->getList();
+    list->scrollToShow(list->getItem(row));
+    driver.frames(1);
+    const WrongItem next = book()->getItems()[row];
+    driver.tap(centreOf(list->getItem(row)));
+    driver.frames(1);
+    frame = dynamic_cast<ModeA_frame*>(director()->getRunningChildByTag(tagOf(Tag::SceneA)));
+    ASSERT_NE(frame, nullptr);
+    tapOption(pageOf(frame), frame->getQuestions()[static_cast<size_t>(frame->getIndex())]->answer - 1);
+    driver.tap(Vec2(60, 50));
+    driver.frames(1);
+    driver.tap(Vec2(320, 150));
+    driver.frames(1);
+    ASSERT_NE(book(), nullptr);
+    ASSERT_EQ(book()->getItems().size(), 11u) << WrongBookScreen::rowText(next) << " left the book";
+    EXPECT_TRUE(inView(book()->getList(), row)) << "the row in its place is in view";
+    EXPECT_FALSE(inView(book()->getList(), 0));
+
+    ASSERT_TRUE(driver.key("escape"));
+    driver.frames(2);
+    EXPECT_EQ(book(), nullptr);
+    EXPECT_NE(screenAs<RecordFrame>(), nullptr) << "Esc does what Back does";
+
+    // Entered again from the records, the book starts at its top.
+    tapText("错题本");
+    ASSERT_NE(book(), nullptr);
+    EXPECT_GE(book()->getList()->getItem(0)->worldBounds().maxY(),
+              book()->getList()->worldBounds().maxY() - 0.5f);
+}
 }  // namespace

@@ -1,0 +1,16 @@
+# Two monkey runs of one seed: the same summary line and the same final scene dump.
+foreach(run a b)
+  execute_process(COMMAND ${MONKEY} ${EVENTS} ${SEED} --dump ${OUT}/${run}.json
+                  OUTPUT_VARIABLE summary_${run} RESULT_VARIABLE rc_${run})
+  if(NOT rc_${run} EQUAL 0)
+    message(FATAL_ERROR "run ${run} failed: ${summary_${run}}")
+  endif()
+endforeach()
+if(NOT summary_a STREQUAL summary_b)
+  message(FATAL_ERROR "the summaries differ:\n${summary_a}\n${summary_b}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/a.json ${OUT}/b.json RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "the final dumps differ: ${OUT}/a.json ${OUT}/b.json")
+endif()
+message(STATUS "${summary_a}")
