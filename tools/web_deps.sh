@@ -51,6 +51,23 @@ fallback_apt() {
         -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root "$@"
 }
 
+# Unpacks the source package whose .dsc apt fetched into the current dir (apt checked the .dsc
+# against the archive's signed index), its files checked against the .dsc's SHA-256 sums; an
+# upstream signature (.asc) the archive no longer serves may be missing, nothing else.
+unpack_dsc() {
+    local dsc sum size file
+    dsc="$(ls ./*.dsc 2>/dev/null | head -n1)"
+    [ -n "$dsc" ] || return 1
+    while read -r sum size file; do
+        if [ ! -f "$file" ]; then
+            case "$file" in *.asc) continue ;; esac
+            return 1
+        fi
+        echo "$sum  $file" | sha256sum -c --quiet - >/dev/null || return 1
+    done < <(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $1, $2, $3 }' "$dsc")
+    dpkg-source --no-check -x "$dsc" unpacked >/dev/null 2>&1
+}
+
 # The upstream tarball of source package $1 at version $2 as the fallback suite lists it, checked
 # against its SHA-256, unpacked into $3 (for a version whose Debian files are gone but whose
 # upstream tarball is still in the pool).
@@ -74,16 +91,19 @@ fetch() {
     if [ ! -d "$dir" ]; then
         local dl="$src/.download-$pkg"
         rm -rf "$dl" && mkdir -p "$dl"
-        if (cd "$dl" && apt-get source -qq -o APT::Sandbox::User=root --download-only "$pkg=$ver" >/dev/null 2>&1); then
-            (cd "$dl" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
+        # A missing upstream signature (.asc) fails apt's download as a whole, though the sources
+        # themselves arrived: unpack_dsc judges what did.
+        apt_get_source() { apt-get source -qq -o APT::Sandbox::User=root --download-only "$1" >/dev/null 2>&1 || true; }
+        if (cd "$dl" && apt_get_source "$pkg=$ver" && unpack_dsc); then
+            :
         else
             local other
             other="$(fallback_apt apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -V | tail -n1)"
             [ -n "$other" ] || { echo "web_deps: no source of $pkg in the archive" >&2; return 1; }
             rm -rf "$dl" && mkdir -p "$dl"
-            if (cd "$dl" && fallback_apt apt-get source --download-only "$pkg=$other" >/dev/null 2>&1); then
+            if (cd "$dl" && { fallback_apt apt-get source --download-only "$pkg=$other" >/dev/null 2>&1 || true; } &&
+                unpack_dsc); then
                 echo "web_deps: $pkg $ver is no longer in the archive; using $fallback_suite's $other" >&2
-                (cd "$dl" && dpkg-source --no-check -x ./*.dsc unpacked >/dev/null)
             elif fetch_orig "$pkg" "$other" "$dl"; then
                 echo "web_deps: $pkg $ver is no longer in the archive, nor $fallback_suite's $other whole;" \
                     "using its upstream tarball (checked against the archive's SHA-256)" >&2
@@ -157,6 +177,16 @@ build_soundtouch() {
     cmake_build "$1" soundtouch -DSOUNDSTRETCH=OFF -DSOUNDTOUCH_DLL=OFF -DOPENMP=OFF
 }
 
+# The library only (no programs, no audio output library), its generic decoder, no network streams.
+# 1.31's CMake calls check_type_size without including it where the large-file test passes, and
+# that check misreads sizes from a wasm object: wasm32's are given (long 4 bytes, off_t 8).
+build_mpg123() {
+    echo "include(CheckTypeSize)" >"$work/mpg123-include.cmake"
+    cmake_build "$1/ports/cmake" mpg123 -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DNETWORK=OFF \
+        -DCMAKE_PROJECT_INCLUDE="$work/mpg123-include.cmake" -DHAVE_SIZEOF_LONG=TRUE -DSIZEOF_LONG=4 \
+        -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8
+}
+
 build_libunibreak() {
     local b="$work/libunibreak"
     rm -rf "$b" && mkdir -p "$b"
@@ -179,6 +209,7 @@ libraries=(
     "sdl2_mixer libsdl2-mixer libsdl2-mixer-dev sdl2"
     "sqlite3 sqlite3 libsqlite3-dev"
     "soundtouch soundtouch libsoundtouch-dev"
+    "mpg123 mpg123 libmpg123-dev"
     "libunibreak libunibreak libunibreak-dev"
 )
 declare -A keys
