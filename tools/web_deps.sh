@@ -150,12 +150,13 @@ build_sdl2_ttf() {
     cmake_build "$1" sdl2_ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 }
 
-# WAVE for the effect sounds and MP3 through the bundled dr_mp3 for the listening audio.
+# WAVE for the effect sounds and MP3 through libmpg123 for the listening audio, as Debian's build
+# of the desktop's has it (its lengths and samples are the desktop's to the frame).
 build_sdl2_mixer() {
     cmake_build "$1" sdl2_mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
         -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
         -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_MP3=ON \
-        -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON
+        -DSDL2MIXER_MP3_DRMP3=OFF -DSDL2MIXER_MP3_MPG123=ON -DSDL2MIXER_WAVE=ON
 }
 
 # The source package is SQLite's whole tree; its amalgamation is generated on the host (tclsh).
@@ -206,10 +207,10 @@ libraries=(
     "sdl2 libsdl2 libsdl2-dev"
     "sdl2_image libsdl2-image libsdl2-image-dev sdl2"
     "sdl2_ttf libsdl2-ttf libsdl2-ttf-dev sdl2 freetype"
-    "sdl2_mixer libsdl2-mixer libsdl2-mixer-dev sdl2"
+    "mpg123 mpg123 libmpg123-dev"
+    "sdl2_mixer libsdl2-mixer libsdl2-mixer-dev sdl2 mpg123"
     "sqlite3 sqlite3 libsqlite3-dev"
     "soundtouch soundtouch libsoundtouch-dev"
-    "mpg123 mpg123 libmpg123-dev"
     "libunibreak libunibreak libunibreak-dev"
 )
 declare -A keys

@@ -155,6 +155,9 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_web_dump() {
 EMSCRIPTEN_KEEPALIVE int quorvel_web_run_script(const char* path, const char* shotsDir) {
     stage::AudioEngine& audio = *stage::AudioEngine::getInstance();
     audio.init(true);
+    // The silent backend measures the files with a decoder on SDL's dummy device, which it opens
+    // only where no sound device is up: the page's is closed for the script.
+    for (int i = 0; i < 8 && SDL_WasInit(SDL_INIT_AUDIO); ++i) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     stage::clock::useVirtual(true);
     // Where a headless launch leaves the virtual clock, so that times read the same to the millisecond.
     stage::clock::advance(stage::Director::getInstance()->getAnimationInterval());

@@ -98,7 +98,7 @@ TEST_F(SilentAudio, MusicOfAFileStillArrivingStartsWhenItIsHere) {
 
     audio.playBackgroundMusic("late.mp3", false);
     audio.pauseBackgroundMusic();
-    assets.copyAsset("late.mp3", "touch.mp3");
+    assets.copyAsset("late.mp3", "200912C.mp3");
     fetching["late.mp3"](true);
     audio.update();
     EXPECT_EQ(audio.musicState(), MusicState::Stopped) << "paused before it arrived";
@@ -111,7 +111,7 @@ TEST_F(SilentAudio, MusicOfAFileStillArrivingStartsWhenItIsHere) {
     files.prefetch("later.mp3");
     audio.playBackgroundMusic("later.mp3", false);
     audio.playBackgroundMusic("a.mp3", false);
-    assets.copyAsset("later.mp3", "touch.mp3");
+    assets.copyAsset("later.mp3", "200912C.mp3");
     fetching["later.mp3"](true);
     audio.update();
     EXPECT_EQ(audio.musicName(), "a.mp3") << "the later choice stands";
@@ -120,7 +120,7 @@ TEST_F(SilentAudio, MusicOfAFileStillArrivingStartsWhenItIsHere) {
     fetching.clear();
     files.prefetch("span.mp3");
     audio.playMusicSpan("span.mp3", 0.5, 0.75, true);
-    assets.copyAsset("span.mp3", "touch.mp3");
+    assets.copyAsset("span.mp3", "200912C.mp3");
     fetching["span.mp3"](true);
     audio.update();
     EXPECT_EQ(audio.musicName(), "span.mp3");
