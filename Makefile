@@ -61,11 +61,10 @@ FUZZ_ENV = TMPDIR=/dev/shm SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTI
 # max_len: above the real english.sqlite (240 KB with its sentence cues), so whole databases mutate.
 FUZZ_FLAGS = -max_len=524288 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 -max_total_time=$(or $(SECONDS),60)
 
+# The build is the `fuzz` preset (CMakePresets.json: clang, the sanitizers, libFuzzer's coverage).
 fuzz: build
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DQUORVEL_FUZZ_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
-	@cmake --build build-fuzz --target bank_fuzz page_fuzz script_fuzz -j $(JOBS)
+	@cmake --preset fuzz -DQUORVEL_FUZZ_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
 	@for t in bank page script; do \
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  dict=; if [ -f fuzz/$$t.dict ]; then dict=-dict=$(CURDIR)/fuzz/$$t.dict; fi; \

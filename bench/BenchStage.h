@@ -3,27 +3,22 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
+#include "automation/BareStage.h"
 #include "automation/Driver.h"
-#include "platform/View.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
 #include "ui/ListView.h"
 
 struct BenchStage {
-    BenchStage() {
-        stage::automation::SessionOptions options;
-        options.assetsDir = QUORVEL_ASSETS_DIR;
-        session = std::make_unique<stage::automation::Session>(options);
-        stage::View* view = stage::View::createOffscreen(640, 960);
-        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
-        stage::Director::getInstance()->setOpenGLView(view);
-        scene = stage::Scene::create();
-        stage::Director::getInstance()->runWithScene(scene);
-        driver.frames(1);
+    BenchStage() : bare(options()), scene(bare.scene()) { driver.frames(1); }
+
+    static stage::automation::BareStageOptions options() {
+        stage::automation::BareStageOptions options;
+        options.session.assetsDir = QUORVEL_ASSETS_DIR;
+        return options;
     }
-    std::unique_ptr<stage::automation::Session> session;
+
+    stage::automation::BareStage bare;
     stage::automation::Driver driver;
     stage::Scene* scene = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/BareStage.h"
 #include "automation/Driver.h"
 #include "platform/View.h"
 #include "scene/Director.h"
@@ -53,28 +54,31 @@ class Stage {
 public:
     // `width` × `height` pixels: 640 × 960 lays text out at the design's own density.
     Stage(int width, int height) : width_(width), height_(height) {
-        stage::automation::SessionOptions options;
-        options.assetsDir = QUORVEL_FUZZ_ASSETS;
-        options.width = width;
-        options.height = height;
-        session_ = std::make_unique<stage::automation::Session>(options);
-        undrawn_ = makeView(stage::View::createNull(width, height));
-        stage::Director::getInstance()->setOpenGLView(undrawn_);
-        scene_ = stage::Scene::create();
-        stage::Director::getInstance()->runWithScene(scene_);
+        stage::automation::BareStageOptions options;
+        options.session.assetsDir = QUORVEL_FUZZ_ASSETS;
+        options.session.width = width;
+        options.session.height = height;
+        options.drawn = false;
+        bare_ = std::make_unique<stage::automation::BareStage>(options);
+        undrawn_ = stage::Director::getInstance()->getOpenGLView();
+        undrawn_->retain();
         driver.frames(1);
     }
     ~Stage() {
-        session_.reset();
+        bare_.reset();
         if (drawn_) drawn_->release();
         undrawn_->release();
     }
 
-    stage::Scene* scene() const { return scene_; }
+    stage::Scene* scene() const { return bare_->scene(); }
 
     // One frame on a real software renderer: what only drawing reaches (rasterised text, textures).
     void drawOneFrame() {
-        if (!drawn_) drawn_ = makeView(stage::View::createOffscreen(width_, height_));
+        if (!drawn_) {
+            drawn_ =
+                stage::automation::BareStage::inDesignSpace(stage::View::createOffscreen(width_, height_));
+            drawn_->retain();
+        }
         stage::Director::getInstance()->setOpenGLView(drawn_);
         driver.frames(1);
         stage::Director::getInstance()->setOpenGLView(undrawn_);
@@ -83,17 +87,10 @@ public:
     stage::automation::Driver driver;
 
 private:
-    static stage::View* makeView(stage::View* view) {
-        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
-        view->retain();
-        return view;
-    }
-
     int width_, height_;
-    std::unique_ptr<stage::automation::Session> session_;
+    std::unique_ptr<stage::automation::BareStage> bare_;
     stage::View* undrawn_ = nullptr;
     stage::View* drawn_ = nullptr;
-    stage::Scene* scene_ = nullptr;
 };
 
 }  // namespace fuzzing

@@ -63,10 +63,11 @@ double framesOf(const std::vector<ScriptCommand>& commands) {
     return frames;
 }
 
-// Shots and dumps stay inside the run's own directory.
+// Shots and dumps stay inside the run's own directory; `mic` gets bare names only, read from the
+// working directory, which holds no recording, so no input leaves one fed for the next.
 bool staysInside(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& c : commands)
-        if ((c.kind == CommandKind::Shot || c.kind == CommandKind::Dump) &&
+        if ((c.kind == CommandKind::Shot || c.kind == CommandKind::Dump || c.kind == CommandKind::Mic) &&
             (c.text.find('/') != std::string::npos || c.text.find("..") != std::string::npos))
             return false;
     return true;

@@ -134,6 +134,10 @@ row("The tap's call at 1.25× (through the stretcher)", ms("BM_FirstSentenceTapF
     ms("BM_PlayAsStream"), "ms")
 row("Laying out a 300-character Chinese-English paragraph", ms("BM_LayoutParagraph"),
     "rasterising it", ms("BM_RenderParagraph"), "ms")
+for what, name in (("Scoring a read-back sentence (跟读), the longest of 30 readings", "BM_ScoreLongest"),
+                   ("Scoring all 30 readings in turn", "BM_ScoreAll30/iterations:3")):
+    length = counter(name, "recording_s")
+    row(what, ms(name), "their length", length and length * 1000, "ms", "< 0.5")
 
 print("| What | Figure | Reference (same run) | Ratio | Goal |")
 print("|---|---|---|---|---|")

@@ -5,7 +5,7 @@ Nodes are matched by their place in the tree (the n-th child of the same parent)
 reported by its path of types and tags, with each field that differs. Children present on one
 side only are listed as added or removed, so an addition can be judged by where it stands.
 Frame counts are left out (they measure drawing, not what is drawn); log lines are compared
-without the data directories' paths.
+without the data directories' paths and wall-clock stamps.
 """
 import json
 import re
@@ -49,12 +49,14 @@ def compare_dump(a, b):
 
 
 DATA_PATH = re.compile(r"\S*/compare/(base|head)/")
+# The wall-clock stamp in the name a damaged store is set aside under.
+STAMP = re.compile(r"\.damaged-\d{8}-\d{6}")
 
 
 def log_lines(path):
     if not path.exists():
         return []
-    return [DATA_PATH.sub("", line.rstrip("\n")) for line in path.open(errors="replace")]
+    return [STAMP.sub(".damaged-STAMP", DATA_PATH.sub("", line.rstrip("\n"))) for line in path.open(errors="replace")]
 
 
 def main():

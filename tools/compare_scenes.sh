@@ -6,14 +6,17 @@
 #   tools/compare_scenes.sh BASE [SCRIPT...]
 #
 # BASE is any commit; its build is kept in build/compare/<sha>/ so a second run builds only what
-# changed. The scripts default to BASE's scripts/tour.txt (the screens every change must keep);
-# pass more, such as a walk through new panels, to compare those too. The working tree is built in
-# build/ as `make build-app` does. Output: one line per difference, then a summary; exit 0 when
-# nothing differs, 1 when something does, 2 on a usage or build error.
+# changed. The scripts default to BASE's scripts/tour.txt (the screens every change must keep) and
+# the working tree's scripts/panels.txt (every panel and every way out of one) and
+# scripts/notice.txt (the user-data notice); pass others to compare those instead. A script with
+# the line "# compare: damaged user.sqlite" runs on a data directory whose user.sqlite is junk.
+# The working tree is built in build/ as `make build-app` does; JOBS sets the build's jobs.
+# Output: one line per difference, then a summary; exit 0 when nothing differs, 1 when something
+# does, 2 on a usage or build error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-[ $# -ge 1 ] || { sed -n 2,12p "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[ $# -ge 1 ] || { sed -n 2,15p "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 base=$(git rev-parse --verify "$1^{commit}") || { echo "compare: no such commit: $1" >&2; exit 2; }
 shift
 out="$top/build/compare"
@@ -26,15 +29,20 @@ if [ ! -d "$tree" ]; then
 fi
 echo "compare: building ${base:0:12} in $bdir"
 cmake -S "$tree" -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$bdir" -j "$(nproc)" --target quorvel assets >"$out/build-base.log" 2>&1 ||
+cmake --build "$bdir" -j "${JOBS:-$(nproc)}" --target quorvel assets >"$out/build-base.log" 2>&1 ||
   { tail -n 30 "$out/build-base.log"; echo "compare: the base did not build" >&2; exit 2; }
 echo "compare: building the working tree in build/"
 cmake --preset default >/dev/null
-cmake --build build -j "$(nproc)" --target quorvel assets >"$out/build-head.log" 2>&1 ||
+cmake --build build -j "${JOBS:-$(nproc)}" --target quorvel assets >"$out/build-head.log" 2>&1 ||
   { tail -n 30 "$out/build-head.log"; echo "compare: the working tree did not build" >&2; exit 2; }
 
 scripts=("$@")
-[ ${#scripts[@]} -gt 0 ] || scripts=("$tree/scripts/tour.txt")
+if [ ${#scripts[@]} -eq 0 ]; then
+  scripts=("$tree/scripts/tour.txt")
+  for extra in panels notice; do
+    [ -f "$top/scripts/$extra.txt" ] && scripts+=("$top/scripts/$extra.txt")
+  done
+fi
 
 run() { # run NAME BINARY ASSETS
   local name=$1 bin=$2 assets=$3
@@ -46,6 +54,10 @@ run() { # run NAME BINARY ASSETS
     mkdir -p "$out/$name/$stem"
     # After every shot, a dump of the same moment.
     sed -E 's/^shot[[:space:]]+(.*)\.png[[:space:]]*$/shot \1.png\ndump \1.json/' "$s" >"$out/$name/$stem.txt"
+    mkdir -p "$out/$name/$stem-data"
+    if grep -q '^# compare: damaged user.sqlite' "$s"; then
+      printf 'not a database, left by a crash\n' >"$out/$name/$stem-data/user.sqlite"
+    fi
     "$bin" --headless --script "$out/$name/$stem.txt" --shots "$out/$name/$stem" \
       --data "$out/$name/$stem-data" --assets "$assets" --seed 1 >"$out/$name/$stem.out" 2>&1 ||
       echo "compare: $name: $stem exited $?"

@@ -15,6 +15,7 @@ run_packages=(
   libfontconfig-dev libfreetype-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev libmpg123-dev
   fonts-liberation fonts-wqy-zenhei
   flite festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
+  libpocketsphinx-dev pocketsphinx-en-us
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -15,10 +15,10 @@ bool MarkingEvent::commit() const {
     const bool book = item_.paper != 0 && (!allRight || fromBook_);
     if (!counted_ && !book) return true;
     // Copied into the body: the store may keep it past this event's life, for a later retry.
-    return stage::SettingsStore::getInstance()->record([section = section_, item = item_, counted = counted_,
+    return stage::SettingsStore::getInstance()->record([kind = kind_, item = item_, counted = counted_,
                                                         allRight, book,
                                                         rights = rights_](stage::SettingsStore::Batch& b) {
-        if (counted) ScoreCounters::addAnswersIn(b, section, rights);
+        if (counted) ScoreCounters::addAnswersIn(b, *kind, rights);
         if (!book) return;
         bool ok = allRight ? WrongBook::removeIn(b.connection(), item.paper, item.section, item.number)
                            : WrongBook::addWrongIn(b.connection(), item.paper, item.section, item.number);

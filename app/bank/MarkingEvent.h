@@ -16,8 +16,10 @@ public:
         int number = 0;
     };
 
+    MarkingEvent(const SectionKind& kind, const Item& item, bool counted, bool fromBook)
+        : kind_(&kind), item_(item), counted_(counted), fromBook_(fromBook) {}
     MarkingEvent(ScoreCounters::Section section, const Item& item, bool counted, bool fromBook)
-        : section_(section), item_(item), counted_(counted), fromBook_(fromBook) {}
+        : MarkingEvent(ScoreCounters::kindOf(section), item, counted, fromBook) {}
 
     // One question's (or blank's) mark, in the page's order.
     void mark(bool right) { rights_.push_back(right); }
@@ -29,7 +31,7 @@ public:
     int right() const;
 
 private:
-    ScoreCounters::Section section_;
+    const SectionKind* kind_;  // a kind lives as long as the program
     Item item_;
     bool counted_;
     bool fromBook_;

@@ -7,36 +7,53 @@
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
 
-namespace {
-const char* const kDoKeys[] = {"DO_A", "DO_B", "DO_C"};
-const char* const kRightKeys[] = {"RIGHT_A", "RIGHT_B", "RIGHT_C"};
-constexpr ScoreCounters::Section kSections[] = {ScoreCounters::Section::A, ScoreCounters::Section::B,
-                                                ScoreCounters::Section::C};
-}  // namespace
+const SectionKind& ScoreCounters::kindOf(Section section) {
+    return *sectionKinds::classic()[static_cast<size_t>(section)];
+}
 
 const char* ScoreCounters::doKey(Section section) {
-    return kDoKeys[static_cast<int>(section)];
+    return kindOf(section).doKey;
 }
 
 const char* ScoreCounters::rightKey(Section section) {
-    return kRightKeys[static_cast<int>(section)];
+    return kindOf(section).rightKey;
+}
+
+int ScoreCounters::Counts::right(int index) const {
+    const int values[] = {rightA, rightB, rightC};
+    return index >= 0 && index < 3 ? values[index] : 0;
+}
+
+int ScoreCounters::Counts::done(int index) const {
+    const int values[] = {doA, doB, doC};
+    return index >= 0 && index < 3 ? values[index] : 0;
 }
 
 void ScoreCounters::addAnswersIn(stage::SettingsStore::Batch& b, Section section,
                                  const std::vector<bool>& rights) {
-    if (rights.empty()) return;
+    addAnswersIn(b, kindOf(section), rights);
+}
+
+void ScoreCounters::addAnswersIn(stage::SettingsStore::Batch& b, const SectionKind& kind,
+                                 const std::vector<bool>& rights) {
+    if (rights.empty() || !kind.doKey || !kind.rightKey) return;
     const int answered = static_cast<int>(rights.size());
     const int right = static_cast<int>(std::count(rights.begin(), rights.end(), true));
     // The increments are read and written under the store's write lock, so another instance
     // answering at the same moment loses nothing; they saturate rather than overflow.
-    b.addInteger(doKey(section), answered);
-    if (right > 0) b.addInteger(rightKey(section), right);
+    b.addInteger(kind.doKey, answered);
+    if (right > 0) b.addInteger(kind.rightKey, right);
 }
 
 bool ScoreCounters::addAnswers(Section section, const std::vector<bool>& rights) {
-    if (rights.empty()) return true;
+    return addAnswers(kindOf(section), rights);
+}
+
+bool ScoreCounters::addAnswers(const SectionKind& kind, const std::vector<bool>& rights) {
+    if (rights.empty() || !kind.doKey || !kind.rightKey) return true;
+    // The kinds live as long as the program: the store may keep the body for a later retry.
     return stage::SettingsStore::getInstance()->record(
-        [section, rights](stage::SettingsStore::Batch& b) { addAnswersIn(b, section, rights); });
+        [kind = &kind, rights](stage::SettingsStore::Batch& b) { addAnswersIn(b, *kind, rights); });
 }
 
 void ScoreCounters::checkImports() {
@@ -47,8 +64,10 @@ void ScoreCounters::checkImported(stage::SettingsStore::Values& values, const st
     auto find = [&](const char* key) {
         return std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == key; });
     };
-    for (Section s : kSections) {
-        auto done = find(doKey(s)), right = find(rightKey(s));
+    for (const SectionKind* kind : sectionKinds::classic()) {
+        const char* doKey = kind->doKey;
+        const char* rightKey = kind->rightKey;
+        auto done = find(doKey), right = find(rightKey);
         if (done == values.end() && right == values.end()) continue;
         auto number = [](const auto& it, long& out) {
             char* end = nullptr;
@@ -62,12 +81,11 @@ void ScoreCounters::checkImported(stage::SettingsStore::Values& values, const st
         if (ok) continue;
         stage::logWarning(
             "settings: %s holds %s=%s and %s=%s, which cannot both be true; neither is imported",
-            file.c_str(), rightKey(s), right == values.end() ? "(none)" : right->second.c_str(), doKey(s),
+            file.c_str(), rightKey, right == values.end() ? "(none)" : right->second.c_str(), doKey,
             done == values.end() ? "(none)" : done->second.c_str());
-        values.erase(
-            std::remove_if(values.begin(), values.end(),
-                           [&](const auto& v) { return v.first == doKey(s) || v.first == rightKey(s); }),
-            values.end());
+        values.erase(std::remove_if(values.begin(), values.end(),
+                                    [&](const auto& v) { return v.first == doKey || v.first == rightKey; }),
+                     values.end());
     }
 }
 
@@ -86,7 +104,7 @@ ScoreCounters::Counts ScoreCounters::read() {
 
 bool ScoreCounters::clearAll() {
     return stage::SettingsStore::getInstance()->batch([](stage::SettingsStore::Batch& b) {
-        for (Section s : kSections) b.setInteger(rightKey(s), 0);
-        for (Section s : kSections) b.setInteger(doKey(s), 0);
+        for (const SectionKind* kind : sectionKinds::classic()) b.setInteger(kind->rightKey, 0);
+        for (const SectionKind* kind : sectionKinds::classic()) b.setInteger(kind->doKey, 0);
     });
 }

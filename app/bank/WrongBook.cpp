@@ -5,6 +5,8 @@
 #include <ctime>
 #include <iterator>
 
+#include "bank/SectionKind.h"
+#include "bank/UserTables.h"
 #include "base/Log.h"
 #include "platform/SettingsStore.h"
 
@@ -20,43 +22,15 @@ const char* const kMigrations[] = {
 };
 
 bool validItem(int paperId, char section, int number) {
-    return paperId > 0 && (section == 'A' || section == 'B' || section == 'C') && number > 0;
+    return paperId > 0 && sectionKinds::byLetter(section) && number > 0;
 }
 
 int storedVersion(sqlite3* db) {
-    int version = 0;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "select value from meta where name = ?", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, kVersionName, -1, SQLITE_STATIC);
-        if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-    return version;
+    return storedTablesVersion(db, kVersionName);
 }
 
-// Runs inside the caller's write transaction, so a failed step leaves the previous version whole.
 bool migrate(sqlite3* db) {
-    int version = storedVersion(db);
-    const int target = static_cast<int>(std::size(kMigrations));
-    if (version >= target) return true;
-    for (int v = version; v < target; ++v) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, kMigrations[v], nullptr, nullptr, &message) != SQLITE_OK) {
-            stage::log("wrong book: migration to version %d failed (%s)", v + 1, message ? message : "");
-            sqlite3_free(message);
-            return false;
-        }
-    }
-    sqlite3_stmt* stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "insert or replace into meta(name, value) values(?, ?)", -1, &stmt,
-                                 nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_bind_text(stmt, 1, kVersionName, -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, target);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-    }
-    sqlite3_finalize(stmt);
-    return ok;
+    return migrateTables(db, kVersionName, kMigrations, std::size(kMigrations), "wrong book");
 }
 
 // Prepares `sql`, binds the item's key to ?1..?3 and the extra integers after it, runs it once.

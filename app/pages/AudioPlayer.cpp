@@ -8,9 +8,10 @@
 #include "platform/FileUtils.h"
 #include "scene/Sprite.h"
 #include "shell/MusicManage.h"
+#include "shell/Theme.h"
 
 namespace {
-const stage::Color3B kOrange(246, 130, 31);
+using screen::kOrange;
 const char kStepKey[] = "AudioPlayer::step";
 
 // The clock is read as 32 bits that wrap around; only differences of two readings mean anything.
@@ -33,7 +34,7 @@ stage::Sprite* tinted(const char* image) {
 }
 
 stage::Label* timeLabel(const stage::Vec2& anchor) {
-    stage::Label* label = stage::Label::createWithSystemFont("0:00", "Arial", 30);
+    stage::Label* label = stage::Label::createWithSystemFont("0:00", screen::kSansFont, 30);
     if (!label) return nullptr;
     label->setColor(kOrange);
     label->setAnchorPoint(anchor);
@@ -62,7 +63,7 @@ AudioPlayer* AudioPlayer::create() {
 
 bool AudioPlayer::init() {
     if (!Node::init()) return false;
-    stage::Sprite* background = stage::Sprite::create("p100.png");
+    stage::Sprite* background = stage::Sprite::create(screen::kSquare);
     if (!background) return false;
     background->setScale(5, 1);
     background->setAnchorPoint(stage::Vec2(0, 0));

@@ -8,10 +8,12 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "pages/AudioPlayer.h"
+#include "pages/ShadowBar.h"
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "shell/CoverLayer.h"
 #include "shell/Tags.h"
+#include "shell/Theme.h"
 
 using stage::AudioEngine;
 using stage::MusicState;
@@ -20,22 +22,22 @@ using stage::ui::Button;
 
 namespace {
 
-const stage::Color3B kAccent(246, 130, 31);
-const stage::Color3B kPale(251, 193, 143);
-const stage::Color3B kRed(224, 58, 62);
-const stage::Color4B kBlack(0, 0, 0, 255);
-const stage::Color4B kGrey(128, 128, 128, 255);
-const stage::Color4B kWhiteText(255, 255, 255, 255);
-const char kRectImage[] = "p100.png";
-const char kTextFont[] = "TimesNewRomanPSMT";
-const char kUiFont[] = "Arial";
+constexpr stage::Color3B kAccent = screen::kOrange;
+constexpr stage::Color3B kPale = screen::kPaleOrange;
+constexpr stage::Color3B kRed = screen::kRed;
+constexpr stage::Color4B kBlack = screen::kBlack;
+constexpr stage::Color4B kGrey = screen::kQuietGrey;
+constexpr stage::Color4B kWhiteText = screen::kWhite;
+const char* const kRectImage = screen::kSquare;
+const char* const kTextFont = screen::kPlainFont;
+const char* const kUiFont = screen::kSansFont;
 const char kHidden[] = "……（点两下显示）";
 
 // A z of their own, above every panel the screens already open.
 constexpr int kCoverTag = tagOf(Tag::StudyCover);
-constexpr int kCoverZ = 200;
+constexpr int kCoverZ = zOf(Z::StudyCover);
 constexpr int kPanelTag = tagOf(Tag::StudyPanel);
-constexpr int kPanelZ = 201;
+constexpr int kPanelZ = zOf(Z::StudyPanel);
 
 // The card's margins and bands, in points.
 constexpr float kMargin = 20;     // card to screen edge, left and right
@@ -47,11 +49,7 @@ constexpr float kRowMinHeight = 70;
 IntensivePanel* gOpen = nullptr;
 
 stage::Sprite* rect(float w, float h, const stage::Color3B& color) {
-    stage::Sprite* sprite = stage::Sprite::create(kRectImage);
-    if (!sprite) return nullptr;
-    sprite->setScale(w / 100, h / 100);
-    sprite->setColor(color);
-    return sprite;
+    return screen::rect(w / 100, h / 100, color);
 }
 
 stage::Label* text(const std::string& s, const char* font, float size, const stage::Color4B& color) {
@@ -119,7 +117,7 @@ private:
             addChild(badge, 1);
         }
         std::string who = cue.speaker.empty() ? std::string("N") : cue.speaker;
-        if (stage::Label* letter = text(who, "TimesNewRomanPS-BoldMT", 30, kWhiteText)) {
+        if (stage::Label* letter = text(who, screen::kBoldFont, 30, kWhiteText)) {
             letter->setPosition(40, h / 2);
             addChild(letter, 2);
         }
@@ -309,6 +307,7 @@ bool IntensivePanel::build(const std::string& musicFile, std::vector<Cue> cues, 
     addChild(list_, 3);
 
     buildControls(w, h);
+    ShadowBar::attach(this, musicFile);
     showStates();
     schedule([this](float dt) { step(dt); }, "intensive");
     return true;

@@ -11,8 +11,8 @@ namespace {
 constexpr float kMinRowHeight = 100;
 }  // namespace
 
-ModeA_page* ModeA_page::createPage(ModeA_ques* ques, bool isTest) {
-    return createPageFor<ModeA_page>(ques, isTest);
+ModeA_page* ModeA_page::createPage(ModeA_ques* ques, bool isTest, const SectionKind& kind) {
+    return createPageFor<ModeA_page>(ques, isTest, kind);
 }
 
 ModeA_page* ModeA_page::create() {
@@ -95,7 +95,7 @@ void ModeA_page::initScrollView() {
                     .barX = 150,
                     .barFromLeftEdge = false,
                     .barZ = 2,
-                    .titleFont = "Arial",
+                    .titleFont = screen::kSansFont,
                     .titleSize = 30,
                     .titleZ = 3,
                     .textX = originX + W / 2,
@@ -106,10 +106,7 @@ void ModeA_page::initScrollView() {
 }
 
 void ModeA_page::initTingBtns() {
-    char name[64];
-    snprintf(name, sizeof name, "%da%d", ques->audioSet, ques->audioNo);
-    addPlayer(name);
-    setItem(ques->audioSet, 'A', ques->audioNo);
+    setItem(ques->audioSet, ques->audioNo);
 }
 
 void ModeA_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
@@ -123,7 +120,7 @@ void ModeA_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
     showSelector(selector, optionYs[t], optionHeights[t]);
     if (marks[t]) marks[t]->setVisible(true);
     if (right >= 0 && right != t && marks[right]) marks[right]->setVisible(true);
-    count(ScoreCounters::Section::A, {right == t});
+    count({right == t});
     for (stage::ui::Button* button : optionButtons)
         if (button) button->setEnabled(false);
     showAnswer();

@@ -9,7 +9,7 @@
 class ModeA_page : public PageShell {
 public:
     // The page for `ques` (borrowed, not owned), autoreleased; null if the layer cannot be built.
-    static ModeA_page* createPage(ModeA_ques* ques, bool isTest);
+    static ModeA_page* createPage(ModeA_ques* ques, bool isTest, const SectionKind& kind = kSectionA);
     static ModeA_page* create();
 
     void initWithQid(ModeA_ques* ques);

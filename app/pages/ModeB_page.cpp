@@ -11,8 +11,8 @@ namespace {
 constexpr float kMinRowHeight = 80;
 }  // namespace
 
-ModeB_page* ModeB_page::createPage(ModeB_ques* ques, bool isTest) {
-    return createPageFor<ModeB_page>(ques, isTest);
+ModeB_page* ModeB_page::createPage(ModeB_ques* ques, bool isTest, const SectionKind& kind) {
+    return createPageFor<ModeB_page>(ques, isTest, kind);
 }
 
 ModeB_page* ModeB_page::create() {
@@ -108,10 +108,7 @@ void ModeB_page::initNewScrollView() {
 }
 
 void ModeB_page::initTingBtns() {
-    char name[64];
-    snprintf(name, sizeof name, "%dB%d", ques->audioSet, ques->audioNo);
-    addPlayer(name);
-    setItem(ques->audioSet, 'B', ques->audioNo);
+    setItem(ques->audioSet, ques->audioNo);
 }
 
 void ModeB_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
@@ -141,7 +138,7 @@ void ModeB_page::markAll() {
         if (right >= 0 && c % 4 != right && marks[4 * p + right]) marks[4 * p + right]->setVisible(true);
         rights.push_back(c % 4 == right);
     }
-    count(ScoreCounters::Section::B, rights);
+    count(rights);
 }
 
 void ModeB_page::showAnswer() {

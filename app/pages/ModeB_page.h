@@ -9,7 +9,7 @@
 class ModeB_page : public PageShell {
 public:
     // The page for `ques` (borrowed, not owned), autoreleased; null if the layer cannot be built.
-    static ModeB_page* createPage(ModeB_ques* ques, bool isTest);
+    static ModeB_page* createPage(ModeB_ques* ques, bool isTest, const SectionKind& kind = kSectionB);
     static ModeB_page* create();
 
     void initWithQid(ModeB_ques* ques);

@@ -21,8 +21,8 @@ std::string trimSpaces(const std::string& text) {
 }
 }  // namespace
 
-ModeC_page* ModeC_page::createPage(ModeC_ques* ques, bool isTest) {
-    return createPageFor<ModeC_page>(ques, isTest);
+ModeC_page* ModeC_page::createPage(ModeC_ques* ques, bool isTest, const SectionKind& kind) {
+    return createPageFor<ModeC_page>(ques, isTest, kind);
 }
 
 ModeC_page* ModeC_page::create() {
@@ -102,7 +102,7 @@ void ModeC_page::initNewScrollView() {
             [this](stage::Ref* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
         scroll->addChild(submitButton, 2);
     }
-    if (stage::Label* caption = stage::Label::createWithSystemFont("提交", "TimesNewRomanPSMT", 40)) {
+    if (stage::Label* caption = stage::Label::createWithSystemFont("提交", screen::kPlainFont, 40)) {
         caption->setPosition(W / 2, y);
         scroll->addChild(caption, 3);
     }
@@ -130,7 +130,7 @@ void ModeC_page::addBlank(stage::ui::ScrollView* scroll, size_t i, float& y) {
         scroll->addChild(frame, 1);
     }
     stage::NineSliceSprite* background =
-        stage::NineSliceSprite::create("p100.png", stage::Rect(10, 10, 80, 80));
+        stage::NineSliceSprite::create(screen::kSquare, stage::Rect(10, 10, 80, 80));
     EditBox* box = EditBox::create(stage::Size(W - 100, 80), background);
     if (box) {
         box->setPosition(W / 2, y);
@@ -138,11 +138,11 @@ void ModeC_page::addBlank(stage::ui::ScrollView* scroll, size_t i, float& y) {
         box->setInputMode(EditBox::InputMode::SINGLE_LINE);
         box->setReturnType(EditBox::KeyboardReturnType::DONE);
         box->setDelegate(this);
-        box->setFont("TimesNewRomanPSMT", 30);
+        box->setFont(screen::kPlainFont, 30);
         box->setMaxLength(50);
         box->setTag(int(i));
         box->setPlaceHolder("请在这里输入NO." + std::to_string(i + 1) + "的答案");
-        box->setPlaceholderFont("TimesNewRomanPSMT", 30);
+        box->setPlaceholderFont(screen::kPlainFont, 30);
         scroll->addChild(box, 2);
     }
     editBoxes.push_back(box);
@@ -160,10 +160,7 @@ void ModeC_page::addBlank(stage::ui::ScrollView* scroll, size_t i, float& y) {
 }
 
 void ModeC_page::initTingBtns() {
-    char name[64];
-    snprintf(name, sizeof name, "%dC", ques->audioSet);
-    addPlayer(name);
-    setItem(ques->audioSet, 'C', 1);
+    setItem(ques->audioSet, 1);
 }
 
 void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
@@ -179,7 +176,7 @@ void ModeC_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
         if (stage::Sprite* mark = marks[2 * i + (right ? 0 : 1)]) mark->setVisible(true);
         rights.push_back(right);
     }
-    count(ScoreCounters::Section::C, rights);
+    count(rights);
     showAnswer();
 }
 

@@ -11,7 +11,7 @@
 class ModeC_page : public PageShell, public stage::ui::EditBoxDelegate {
 public:
     // The page for `ques` (borrowed, not owned), autoreleased; null if the layer cannot be built.
-    static ModeC_page* createPage(ModeC_ques* ques, bool isTest);
+    static ModeC_page* createPage(ModeC_ques* ques, bool isTest, const SectionKind& kind = kSectionC);
     static ModeC_page* create();
 
     void initWithQid(ModeC_ques* ques);

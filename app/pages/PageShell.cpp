@@ -12,14 +12,14 @@
 using stage::ui::ScrollView;
 using stage::ui::Widget;
 
-const stage::Color3B PageShell::kAccent(246, 130, 31);
-const stage::Color4B PageShell::kBlack(0, 0, 0, 255);
-const stage::Color4B PageShell::kBlue(0, 0, 255, 255);
-const stage::Color4B PageShell::kWhite(255, 255, 255, 255);
+const stage::Color3B PageShell::kAccent = screen::kOrange;
+const stage::Color4B PageShell::kBlack = screen::kBlack;
+const stage::Color4B PageShell::kBlue = screen::kBlue;
+const stage::Color4B PageShell::kWhite = screen::kWhite;
 
 namespace {
-const char kTextFont[] = "TimesNewRomanPSMT";
-const char kRectImage[] = "p100.png";
+const char* const kTextFont = screen::kPlainFont;
+const char* const kRectImage = screen::kSquare;
 constexpr float kPlayerBand = 200;  // the player and the top bar above the scroll view
 constexpr float kBottomBand = 100;
 }  // namespace
@@ -103,11 +103,7 @@ stage::Label* PageShell::makeText(const std::string& text, float wrapWidth, cons
 }
 
 stage::Sprite* PageShell::makeRect(float w, float h, const stage::Color3B& color) {
-    stage::Sprite* rect = stage::Sprite::create(kRectImage);
-    if (!rect) return nullptr;
-    rect->setScale(w / 100, h / 100);
-    rect->setColor(color);
-    return rect;
+    return screen::rect(w / 100, h / 100, color);
 }
 
 stage::ui::Button* PageShell::makeRowButton(float w, float h) {
@@ -136,7 +132,7 @@ void PageShell::addBadge(ScrollView* scroll, const std::string& title, float y, 
 
 void PageShell::addLetter(ScrollView* scroll, int k, float y, int z) {
     stage::Label* letter =
-        stage::Label::createWithSystemFont(std::string(1, char('A' + k)), "TimesNewRomanPS-BoldMT", 40);
+        stage::Label::createWithSystemFont(std::string(1, char('A' + k)), screen::kBoldFont, 40);
     if (!letter) return;
     letter->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
     letter->setPosition(100, y);
@@ -230,7 +226,7 @@ void PageShell::addStudyButton() {
     studyButton->setPosition(x, y);
     studyButton->addClickEventListener([this](stage::Ref*) { openStudyPanel(); });
     inner->addChild(studyButton, 8);
-    if (stage::Label* label = stage::Label::createWithSystemFont("逐句精听", "Arial", 30)) {
+    if (stage::Label* label = stage::Label::createWithSystemFont("逐句精听", screen::kSansFont, 30)) {
         label->setTextColor(stage::Color4B(kAccent.r, kAccent.g, kAccent.b, 255));
         label->setPosition(x, y);
         inner->addChild(label, 9);
@@ -243,10 +239,10 @@ void PageShell::openStudyPanel() {
                          audioPlayer ? audioPlayer->getTotalSeconds() : 0);
 }
 
-void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& rights) {
+void PageShell::count(const std::vector<bool>& rights) {
     // The book keeps every item answered wrong, in practice and in tests; an item opened from the
     // book leaves it once all of its questions (or blanks) are right.
-    MarkingEvent event(section, item_, isTest, fromBook);
+    MarkingEvent event(*kind_, item_, isTest, fromBook);
     for (bool right : rights) event.mark(right);
     event.commit();
     marked_ += event.marked();
@@ -254,6 +250,11 @@ void PageShell::count(ScoreCounters::Section section, const std::vector<bool>& r
 }
 
 // The pages count every question before they show the answer, so the tally is complete here.
+void PageShell::setItem(int paper, int number) {
+    item_ = Item{paper, kind_->letter, number};
+    addPlayer(sectionKinds::audioName(*kind_, paper, number));
+}
+
 void PageShell::reportMarked() {
     if (reported_ || marked_ == 0) return;
     reported_ = true;

@@ -14,6 +14,7 @@
 #include "scene/Label.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
+#include "shell/Theme.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 
@@ -25,6 +26,8 @@ public:
     // Which item of which paper the page shows: the section's question (A), conversation (B), or 1 (C).
     using Item = MarkingEvent::Item;
     const Item& item() const { return item_; }
+    // The kind of section the page shows (Section A for a page made without one).
+    const SectionKind& kind() const { return *kind_; }
     // Told once, when the page has marked its answer: how many questions (or blanks) it marked and
     // how many of them were right.
     std::function<void(int marked, int right)> onMarked;
@@ -58,7 +61,7 @@ protected:
             .barX = 50,
             .barFromLeftEdge = true,
             .barZ = 1,
-            .titleFont = "TimesNewRomanPSMT",
+            .titleFont = screen::kPlainFont,
             .titleSize = 40,
             .titleZ = 2,
             .textX = textX,
@@ -110,10 +113,11 @@ protected:
     void openStudyPanel();
 
     // Reports one marking event (an answer per question or blank, right or not, in order) to the
-    // item's outcome, which stores it whole: the counters on a test page, the wrong-answer book on
-    // every page. Every page tallies it for onMarked.
-    void count(ScoreCounters::Section section, const std::vector<bool>& rights);
-    void setItem(int paper, char section, int number) { item_ = Item{paper, section, number}; }
+    // item's outcome, which stores it whole: the kind's counters on a test page, the wrong-answer
+    // book on every page. Every page tallies it for onMarked.
+    void count(const std::vector<bool>& rights);
+    // The item the page shows, of the page's kind, and the player for its listening file.
+    void setItem(int paper, int number);
 
     void logTouch(stage::Ref* sender, stage::ui::Widget::TouchEventType type) const;
 
@@ -129,11 +133,13 @@ protected:
     stage::ui::Button* studyButton = nullptr;
     std::vector<Cue> studyCues;
 
-    // createPage's contract: create, fill from the record, then remember whether it is a test page.
+    // createPage's contract: create, fill from the record as the kind's page, then remember whether
+    // it is a test page.
     template <class Page, class Ques>
-    static Page* createPageFor(Ques* ques, bool test) {
+    static Page* createPageFor(Ques* ques, bool test, const SectionKind& kind) {
         Page* page = Page::create();
         if (!page) return nullptr;
+        page->kind_ = &kind;
         if (!ques) {
             // Shown as a page without content rather than failing the frame that asked for it.
             static Ques empty;
@@ -149,6 +155,7 @@ private:
     static constexpr float kStudyButtonW = 180;
     void reportMarked();
     Item item_;
+    const SectionKind* kind_ = &kSectionA;
     int marked_ = 0, markedRight_ = 0;
     bool reported_ = false;
     void addStudyButton();

@@ -1,33 +1,25 @@
-// The practice set list: every paper of the catalogue as a header and its three section rows; a
-// tapped row opens that section's practice frame, "Back" returns to the main page.
+// The practice set list: every paper of the catalogue as a header and one row per kind of section;
+// a tapped row opens that section's practice frame, "Back" returns to the main page.
 #pragma once
-#include "scene/Node.h"
-#include "ui/ListView.h"
+#include "shell/ListScreen.h"
 
-class ListVek : public stage::Layer {
+class ListVek : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static ListVek* create();
+    static stage::Scene* createScene() { return makeScene<ListVek>(); }
+    static ListVek* create() { return makeScreen<ListVek>(); }
 
-    void initList();
-    void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);
-    void selectedItemEventScrollView(stage::Ref* sender, stage::ui::ScrollView::EventType type);
-    void gotoBack(stage::Ref* sender);
-    // Esc is "Back".
-    bool onKeyPressed(const stage::KeyEvent& event) override;
+    void initList() override;
 
-    stage::ui::ListView* getListView() const { return listView; }
+    stage::ui::ListView* getListView() const { return list; }
     const char* typeName() const override { return "ListVek"; }
 
 protected:
-    ListVek() = default;
-    bool init() override;
+    friend class ScreenShell;
+    ListVek();
+    long rowCount() const override;
+    void openRow(long index) override;
 
 private:
     // The content of item k: a paper's header, or one of its section rows.
     void fillItem(long k, stage::ui::Widget* item);
-
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
-    stage::ui::ListView* listView = nullptr;
 };

@@ -1,44 +1,32 @@
 #include "practice/MainPage.h"
 
-#include "practice/ListVek.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
 #include "shell/Navigation.h"
+#include "shell/Theme.h"
 
 using namespace stage;
 
 namespace {
-const Color3B kOrange(246, 130, 31);
-const Color3B kLightOrange(251, 193, 143);
-const char* kBoldFont = "TimesNewRomanPS-BoldMT";
+using screen::kBoldFont;
+using screen::kOrange;
+// An orange screen of its own, no bars, and nothing behind it for Esc to return to.
+const ScreenShell::Layout kLayout = {.framed = false, .backBar = false};
 }  // namespace
 
-Scene* MainPage::createScene() {
-    Scene* scene = Scene::create();
-    if (MainPage* page = MainPage::create()) scene->addChild(page);
-    return scene;
-}
+MainPage::MainPage() : ScreenShell(kLayout) {}
 
-MainPage* MainPage::create() {
-    return createAutoreleased(new MainPage());
-}
-
-bool MainPage::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
+bool MainPage::build() {
     const float W = visibleSize.width, H = visibleSize.height;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     const float U = (H - 200) / 4;
     auto cy = [&](double m) { return float(oy + 100 + m * double(U)); };
 
-    addChild(LayerColor::create(Color4B(246, 130, 31, 255)), 0);
+    addChild(LayerColor::create(screen::opaque(kOrange)), 0);
 
-    Sprite* panel = Sprite::create("p100.png");
-    panel->setScale((W - 20) / 100, 3 * U / 100);
+    Sprite* panel = screen::rect((W - 20) / 100, 3 * U / 100);
     panel->setAnchorPoint(Vec2(0.5f, 0));
     panel->setPosition(ox + W / 2, oy + 100);
     addChild(panel, 1);
@@ -65,9 +53,8 @@ bool MainPage::init() {
         // The item, not its images, carries the row's scale: an item's box is its normal image's
         // unscaled size, so scaled images would hang off the row from its centre and leave only a
         // 100-point square in the middle of the row reacting to touches.
-        Sprite* normal = Sprite::create("p100.png");
-        Sprite* selected = Sprite::create("p100.png");
-        selected->setColor(kLightOrange);
+        Sprite* normal = screen::rect(1, 1);
+        Sprite* selected = screen::rect(1, 1, screen::kPaleOrange);
         auto handler = entry.handler;
         MenuItemImage* item =
             MenuItemImage::create(normal, selected, [this, handler](Ref* s) { (this->*handler)(s); });
@@ -75,14 +62,12 @@ bool MainPage::init() {
         item->setPosition(ox + W / 2, y);
         menu->addItem(item);
 
-        Sprite* border = Sprite::create("p100.png");
-        border->setColor(kOrange);
-        border->setScale((W - 56) / 100, (U - 36) / 100);
+        Sprite* border = screen::rect((W - 56) / 100, (U - 36) / 100, kOrange);
         border->setPosition(ox + W / 2, y);
         addChild(border, 2);
 
         Label* label = Label::createWithSystemFont(entry.text, kBoldFont, 60, Size(0, 0), TextAlign::Center);
-        label->setTextColor(Color4B(kOrange.r, kOrange.g, kOrange.b, 255));
+        label->setTextColor(screen::opaque(kOrange));
         label->setPosition(ox + W / 2, y);
         addChild(label, 4);
 
@@ -98,15 +83,15 @@ bool MainPage::init() {
 }
 
 void MainPage::gotoListVek(Ref*) {
-    Director::getInstance()->replaceScene(ListVek::createScene());
+    navigation::go(navigation::practiceList());
 }
 
 void MainPage::gotoTest(Ref*) {
-    Director::getInstance()->replaceScene(navigation::testList());
+    navigation::go(navigation::testList());
 }
 
 void MainPage::gotoRecord(Ref*) {
-    Director::getInstance()->replaceScene(navigation::records());
+    navigation::go(navigation::records());
 }
 
 void MainPage::ios_pingjia(Ref*) {}

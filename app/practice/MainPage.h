@@ -1,12 +1,12 @@
 // The home screen: the app's title and the three entries — paper practice, the daily test and the
 // score records.
 #pragma once
-#include "scene/Node.h"
+#include "shell/ScreenShell.h"
 
-class MainPage : public stage::Layer {
+class MainPage : public ScreenShell {
 public:
-    static stage::Scene* createScene();
-    static MainPage* create();
+    static stage::Scene* createScene() { return makeScene<MainPage>(); }
+    static MainPage* create() { return makeScreen<MainPage>(); }
 
     void gotoListVek(stage::Ref* sender);
     void gotoTest(stage::Ref* sender);
@@ -15,9 +15,7 @@ public:
     void ios_email(stage::Ref* sender);
 
 protected:
-    bool init() override;
-
-private:
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
+    friend class ScreenShell;
+    MainPage();
+    bool build() override;
 };

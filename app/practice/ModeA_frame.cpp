@@ -1,24 +1,19 @@
 #include "practice/ModeA_frame.h"
 
-#include "shell/TipManage.h"
-
-namespace {
-const FrameShell::Variant kSectionA = sequenceVariant("Section A", &TipManage::TipA, "-A");
-}  // namespace
-
-stage::Scene* ModeA_frame::createScene(int testSet) {
-    return makeScene<ModeA_frame>(testSet, kSceneTag);
+stage::Scene* ModeA_frame::createScene(int testSet, const SectionKind& kind) {
+    return makeScene(create(kind), testSet);
 }
 
-stage::Scene* ModeA_frame::createSceneForItem(int testSet, int number, stage::Scene* (*back)()) {
-    return makeItemScene<ModeA_frame>(testSet, number, kSceneTag, back);
+stage::Scene* ModeA_frame::createSceneForItem(int testSet, int number, stage::Scene* (*back)(),
+                                              const SectionKind& kind) {
+    return makeItemScene(create(kind), testSet, number, back);
 }
 
-ModeA_frame* ModeA_frame::create() {
-    return createAutoreleased(new ModeA_frame());
+ModeA_frame* ModeA_frame::create(const SectionKind& kind) {
+    return createAutoreleased(new ModeA_frame(kind));
 }
 
-ModeA_frame::ModeA_frame() : SequenceFrame(kSectionA) {}
+ModeA_frame::ModeA_frame(const SectionKind& kind) : SequenceFrame(sequenceVariant(kind)) {}
 
 int ModeA_frame::numberButtonCount() const {
     return 5;

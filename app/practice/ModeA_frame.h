@@ -9,15 +9,16 @@ class ModeA_frame : public SequenceFrame<ModeA_ques, ModeA_page> {
 public:
     static constexpr Tag kSceneTag = Tag::SceneA;
 
-    static stage::Scene* createScene(int testSet);
+    static stage::Scene* createScene(int testSet, const SectionKind& kind = kSectionA);
     // One item of the paper, by its number, as the wrong-answer book opens it: "Back" leads to `back`.
-    static stage::Scene* createSceneForItem(int testSet, int number, stage::Scene* (*back)());
-    static ModeA_frame* create();
+    static stage::Scene* createSceneForItem(int testSet, int number, stage::Scene* (*back)(),
+                                            const SectionKind& kind = kSectionA);
+    static ModeA_frame* create(const SectionKind& kind = kSectionA);
 
     const char* typeName() const override { return "ModeA_frame"; }
 
 protected:
-    ModeA_frame();
+    explicit ModeA_frame(const SectionKind& kind);
     bool init() override { return initFrame(); }
     int numberButtonCount() const override;
 };

@@ -1,47 +1,45 @@
 #include "practice/ModeC_frame.h"
 
 #include "pages/ModeC_page.h"
-#include "practice/ListVek.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "shell/TipManage.h"
 
 namespace {
 using screen::kOrange;
 using screen::kRed;
 
-const FrameShell::Variant kSectionC = {
-    .title = "Section C",
-    .tip = &TipManage::TipC,
-    .progressMark = "-C",
-    .hasNext = false,
-    .menuBandHeight = 100,
-    .menuFontSize = 40,
-    .menuEntries = {{"Cancel", kRed, 0.25f, 50, &FrameShell::closeMenuPlane},
-                    {"Back", kOrange, 0.75f, 50, &FrameShell::gotoBack}},
-    .back = &ListVek::createScene,
-};
+// One page, no "Next"; a one-line menu panel.
+FrameShell::Variant passageVariant(const SectionKind& kind) {
+    return {
+        .kind = &kind,
+        .hasNext = false,
+        .menuBandHeight = 100,
+        .menuFontSize = 40,
+        .menuEntries = {{"Cancel", kRed, 0.25f, 50, &FrameShell::closeMenuPlane},
+                        {"Back", kOrange, 0.75f, 50, &FrameShell::gotoBack}},
+        .back = &navigation::practiceList,
+    };
+}
 }  // namespace
 
-stage::Scene* ModeC_frame::createScene(int testSet) {
-    return makeScene<ModeC_frame>(testSet, kSceneTag);
+stage::Scene* ModeC_frame::createScene(int testSet, const SectionKind& kind) {
+    return makeScene(create(kind), testSet);
 }
 
-stage::Scene* ModeC_frame::createSceneForItem(int testSet, stage::Scene* (*back)()) {
-    stage::Scene* scene = stage::Scene::create();
-    if (ModeC_frame* frame = ModeC_frame::create()) {
-        frame->setBackTo(back);
-        frame->fromBook = true;
-        frame->initDataWithSet(testSet);
-        scene->addChild(frame, 1, tagOf(kSceneTag));
-    }
-    return scene;
+stage::Scene* ModeC_frame::createSceneForItem(int testSet, stage::Scene* (*back)(), const SectionKind& kind) {
+    return makeItemScene(create(kind), testSet, 1, back);
 }
 
-ModeC_frame* ModeC_frame::create() {
-    return createAutoreleased(new ModeC_frame());
+ModeC_frame* ModeC_frame::create(const SectionKind& kind) {
+    return createAutoreleased(new ModeC_frame(kind));
 }
 
-ModeC_frame::ModeC_frame() : FrameShell(kSectionC) {}
+ModeC_frame::ModeC_frame(const SectionKind& kind) : FrameShell(passageVariant(kind)) {}
+
+void ModeC_frame::initForItem(int testSet, int) {
+    fromBook = true;
+    initDataWithSet(testSet);
+}
 
 void ModeC_frame::initDataWithSet(int testSet) {
     ques = ModeC_ques::getQuesBySet(testSet);
@@ -53,7 +51,7 @@ void ModeC_frame::initDataWithSet(int testSet) {
 void ModeC_frame::initWithQuesLayer() {
     if (!ques) return;
     showPage([this] {
-        ModeC_page* page = ModeC_page::createPage(ques.get(), false);
+        ModeC_page* page = ModeC_page::createPage(ques.get(), false, *variant.kind);
         if (page) page->fromBook = fromBook;
         return page;
     });

@@ -4,25 +4,28 @@
 #include <memory>
 
 #include "bank/ModeC_ques.h"
-#include "shell/FrameShell.h"
+#include "frame/FrameShell.h"
 
 class ModeC_frame : public FrameShell {
 public:
     static constexpr Tag kSceneTag = Tag::SceneC;
 
-    static stage::Scene* createScene(int testSet);
+    static stage::Scene* createScene(int testSet, const SectionKind& kind = kSectionC);
     // The paper's passage as the wrong-answer book opens it: "Back" leads to `back`.
-    static stage::Scene* createSceneForItem(int testSet, stage::Scene* (*back)());
-    static ModeC_frame* create();
+    static stage::Scene* createSceneForItem(int testSet, stage::Scene* (*back)(),
+                                            const SectionKind& kind = kSectionC);
+    static ModeC_frame* create(const SectionKind& kind = kSectionC);
 
     void initDataWithSet(int testSet);
+    // The passage is the paper's one item: `number` names no other.
+    void initForItem(int testSet, int number);
     void initWithQuesLayer();
 
     const ModeC_ques* getQues() const { return ques.get(); }
     const char* typeName() const override { return "ModeC_frame"; }
 
 protected:
-    ModeC_frame();
+    explicit ModeC_frame(const SectionKind& kind);
     bool init() override { return initFrame(); }
 
 private:

@@ -5,18 +5,36 @@
 #include "practice/ModeC_frame.h"
 #include "scene/Director.h"
 
-namespace {
-// The test frame and the records screen share tag 20001: only a frame of the expected kind is paused.
-template <class Frame>
-void pauseFrame(stage::Director* director) {
-    if (auto* frame = dynamic_cast<Frame*>(director->getRunningChildByTag(tagOf(Frame::kSceneTag))))
-        frame->pauseTing();
+stage::Scene* practiceScene(const SectionKind& kind, int paperId) {
+    switch (kind.shape) {
+        case SectionShape::Question:
+            return ModeA_frame::createScene(paperId, kind);
+        case SectionShape::Conversation:
+            return ModeB_frame::createScene(paperId, kind);
+        case SectionShape::Passage:
+            return ModeC_frame::createScene(paperId, kind);
+    }
+    return nullptr;
 }
-}  // namespace
+
+stage::Scene* practiceItemScene(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)()) {
+    switch (kind.shape) {
+        case SectionShape::Question:
+            return ModeA_frame::createSceneForItem(paperId, number, back, kind);
+        case SectionShape::Conversation:
+            return ModeB_frame::createSceneForItem(paperId, number, back, kind);
+        case SectionShape::Passage:
+            return ModeC_frame::createSceneForItem(paperId, back, kind);
+    }
+    return nullptr;
+}
 
 void pausePracticeFrames(stage::Director* director) {
     if (!director) return;
-    pauseFrame<ModeA_frame>(director);
-    pauseFrame<ModeB_frame>(director);
-    pauseFrame<ModeC_frame>(director);
+    // The test frame and the records screen share tag 20001: only a practice frame of that very
+    // kind is paused.
+    for (const SectionKind* kind : sectionKinds::classic()) {
+        auto* frame = dynamic_cast<FrameShell*>(director->getRunningChildByTag(kind->sceneTag));
+        if (frame && frame->practiceKind() == kind) frame->pauseTing();
+    }
 }

@@ -1,10 +1,18 @@
-// The practice frames as the application shell sees them when the app leaves the foreground.
+// The practice frames as the screens and the application shell see them: one per kind of section,
+// chosen by the kind's shape.
 #pragma once
+#include "bank/SectionKind.h"
 
 namespace stage {
 class Director;
-}
+class Scene;
+}  // namespace stage
 
-// Pauses the listening audio of a practice frame among the running scene's children (tags 10001,
-// 20001, 30001 in that order); a child of another kind under the same tag is left alone.
+// The practice frame of `kind` for paper `paperId`, from its first item.
+stage::Scene* practiceScene(const SectionKind& kind, int paperId);
+// Item `number` of the paper alone, as the wrong-answer book opens it; "Back" leads to `back`.
+stage::Scene* practiceItemScene(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)());
+
+// Pauses the listening audio of a practice frame among the running scene's children (under the
+// classic kinds' tags, in their order); a child of another kind under the same tag is left alone.
 void pausePracticeFrames(stage::Director* director);

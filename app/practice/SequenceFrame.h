@@ -7,27 +7,24 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "frame/FrameShell.h"
 #include "pages/PageShell.h"
-#include "practice/ListVek.h"
 #include "scene/Sprite.h"
-#include "shell/FrameShell.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 #include "ui/Button.h"
 
 // The frame of a section stepped through item by item: "Next", and the 320-point menu panel with
 // "Back" above "Cancel" and the item numbers above them.
-inline FrameShell::Variant sequenceVariant(const char* title, std::string (*tip)(),
-                                           const char* progressMark) {
+inline FrameShell::Variant sequenceVariant(const SectionKind& kind) {
     return {
-        .title = title,
-        .tip = tip,
-        .progressMark = progressMark,
+        .kind = &kind,
         .hasNext = true,
         .menuBandHeight = 320,
         .menuFontSize = 50,
         .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
                         {"Back", screen::kOrange, 0.5f, 150, &FrameShell::gotoBack}},
-        .back = &ListVek::createScene,
+        .back = &navigation::practiceList,
     };
 }
 
@@ -59,7 +56,7 @@ public:
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
         showPage([this] {
-            stage::Node* page = Page::createPage(questions[index].get(), false);
+            stage::Node* page = Page::createPage(questions[index].get(), false, *variant.kind);
             if (auto* shell = dynamic_cast<PageShell*>(page)) {
                 shell->onMarked = [this, item = index](int marked, int right) {
                     noteResult(item, marked, right);
@@ -86,7 +83,7 @@ public:
     // The item number is written in decimal: a single character from '1' on would show ':' and worse
     // from the tenth item.
     void updateInfoLab() {
-        if (infoLab) infoLab->setString(testName + variant.progressMark + std::to_string(index + 1));
+        if (infoLab) infoLab->setString(testName + progressMark() + std::to_string(index + 1));
     }
 
     void touchEvent(stage::Ref* sender, stage::ui::Widget::TouchEventType type) {
@@ -121,7 +118,7 @@ public:
     const std::vector<Result>& getResults() const { return results; }
 
 protected:
-    explicit SequenceFrame(const Variant& variant) : FrameShell(variant) {}
+    explicit SequenceFrame(Variant variant) : FrameShell(std::move(variant)) {}
 
     // Section A always offers five numbers, Section B one per conversation.
     virtual int numberButtonCount() const = 0;
@@ -131,7 +128,7 @@ protected:
         for (int i = 0; i < numberButtonCount(); ++i) {
             if (bookIndex >= 0 && i != bookIndex) continue;
             const float x = numberX(i);
-            stage::ui::Button* button = stage::ui::Button::create("p100.png", "", "");
+            stage::ui::Button* button = stage::ui::Button::create(screen::kSquare, "", "");
             button->setPosition(x, 270);
             button->setScale(0.8f);
             button->setTitleText(std::to_string(i + 1));
@@ -165,7 +162,7 @@ protected:
         stage::Node* progress = getChildByTag(tagOf(Tag::Progress));
         if (!progress) {
             progress = stage::Node::create();
-            addChild(progress, 22, tagOf(Tag::Progress));
+            addChild(progress, zOf(Z::Progress), tagOf(Tag::Progress));
             progress->schedule([progress, panel](float) { progress->setVisible(panel->isVisible()); },
                                "follow the menu panel");
         }
@@ -186,8 +183,8 @@ protected:
             }
         }
         stage::Label* score =
-            screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked), "Arial", 30,
-                          stage::Vec2(visibleSize.width - 30, 150), screen::opaque(screen::kOrange));
+            screen::label("本次 " + std::to_string(right) + " / " + std::to_string(marked), screen::kSansFont,
+                          30, stage::Vec2(visibleSize.width - 30, 150), screen::opaque(screen::kOrange));
         if (score) {
             score->setAnchorPoint(stage::Vec2(1, 0.5f));
             progress->addChild(score, 1);
@@ -198,17 +195,6 @@ protected:
     int32_t index = 0;
     std::vector<Result> results;
     int32_t bookIndex = -1;  // the item opened from the wrong-answer book
-
-    template <class Frame>
-    static stage::Scene* makeItemScene(int testSet, int number, Tag tag, stage::Scene* (*back)()) {
-        stage::Scene* scene = stage::Scene::create();
-        if (Frame* frame = Frame::create()) {
-            frame->setBackTo(back);
-            frame->initForItem(testSet, number);
-            scene->addChild(frame, 1, tagOf(tag));
-        }
-        return scene;
-    }
 
 private:
     void noteResult(int item, int marked, int right) {

@@ -14,4 +14,12 @@ void showDirectionPanel(stage::Node* frame, stage::Size visible, const std::stri
 // Removes the cover and then the panel, each only if present.
 void closeDirectionPanel(stage::Node* frame);
 
+// The card the direction panel and the user-data notice stand on: a white `inner` rectangle
+// centred on `centre` at z + 1, over its orange border 2 points wider each way at z.
+void addCard(stage::Node* panel, stage::Vec2 centre, stage::Size inner, int z);
+// The card's "I see." button: its orange outline centred on `at` (z), the 150 × 90 item placed at
+// `itemAt` in a menu (z + 1), and the label (z + 2).
+void addSeenButton(stage::Node* panel, stage::Vec2 at, stage::Vec2 itemAt, int z,
+                   stage::MenuItem::Callback onClose);
+
 }  // namespace screen

@@ -1,49 +1,65 @@
 #include "shell/Navigation.h"
 
+#include <utility>
+
 #include "base/Log.h"
-#include "practice/ListVek.h"
-#include "practice/MainPage.h"
-#include "practice/ModeA_frame.h"
-#include "practice/ModeB_frame.h"
-#include "practice/ModeC_frame.h"
-#include "test/RecordFrame.h"
-#include "test/TestList.h"
-#include "test/WrongBookScreen.h"
+#include "scene/Director.h"
 
 namespace navigation {
 
+namespace {
+Routes routes;
+
+// The arguments pass by reference: a kind is known by its address.
+template <class Route, class... Args>
+stage::Scene* follow(Route route, const char* name, Args&&... args) {
+    if (route) return route(std::forward<Args>(args)...);
+    stage::logWarning("navigation: no way to %s yet; staying", name);
+    return nullptr;
+}
+}  // namespace
+
+void install(const Routes& installed) {
+    routes = installed;
+}
+
 stage::Scene* mainPage() {
-    return MainPage::createScene();
+    return follow(routes.mainPage, "the main page");
 }
 
 stage::Scene* practiceList() {
-    return ListVek::createScene();
+    return follow(routes.practiceList, "the paper list");
 }
 
 stage::Scene* testList() {
-    return TestList::createScene();
+    return follow(routes.testList, "the test list");
 }
 
 stage::Scene* records() {
-    return RecordFrame::createScene();
+    return follow(routes.records, "the records");
 }
 
 stage::Scene* wrongBook() {
-    return WrongBookScreen::createScene();
+    return follow(routes.wrongBook, "the wrong-answer book");
+}
+
+stage::Scene* practice(const SectionKind& kind, int paperId) {
+    return follow(routes.practice, "a practice frame", kind, paperId);
+}
+
+stage::Scene* test(const SectionKind* kind) {
+    return follow(routes.test, "a test", kind);
 }
 
 stage::Scene* bookItem(int paperId, char section, int number) {
-    switch (section) {
-        case 'A':
-            return ModeA_frame::createSceneForItem(paperId, number, &wrongBook);
-        case 'B':
-            return ModeB_frame::createSceneForItem(paperId, number, &wrongBook);
-        case 'C':
-            return ModeC_frame::createSceneForItem(paperId, &wrongBook);
-        default:
-            stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
-            return wrongBook();
-    }
+    if (const SectionKind* kind = sectionKinds::byLetter(section))
+        return follow(routes.practiceItem, "a book item", *kind, paperId, number, &wrongBook);
+    stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
+    return wrongBook();
+}
+
+void go(stage::Scene* scene) {
+    if (scene) stage::Director::getInstance()->replaceScene(scene);
 }
 
 }  // namespace navigation

@@ -1,7 +1,8 @@
-// The ways between the main page, the lists and the records screen. The practice and the test
-// screens lead to each other only through these, each of which builds the screen's scene with its
-// `createScene`; they are defined beside the application object, above both.
+// The one way between screens. Every move from one screen to another asks here for the next
+// screen's scene; the screens themselves live in the libraries above this one, so the application
+// installs the routes once at launch (before its first screen) and nothing here links upwards.
 #pragma once
+#include "bank/SectionKind.h"
 
 namespace stage {
 class Scene;
@@ -9,12 +10,36 @@ class Scene;
 
 namespace navigation {
 
+// Where each way leads: each makes the screen's scene with its `createScene`.
+struct Routes {
+    stage::Scene* (*mainPage)() = nullptr;
+    stage::Scene* (*practiceList)() = nullptr;
+    stage::Scene* (*testList)() = nullptr;
+    stage::Scene* (*records)() = nullptr;
+    stage::Scene* (*wrongBook)() = nullptr;
+    // A kind's practice frame over a paper, from its first item.
+    stage::Scene* (*practice)(const SectionKind& kind, int paperId) = nullptr;
+    // One item alone in its kind's practice frame; "Back" there leads to `back`.
+    stage::Scene* (*practiceItem)(const SectionKind& kind, int paperId, int number,
+                                  stage::Scene* (*back)()) = nullptr;
+    // The daily test of a kind, or (null) the random test.
+    stage::Scene* (*test)(const SectionKind* kind) = nullptr;
+};
+void install(const Routes& routes);
+
+// Each returns a fresh scene, or null (logged) before the routes are installed.
 stage::Scene* mainPage();
 stage::Scene* practiceList();
 stage::Scene* testList();
 stage::Scene* records();
-// The wrong-answer book, and one item of it in its practice frame ("Back" there returns to the book).
 stage::Scene* wrongBook();
+stage::Scene* practice(const SectionKind& kind, int paperId);
+stage::Scene* test(const SectionKind* kind);
+// The wrong-answer book's item in its practice frame ("Back" there returns to the book); an item
+// of no known kind stays in the book.
 stage::Scene* bookItem(int paperId, char section, int number);
+
+// Makes `scene` the next one to run (from the next frame on); a null scene changes nothing.
+void go(stage::Scene* scene);
 
 }  // namespace navigation

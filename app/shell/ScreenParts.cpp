@@ -7,29 +7,11 @@ using namespace stage;
 
 namespace screen {
 
-const Color3B kOrange(246, 130, 31);
-const Color3B kPaleOrange(251, 193, 143);
-const Color3B kRed(224, 58, 62);
-const Color3B kGrey(192, 192, 192);
-const Color4B kBlack(0, 0, 0, 255);
-const char* const kBoldFont = "TimesNewRomanPS-BoldMT";
-
-Sprite* rect(float sx, float sy, const Color3B& color) {
-    Sprite* sprite = Sprite::create("p100.png");
-    sprite->setScale(sx, sy);
-    sprite->setColor(color);
-    return sprite;
-}
-
 Label* label(const std::string& text, const char* font, float size, Vec2 at, const Color4B& color) {
     Label* label = Label::createWithSystemFont(text, font, size);
     label->setTextColor(color);
     label->setPosition(at);
     return label;
-}
-
-Color4B opaque(const Color3B& color) {
-    return Color4B(color.r, color.g, color.b, 255);
 }
 
 void addBars(Node* parent, Vec2 origin, Size size, int z) {
@@ -61,7 +43,7 @@ Label* addButtonLabel(Node* parent, const std::string& text, Vec2 at) {
 }
 
 void addScreenFrame(Node* screen, Size size, Vec2 origin, int barZ) {
-    screen->addChild(LayerColor::create(Color4B(255, 255, 255, 255)), 0);
+    screen->addChild(LayerColor::create(kWhite), 0);
     addBars(screen, origin, size, barZ);
 }
 

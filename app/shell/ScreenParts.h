@@ -1,6 +1,6 @@
-// The pieces every screen with bars is drawn from: the palette, "p100.png" rectangles, the white
-// screen between its two orange bars, the orange bottom-bar buttons with their white outline and
-// white label, and the bottom panels that open over a modal cover.
+// The pieces every screen with bars is drawn from (in the look of shell/Theme.h): the white screen
+// between its two orange bars, the orange bottom-bar buttons with their white outline and white
+// label, and the bottom panels that open over a modal cover.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,22 +8,13 @@
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
+#include "shell/Theme.h"
 
 namespace screen {
 
-extern const stage::Color3B kOrange;
-extern const stage::Color3B kPaleOrange;
-extern const stage::Color3B kRed;
-extern const stage::Color3B kGrey;
-extern const stage::Color4B kBlack;
-extern const char* const kBoldFont;
-
-// "p100.png" scaled by (sx, sy) and tinted (white: as drawn).
-stage::Sprite* rect(float sx, float sy, const stage::Color3B& color = stage::Color3B::WHITE);
 // A zero-dimension system-font label at `at`, in `color` (white by default).
 stage::Label* label(const std::string& text, const char* font, float size, stage::Vec2 at,
-                    const stage::Color4B& color = stage::Color4B(255, 255, 255, 255));
-stage::Color4B opaque(const stage::Color3B& color);
+                    const stage::Color4B& color = kWhite);
 
 // The orange top and bottom bars, 100 points high across the visible area.
 void addBars(stage::Node* parent, stage::Vec2 origin, stage::Size size, int z);

@@ -1,4 +1,5 @@
-// The direction texts of the three listening sections, shown in the frames' direction panels.
+// The direction texts of the three classic sections (their kinds hold them), as the frames and
+// tests have always asked for them.
 #pragma once
 #include <string>
 

@@ -2,13 +2,14 @@
 // damaged store set aside, a store that cannot be opened or written): a modal panel over whatever
 // screen is showing, once per run, closed with "I see.". It changes nothing else on the screen.
 #pragma once
+#include "shell/Tags.h"
 
 class UserDataNotice {
 public:
-    static constexpr int kCoverTag = 301;
-    static constexpr int kCoverZ = 300;
-    static constexpr int kPanelTag = 302;
-    static constexpr int kPanelZ = 301;
+    static constexpr int kCoverTag = tagOf(Tag::NoticeCover);
+    static constexpr int kCoverZ = zOf(Z::NoticeCover);
+    static constexpr int kPanelTag = tagOf(Tag::NoticePanel);
+    static constexpr int kPanelZ = zOf(Z::NoticePanel);
 
     // Has the settings store report its troubles here; a launch is a new run, told afresh.
     static void install();

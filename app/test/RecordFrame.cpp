@@ -19,9 +19,15 @@ using namespace stage;
 using screen::kOrange;
 
 namespace {
-const char* const kChartFont = "TimesNewRomanPSMT";
-// Over the chart and table (up to z 25), under the confirmation's cover (z 30).
-constexpr int kBookZ = 26;
+
+// The bars over everything the chart draws (z 2); "Back" and "Clear" share one bar menu.
+const ScreenShell::Layout kLayout = {
+    .barZ = 2,
+    .backBar = false,
+    .sceneZ = 1,
+    .sceneTag = tagOf(Tag::SceneB),
+    .back = &navigation::mainPage,
+};
 
 // No answers yet gives 0 rather than a division by zero; more right than answered stays above 1.
 float shareOf(int right, int done) {
@@ -29,7 +35,7 @@ float shareOf(int right, int done) {
 }
 
 void addText(Node* screen, const std::string& text, float size, Vec2 anchor, Vec2 at, int z) {
-    Label* label = screen::label(text, kChartFont, size, at, screen::opaque(kOrange));
+    Label* label = screen::label(text, screen::kPlainFont, size, at, screen::opaque(kOrange));
     label->setAnchorPoint(anchor);
     screen->addChild(label, z);
 }
@@ -48,25 +54,11 @@ std::string formatCount(const char* format, int value) {
 }
 }  // namespace
 
-Scene* RecordFrame::createScene() {
-    Scene* scene = Scene::create();
-    if (RecordFrame* frame = RecordFrame::create()) scene->addChild(frame, 1, tagOf(Tag::SceneB));
-    return scene;
-}
+RecordFrame::RecordFrame() : ScreenShell(kLayout) {}
 
-RecordFrame* RecordFrame::create() {
-    return createAutoreleased(new RecordFrame());
-}
-
-bool RecordFrame::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
+bool RecordFrame::build() {
     const float W = visibleSize.width;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 2);
     const Vec2 backAt(ox + 60, oy + 50), clearAt(ox + W - 60, oy + 50);
     Menu* menu = Menu::create();
     screen::addBarButton(this, menu, backAt, [this](Ref* s) { gotoBack(s); });
@@ -86,9 +78,8 @@ bool RecordFrame::init() {
 void RecordFrame::addBookButton() {
     const Vec2 at(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + 50);
     Node* entry = Node::create();
-    addChild(entry, kBookZ);
-    screen::addLoneBarButton(entry, at, "错题本",
-                             [](Ref*) { Director::getInstance()->replaceScene(navigation::wrongBook()); });
+    addChild(entry, zOf(Z::BookButton));
+    screen::addLoneBarButton(entry, at, "错题本", [](Ref*) { navigation::go(navigation::wrongBook()); });
     // Chinese strokes stand taller than "Back": the label sits lower, so all of it is on the orange
     // (whose top is 10 points above the bar button's centre) and none on the white rim.
     for (Node* child : entry->getChildren())
@@ -97,22 +88,23 @@ void RecordFrame::addBookButton() {
 
 void RecordFrame::initRecord() {
     const ScoreCounters::Counts counts = ScoreCounters::read();
-    const float shares[3] = {shareOf(counts.rightA, counts.doA), shareOf(counts.rightB, counts.doB),
-                             shareOf(counts.rightC, counts.doC)};
+    const auto kinds = sectionKinds::classic();
+    const int n = static_cast<int>(kinds.size());
 
     const float W = visibleSize.width, H = visibleSize.height;
     const float ox = visibleOrigin.x, oy = visibleOrigin.y;
     float b = oy + H / 2 - 25;
     const float h = H / 2 - 180;
     const float w = W - 200;
-    const float columns[3] = {ox + W / 2 - w / 4, ox + W / 2, ox + W / 2 + w / 4};
+    // The columns stand a quarter of the chart apart, centred.
+    auto column = [&](int i) { return ox + W / 2 + (static_cast<float>(i) - (n - 1) / 2.0f) * (w / 4); };
 
     addLine(this, W, 4, Vec2(0.5f, 0), Vec2(ox + W / 2, b + 36), 10);
     addLine(this, W, 1, Vec2(0.5f, 1), Vec2(ox + W / 2, b + 40 + h / 2), 11);
     addLine(this, W, 1, Vec2(0.5f, 1), Vec2(ox + W / 2, b + 40 + h), 11);
-    const char* const names[3] = {"A", "B", "C"};
-    for (int i = 0; i < 3; ++i)
-        addText(this, names[i], 25, Vec2(0.5f, 0.5f), Vec2(columns[i], b + 20), i == 0 ? 25 : 10);
+    for (int i = 0; i < n; ++i)
+        addText(this, kinds[static_cast<size_t>(i)]->chartName, 25, Vec2(0.5f, 0.5f), Vec2(column(i), b + 20),
+                i == 0 ? 25 : 10);
     addText(this, "0%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40), 10);
     addText(this, "50%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h / 2), 10);
     addText(this, "100%", 30, Vec2(1, 0.5f), Vec2(ox + 85, b + 40 + h), 10);
@@ -121,12 +113,12 @@ void RecordFrame::initRecord() {
     // Only a damaged store holds more right than answered (or a negative count): the share stays as
     // it is, but the bar it draws stops at the top bar's lower edge and never hangs below the axis.
     const float tallest = std::max(0.0f, (oy + H - 100) - (b + 40)) / 100;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < n; ++i) {
         Sprite* bar = screen::rect(1, halfScale, kOrange);
         bar->setAnchorPoint(Vec2(0.5f, 0));
-        bar->setPosition(columns[i], b + 40);
+        bar->setPosition(column(i), b + 40);
         addChild(bar, 20);
-        float scale = shares[i] * h / 100;
+        float scale = shareOf(counts.right(i), counts.done(i)) * h / 100;
         bar->runAction(
             ScaleTo::create(1.0f, 1, std::isfinite(scale) ? std::clamp(scale, 0.0f, tallest) : 0.0f));
     }
@@ -136,21 +128,17 @@ void RecordFrame::initRecord() {
     const float left = right + 10;
     const Vec2 bottomMiddle(0.5f, 0), lowerRight(1, 0), lowerLeft(0, 0);
     addText(this, "RECORD", 40, bottomMiddle, Vec2(ox + W / 2, b - 50), 20);
-    addText(this, "Section A", 30, bottomMiddle, Vec2(ox + W / 4, b - 150), 20);
-    addText(this, "Section B", 30, bottomMiddle, Vec2(ox + W / 4, b - 200), 20);
-    addText(this, "Section C", 30, bottomMiddle, Vec2(ox + W / 4, b - 250), 20);
+    // The table's rows, 50 points apart under its headings; the names, then the rights, then the
+    // counts answered, as the drawing order has always been.
+    auto rowY = [&](int i) { return b - (150 + 50 * static_cast<float>(i)); };
+    for (int i = 0; i < n; ++i)
+        addText(this, kinds[static_cast<size_t>(i)]->label, 30, bottomMiddle, Vec2(ox + W / 4, rowY(i)), 20);
     addText(this, "Right /", 30, lowerRight, Vec2(right, b - 100), 20);
-    addText(this, formatCount("%d /", counts.rightA), 30, lowerRight, Vec2(right, b - 150), 20);
-    addText(this, formatCount("%d /", counts.rightB), 30, lowerRight, Vec2(right, b - 200), 20);
-    addText(this, formatCount("%d /", counts.rightC), 30, lowerRight, Vec2(right, b - 250), 20);
+    for (int i = 0; i < n; ++i)
+        addText(this, formatCount("%d /", counts.right(i)), 30, lowerRight, Vec2(right, rowY(i)), 20);
     addText(this, "Do", 30, lowerLeft, Vec2(left, b - 100), 20);
-    addText(this, formatCount("%d", counts.doA), 30, lowerLeft, Vec2(left, b - 150), 20);
-    addText(this, formatCount("%d", counts.doB), 30, lowerLeft, Vec2(left, b - 200), 20);
-    addText(this, formatCount("%d", counts.doC), 30, lowerLeft, Vec2(left, b - 250), 20);
-}
-
-void RecordFrame::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::mainPage());
+    for (int i = 0; i < n; ++i)
+        addText(this, formatCount("%d", counts.done(i)), 30, lowerLeft, Vec2(left, rowY(i)), 20);
 }
 
 void RecordFrame::showMenuPlane(Ref*) {
@@ -158,24 +146,22 @@ void RecordFrame::showMenuPlane(Ref*) {
     if (!panel) {
         const float W = visibleSize.width;
         panel = screen::addBottomPanel(
-            this, 31, tagOf(Tag::ConfirmPanel), W, 200, 40,
+            this, zOf(Z::ConfirmPanel), tagOf(Tag::ConfirmPanel), W, 200, 40,
             {
                 {"NO", screen::kRed, Vec2(W / 4, 50), [this](Ref* s) { closeMenuPlane(s); }},
-                {"YES", Color3B(255, 0, 0), Vec2(W * 3 / 4, 50), [this](Ref* s) { clearData(s); }},
+                {"YES", screen::kAlarmRed, Vec2(W * 3 / 4, 50), [this](Ref* s) { clearData(s); }},
             });
         panel->addChild(screen::label("你确定要清除成绩记录吗？", screen::kBoldFont, 40, Vec2(W / 2, 150),
                                       screen::kBlack),
                         1);
     }
-    screen::openPanel(this, panel, 30);
+    screen::openPanel(this, panel, zOf(Z::ConfirmCover));
 }
 
 bool RecordFrame::onKeyPressed(const stage::KeyEvent& event) {
-    if (event.key != stage::Key::Escape) return false;
-    if (screen::isPanelOpen(this, tagOf(Tag::ConfirmPanel)))
-        closeMenuPlane(nullptr);
-    else
-        gotoBack(nullptr);
+    if (event.key != stage::Key::Escape || !screen::isPanelOpen(this, tagOf(Tag::ConfirmPanel)))
+        return ScreenShell::onKeyPressed(event);
+    closeMenuPlane(nullptr);
     return true;
 }
 
@@ -185,5 +171,5 @@ void RecordFrame::closeMenuPlane(Ref*) {
 
 void RecordFrame::clearData(Ref*) {
     ScoreCounters::clearAll();
-    Director::getInstance()->replaceScene(RecordFrame::createScene());
+    navigation::go(navigation::records());
 }

@@ -1,15 +1,14 @@
 // The score records: a bar chart of the share of test answers that were right in each section, the
 // raw counts in a table headed "RECORD", and "Clear", which zeroes the counters after a question.
 #pragma once
-#include "scene/Node.h"
+#include "shell/ScreenShell.h"
 
-class RecordFrame : public stage::Layer {
+class RecordFrame : public ScreenShell {
 public:
-    static stage::Scene* createScene();
-    static RecordFrame* create();
+    static stage::Scene* createScene() { return makeScene<RecordFrame>(); }
+    static RecordFrame* create() { return makeScreen<RecordFrame>(); }
 
     void initRecord();
-    void gotoBack(stage::Ref* sender);
     void showMenuPlane(stage::Ref* sender);
     void closeMenuPlane(stage::Ref* sender);
     void clearData(stage::Ref* sender);
@@ -19,12 +18,10 @@ public:
     const char* typeName() const override { return "RecordFrame"; }
 
 protected:
-    RecordFrame() = default;
-    bool init() override;
+    friend class ScreenShell;
+    RecordFrame();
+    bool build() override;
 
 private:
     void addBookButton();
-
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
 };

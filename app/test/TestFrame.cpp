@@ -11,9 +11,8 @@
 #include "pages/ModeC_page.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "shell/TipManage.h"
-#include "test/TestList.h"
 
 using namespace stage;
 using screen::kOrange;
@@ -31,7 +30,7 @@ const FrameShell::Variant kTest = {
     .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane},
                     {"Back", kOrange, 0.5f, 150, &FrameShell::gotoBack},
                     {"Retry", kOrange, 0.5f, 250, &FrameShell::retry}},
-    .back = &TestList::createScene,
+    .back = &navigation::testList,
 };
 
 // One generator value as a single-precision share of 2^31: the 64 largest values round to 1.0.
@@ -65,28 +64,20 @@ std::unique_ptr<Ques> takeDrawn(std::vector<std::unique_ptr<Ques>> list, int ind
 }
 }  // namespace
 
-Scene* TestFrame::createTestA() {
-    return makeScene(&TestFrame::initTestA, kTestA, "Section A Test");
-}
-Scene* TestFrame::createTestB() {
-    return makeScene(&TestFrame::initTestB, kTestB, "Section B Test");
-}
-Scene* TestFrame::createTestC() {
-    return makeScene(&TestFrame::initTestC, kTestC, "Section C Test");
-}
-Scene* TestFrame::createRandom() {
-    return makeScene(&TestFrame::initRandom, kRandom, "Random Test");
-}
-
-Scene* TestFrame::makeScene(void (TestFrame::*firstDraw)(), TestType type, const char* title) {
+Scene* TestFrame::createTest(const SectionKind* kind) {
     Scene* scene = Scene::create();
     TestFrame* frame = create();
     if (!frame) return scene;
-    (frame->*firstDraw)();
-    frame->testType = type;
-    frame->titleLabel->setString(title);
+    frame->testKind = kind;
+    frame->draw();
+    frame->titleLabel->setString(kind ? kind->testTitle : "Random Test");
     scene->addChild(frame, 1, tagOf(Tag::SceneB));
     return scene;
+}
+
+int TestFrame::getTestType() const {
+    const int index = testKind ? sectionKinds::indexOf(*testKind) : -1;
+    return index >= 0 ? index : static_cast<int>(sectionKinds::classic().size());
 }
 
 TestFrame* TestFrame::create() {
@@ -122,91 +113,64 @@ int TestFrame::drawPaper() {
     return TestSet::getTests()[p].id;
 }
 
-void TestFrame::setSection(const char* name, std::string text) {
-    sectionName = name;
-    directionText = std::move(text);
-}
-
 void TestFrame::addPage(Node* page) {
     if (!page) logWarning("TestFrame: the page for the drawn item could not be built");
     showPage([page] { return page; });
 }
 
-void TestFrame::drawQuestionA(int paperId) {
+void TestFrame::drawQuestion(const SectionKind& kind, int paperId) {
     int q = indexOver(nextRandom(), 5);
-    setSection("Section A", TipManage::TipA());
     drawnA = takeDrawn(ModeA_ques::getQuesBySet(paperId), q, "Section A question", paperId);
-    if (drawnA) addPage(ModeA_page::createPage(drawnA.get(), true));
+    if (drawnA) addPage(ModeA_page::createPage(drawnA.get(), true, kind));
 }
 
-void TestFrame::drawConversationB(int paperId) {
+void TestFrame::drawConversation(const SectionKind& kind, int paperId) {
     float r = nextRandom();
     int g = static_cast<int>(r + r);
-    setSection("Section B", TipManage::TipB());
     drawnB = takeDrawn(ModeB_ques::getQuesBySet(paperId), g, "Section B conversation", paperId);
-    if (drawnB) addPage(ModeB_page::createPage(drawnB.get(), true));
+    if (drawnB) addPage(ModeB_page::createPage(drawnB.get(), true, kind));
 }
 
-void TestFrame::showSectionC(int paperId) {
+void TestFrame::showPassage(const SectionKind& kind, int paperId) {
     drawnC = ModeC_ques::getQuesBySet(paperId);
     if (!drawnC) return;
-    addPage(ModeC_page::createPage(drawnC.get(), true));
+    addPage(ModeC_page::createPage(drawnC.get(), true, kind));
 }
 
-void TestFrame::initTestA() {
-    beginDraw();
-    drawQuestionA(drawPaper());
-}
-
-void TestFrame::initTestB() {
-    beginDraw();
-    drawConversationB(drawPaper());
-}
-
-void TestFrame::initTestC() {
-    beginDraw();
-    setSection("Section C", TipManage::TipC());
-    showSectionC(drawPaper());
-}
-
-void TestFrame::initRandom() {
-    beginDraw();
-    int paperId = drawPaper();
-    switch (indexOver(nextRandom(), 3)) {
-        case 0:
-            drawQuestionA(paperId);
+void TestFrame::drawItem(const SectionKind& kind, int paperId) {
+    sectionName = kind.label;
+    directionText = kind.directions;
+    switch (kind.shape) {
+        case SectionShape::Question:
+            drawQuestion(kind, paperId);
             break;
-        case 1:
-            drawConversationB(paperId);
+        case SectionShape::Conversation:
+            drawConversation(kind, paperId);
             break;
-        case 2:
-            setSection("Section C", TipManage::TipC());
-            showSectionC(paperId);
-            break;
-        default:
-            log("RANDOM ERROR");
+        case SectionShape::Passage:
+            showPassage(kind, paperId);
             break;
     }
+}
+
+void TestFrame::draw() {
+    beginDraw();
+    const int paperId = drawPaper();
+    if (testKind) {
+        drawItem(*testKind, paperId);
+        return;
+    }
+    // The random test draws its kind over the classic ones.
+    const auto kinds = sectionKinds::classic();
+    const int k = indexOver(nextRandom(), static_cast<int>(kinds.size()));
+    if (k >= 0 && k < static_cast<int>(kinds.size()))
+        drawItem(*kinds[static_cast<size_t>(k)], paperId);
+    else
+        log("RANDOM ERROR");
 }
 
 void TestFrame::retry(Ref* sender) {
-    switch (testType) {
-        case kTestA:
-            initTestA();
-            break;
-        case kTestB:
-            initTestB();
-            break;
-        case kTestC:
-            initTestC();
-            break;
-        case kRandom:
-            initRandom();
-            break;
-        default:
-            log("testtype error");
-            break;
-    }
+    draw();
     closeMenuPlane(sender);
 }
 

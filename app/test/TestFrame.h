@@ -8,9 +8,9 @@
 #include "bank/ModeA_ques.h"
 #include "bank/ModeB_ques.h"
 #include "bank/ModeC_ques.h"
+#include "frame/FrameShell.h"
 #include "scene/Label.h"
 #include "scene/Node.h"
-#include "shell/FrameShell.h"
 
 namespace stage {
 class Director;
@@ -18,25 +18,25 @@ class Director;
 
 class TestFrame : public FrameShell {
 public:
-    enum TestType { kTestA = 0, kTestB = 1, kTestC = 2, kRandom = 3 };
-
-    static stage::Scene* createTestA();
-    static stage::Scene* createTestB();
-    static stage::Scene* createTestC();
-    static stage::Scene* createRandom();
+    // The test of one kind of section, or (null) the random test, which draws its kind too.
+    static stage::Scene* createTest(const SectionKind* kind);
+    static stage::Scene* createTestA() { return createTest(&kSectionA); }
+    static stage::Scene* createTestB() { return createTest(&kSectionB); }
+    static stage::Scene* createTestC() { return createTest(&kSectionC); }
+    static stage::Scene* createRandom() { return createTest(nullptr); }
     static TestFrame* create();
     ~TestFrame() override;
 
-    void initTestA();
-    void initTestB();
-    void initTestC();
-    void initRandom();
+    // A fresh draw in the frame's mode.
+    void draw();
 
     // showDirection, closeDirection, showMenuPlane, closeMenuPlane, gotoBack and pauseTing are the
     // frame's (FrameShell).
     void retry(stage::Ref* sender) override;
 
-    int getTestType() const { return testType; }
+    // The mode's place in the test list: the kind's among the classic kinds, the random test last.
+    int getTestType() const;
+    const SectionKind* getTestKind() const { return testKind; }
     const std::string& getSectionName() const { return sectionName; }
     const std::string& getDirectionText() const { return directionText; }
     stage::Label* getTitleLabel() const { return titleLabel; }
@@ -50,18 +50,18 @@ protected:
     std::string directionBody() const override { return directionText; }
 
 private:
-    static stage::Scene* makeScene(void (TestFrame::*firstDraw)(), TestType type, const char* title);
     // Steps shared by every draw: the old page goes, its record with it, and one value is spent.
     void beginDraw();
     // The catalogue id of a paper drawn over ten.
     int drawPaper();
-    void drawQuestionA(int paperId);
-    void drawConversationB(int paperId);
-    void showSectionC(int paperId);
-    void setSection(const char* name, std::string text);
+    // An item of `kind` from paper `paperId`, drawn as the kind's shape draws.
+    void drawItem(const SectionKind& kind, int paperId);
+    void drawQuestion(const SectionKind& kind, int paperId);
+    void drawConversation(const SectionKind& kind, int paperId);
+    void showPassage(const SectionKind& kind, int paperId);
     void addPage(stage::Node* page);
 
-    int testType = 0;
+    const SectionKind* testKind = nullptr;
     std::string sectionName;
     std::string directionText;
     stage::Label* titleLabel = nullptr;

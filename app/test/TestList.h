@@ -1,28 +1,23 @@
-// The daily-test menu: one test per listening section and a random test, in a vertical list between
+// The daily-test menu: one test per kind of section and a random test, in a vertical list between
 // the bars; each entry opens the test frame in its mode, "Back" returns to the main page.
 #pragma once
-#include "scene/Node.h"
-#include "ui/ListView.h"
+#include "shell/ListScreen.h"
 
-class TestList : public stage::Layer {
+class TestList : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static TestList* create();
+    static stage::Scene* createScene() { return makeScene<TestList>(); }
+    static TestList* create() { return makeScreen<TestList>(); }
 
-    void initList();
-    void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);
-    void selectedItemEventScrollView(stage::Ref* sender, stage::ui::ScrollView::EventType type);
-    void gotoBack(stage::Ref* sender);
-    // Esc is "Back".
-    bool onKeyPressed(const stage::KeyEvent& event) override;
+    void initList() override;
 
     const char* typeName() const override { return "TestList"; }
 
 protected:
-    TestList() = default;
-    bool init() override;
+    friend class ScreenShell;
+    TestList();
+    long rowCount() const override;
+    void openRow(long index) override;
 
 private:
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
+    stage::ui::Widget* makeRow(long index) const;
 };

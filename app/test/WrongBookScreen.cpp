@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "bank/SectionKind.h"
 #include "bank/TestSet.h"
-#include "base/Log.h"
-#include "input/Touch.h"
-#include "scene/Director.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/Text.h"
 
@@ -17,6 +13,7 @@ using namespace stage;
 
 namespace {
 constexpr float kRowHeight = 100;
+const ScreenShell::Layout kLayout = {.title = "错题本", .back = &navigation::records};
 // The item opened and its row then: the book built next (the item's Back) shows that item's row in
 // view wherever it now stands (a wrong answer moved it to the top), or the row that took its place
 // when a right answer took it out.
@@ -26,35 +23,16 @@ struct Opened {
 } gOpened;
 }  // namespace
 
-Scene* WrongBookScreen::createScene() {
-    Scene* scene = Scene::create();
-    if (WrongBookScreen* screen = WrongBookScreen::create()) scene->addChild(screen);
-    return scene;
-}
-
-WrongBookScreen* WrongBookScreen::create() {
-    return createAutoreleased(new WrongBookScreen());
-}
+WrongBookScreen::WrongBookScreen() : ListScreen(kLayout) {}
 
 std::string WrongBookScreen::rowText(const WrongItem& item) {
     std::string text = TestSet::getTestNameById(item.paperId).name + "-" + std::string(1, item.section);
-    if (item.section != 'C') text += std::to_string(item.number);
+    const SectionKind* kind = sectionKinds::byLetter(item.section);
+    if (!kind || kind->numbered) text += std::to_string(item.number);
     return text;
 }
 
-bool WrongBookScreen::init() {
-    if (!Layer::init()) return false;
-    auto* director = Director::getInstance();
-    visibleSize = director->getVisibleSize();
-    visibleOrigin = director->getVisibleOrigin();
-    const float ox = visibleOrigin.x, oy = visibleOrigin.y;
-
-    screen::addScreenFrame(this, visibleSize, visibleOrigin, 1);
-    addChild(screen::label("错题本", screen::kBoldFont, 40,
-                           Vec2(ox + visibleSize.width / 2, oy + visibleSize.height - 50)),
-             5);
-    screen::addBackBar(this, visibleOrigin, [this](Ref* s) { gotoBack(s); });
-
+bool WrongBookScreen::build() {
     items = WrongBook::items();
     initList();
     return true;
@@ -63,54 +41,13 @@ bool WrongBookScreen::init() {
 void WrongBookScreen::initList() {
     const float W = visibleSize.width, H = visibleSize.height;
     if (items.empty()) {
-        addChild(
-            screen::label("还没有错题", "Arial", 36, Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2),
-                          Color4B(128, 128, 128, 255)),
-            2);
+        addChild(screen::label("还没有错题", screen::kSansFont, 36,
+                               Vec2(visibleOrigin.x + W / 2, visibleOrigin.y + H / 2), screen::kQuietGrey),
+                 2);
         return;
     }
-    list = ui::ListView::create();
-    list->setDirection(ui::ScrollView::Direction::VERTICAL);
-    list->setTouchEnabled(true);
-    list->setBounceEnabled(true);
-    list->setContentSize(Size(W, H - 200));
-    list->setAnchorPoint(Vec2(0, 0));
-    list->setPosition(visibleOrigin.x, visibleOrigin.y + 100);
-    list->addEventListener([this](Ref* sender, ui::ListView::EventType type) {
-        if (type != ui::ListView::EventType::ON_SELECTED_ITEM_END) return;
-        openItem(static_cast<ui::ListView*>(sender)->getCurSelectedIndex());
-    });
-    addChild(list, 1);
-
-    for (const WrongItem& item : items) {
-        ui::Layout* row = ui::Layout::create();
-        row->setContentSize(Size(W, kRowHeight));
-
-        ui::Button* button = ui::Button::create("p100.png", "", "", ui::Widget::TextureResType::LOCAL);
-        button->setScale(W / 100, kRowHeight / 100);
-        button->setAnchorPoint(Vec2(0, 0));
-        row->addChild(button, 0);
-
-        ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
-        name->setColor(Color3B(0, 0, 0));
-        name->setAnchorPoint(Vec2(0, 0.5f));
-        name->setPosition(40, kRowHeight / 2);
-        row->addChild(name, 1);
-
-        ui::Text* times = ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", "Arial", 30);
-        times->setColor(screen::kOrange);
-        times->setAnchorPoint(Vec2(1, 0.5f));
-        times->setPosition(W - 40, kRowHeight / 2);
-        row->addChild(times, 1);
-
-        ui::ImageView* line = ui::ImageView::create("p100.png");
-        line->setColor(screen::kOrange);
-        line->setScale(W / 100, 0.01f);
-        line->setAnchorPoint(Vec2(0, 0));
-        row->addChild(line, 2);
-
-        list->pushBackCustomItem(row);
-    }
+    addList();
+    for (const WrongItem& item : items) list->pushBackCustomItem(makeRow(item));
     long opened = std::min(gOpened.row, static_cast<long>(items.size()) - 1);
     for (size_t i = 0; i < items.size() && gOpened.row >= 0; ++i) {
         const WrongItem& item = items[i];
@@ -125,19 +62,31 @@ void WrongBookScreen::initList() {
     }
 }
 
-void WrongBookScreen::openItem(long index) {
-    if (index < 0 || index >= static_cast<long>(items.size())) return;
+ui::Widget* WrongBookScreen::makeRow(const WrongItem& item) const {
+    const float W = visibleSize.width;
+    ui::Layout* row = ui::Layout::create();
+    row->setContentSize(Size(W, kRowHeight));
+    row->addChild(rowButton(W, kRowHeight), 0);
+
+    ui::Text* name = ui::Text::create(rowText(item), screen::kBoldFont, 36);
+    name->setColor(Color3B::BLACK);
+    name->setAnchorPoint(Vec2(0, 0.5f));
+    name->setPosition(40, kRowHeight / 2);
+    row->addChild(name, 1);
+
+    ui::Text* times =
+        ui::Text::create("错 " + std::to_string(item.timesWrong) + " 次", screen::kSansFont, 30);
+    times->setColor(screen::kOrange);
+    times->setAnchorPoint(Vec2(1, 0.5f));
+    times->setPosition(W - 40, kRowHeight / 2);
+    row->addChild(times, 1);
+
+    row->addChild(cornerImage(W / 100, 0.01f, screen::kOrange), 2);
+    return row;
+}
+
+void WrongBookScreen::openRow(long index) {
     const WrongItem& item = items[static_cast<size_t>(index)];
     gOpened = Opened{index, item};
-    Director::getInstance()->replaceScene(navigation::bookItem(item.paperId, item.section, item.number));
-}
-
-bool WrongBookScreen::onKeyPressed(const stage::KeyEvent& event) {
-    if (event.key != stage::Key::Escape) return false;
-    gotoBack(nullptr);
-    return true;
-}
-
-void WrongBookScreen::gotoBack(Ref*) {
-    Director::getInstance()->replaceScene(navigation::records());
+    navigation::go(navigation::bookItem(item.paperId, item.section, item.number));
 }

@@ -6,35 +6,31 @@
 #include <vector>
 
 #include "bank/WrongBook.h"
-#include "scene/Node.h"
-#include "ui/ListView.h"
+#include "shell/ListScreen.h"
 
-class WrongBookScreen : public stage::Layer {
+class WrongBookScreen : public ListScreen {
 public:
-    static stage::Scene* createScene();
-    static WrongBookScreen* create();
+    static stage::Scene* createScene() { return makeScene<WrongBookScreen>(); }
+    static WrongBookScreen* create() { return makeScreen<WrongBookScreen>(); }
 
-    // "<paper name>-<section><number>", the number left out for Section C.
+    // "<paper name>-<section><number>", the number left out for a kind with one item a paper.
     static std::string rowText(const WrongItem& item);
 
-    void gotoBack(stage::Ref* sender);
     const std::vector<WrongItem>& getItems() const { return items; }
     stage::ui::ListView* getList() const { return list; }
-
-    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     const char* typeName() const override { return "WrongBookScreen"; }
 
 protected:
-    WrongBookScreen() = default;
-    bool init() override;
+    friend class ScreenShell;
+    WrongBookScreen();
+    bool build() override;
+    long rowCount() const override { return static_cast<long>(items.size()); }
+    void openRow(long index) override;
 
 private:
-    void initList();
-    void openItem(long index);
+    void initList() override;
+    stage::ui::Widget* makeRow(const WrongItem& item) const;
 
-    stage::Size visibleSize;
-    stage::Vec2 visibleOrigin;
     std::vector<WrongItem> items;
-    stage::ui::ListView* list = nullptr;
 };

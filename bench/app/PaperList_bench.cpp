@@ -11,9 +11,9 @@
 #include "BenchStage.h"
 #include "automation/Driver.h"
 #include "bank/GrownBank.h"
+#include "main/AppDelegate.h"
 #include "practice/ListVek.h"
 #include "scene/Director.h"
-#include "shell/AppDelegate.h"
 #include "ui/ListView.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "automation/Driver.h"
+#include "main/AppDelegate.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
-#include "shell/AppDelegate.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "platform/Application.h"
+#include "platform/AudioCapture.h"
 #include "platform/SettingsStore.h"
 #include "render/Renderer.h"
 #include "scene/Director.h"
@@ -143,6 +144,10 @@ void Driver::foreground() {
 
 void Driver::setting(const std::string& key, int value) {
     SettingsStore::getInstance()->setIntegerForKey(key, value);
+}
+
+bool Driver::mic(const std::string& wavPath) {
+    return AudioCapture::getInstance()->feedNext(wavPath);
 }
 
 bool Driver::shot(const std::string& pngPath) {

@@ -74,6 +74,8 @@ public:
     void background();
     void foreground();
     void setting(const std::string& key, int value);
+    // The next recording hears this WAV file instead of a microphone; false (logged) when unreadable.
+    bool mic(const std::string& wavPath);
 
     bool shot(const std::string& pngPath);
     std::string dump() const;

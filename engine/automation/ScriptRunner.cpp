@@ -47,6 +47,7 @@ const std::map<std::string, Syntax, std::less<>>& commandTable() {
         {"background", {CommandKind::Background, "background"}},
         {"foreground", {CommandKind::Foreground, "foreground"}},
         {"setting", {CommandKind::Setting, "setting KEY INT"}},
+        {"mic", {CommandKind::Mic, "mic FILE.wav"}},
     };
     return table;
 }
@@ -170,9 +171,12 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
                 return "not a number of frames: \"" + args[0] + "\"";
             return {};
         case CommandKind::Shot:
-        case CommandKind::Dump: {
+        case CommandKind::Dump:
+        case CommandKind::Mic: {
             std::string file(trim(rest));
-            const char* ext = cmd.kind == CommandKind::Shot ? ".png" : ".json";
+            const char* ext = cmd.kind == CommandKind::Shot   ? ".png"
+                              : cmd.kind == CommandKind::Dump ? ".json"
+                                                              : ".wav";
             if (file.empty()) return "missing file name";
             if (!endsWith(file, ext)) return std::string("the file name must end in ") + ext;
             cmd.text = file;
@@ -251,7 +255,8 @@ bool ScriptRunner::parse(const std::string& source, std::vector<ScriptCommand>& 
         size_t start = raw.find(name) + name.size();
         if (start < raw.size()) rest = raw.substr(start + 1);
         // Typed text and file names are the rest of the line; only the other commands take words.
-        if (cmd.kind == CommandKind::Type || cmd.kind == CommandKind::Shot || cmd.kind == CommandKind::Dump)
+        if (cmd.kind == CommandKind::Type || cmd.kind == CommandKind::Shot || cmd.kind == CommandKind::Dump ||
+            cmd.kind == CommandKind::Mic)
             args.clear();
         else
             words(line.substr(nameEnd), args);
@@ -377,6 +382,10 @@ bool ScriptRunner::execute(const ScriptCommand& cmd) {
             break;
         case CommandKind::Setting:
             driver_.setting(cmd.text, cmd.count);
+            break;
+        case CommandKind::Mic:
+            // A file that cannot be read is logged and leaves the next recording to the device.
+            driver_.mic(cmd.text);
             break;
     }
     return true;

@@ -23,7 +23,8 @@ enum class CommandKind {
     Dump,
     Background,
     Foreground,
-    Setting
+    Setting,
+    Mic
 };
 
 struct ScriptCommand {

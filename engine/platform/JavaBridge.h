@@ -22,6 +22,8 @@ using JavaMethod = const DesktopMethod*;
 class JavaEnv {
 public:
     void CallStaticVoidMethod(JavaClass cls, JavaMethod method);
+    // 0 for a method registered without a result.
+    int CallStaticIntMethod(JavaClass cls, JavaMethod method);
 };
 #endif
 
@@ -55,6 +57,9 @@ public:
     // Desktop hosts register what their "activity" offers; tests build hosts with or without methods.
     static void registerStaticMethod(const std::string& className, const std::string& methodName,
                                      const std::string& signature, std::function<void()> body);
+    // A method with an int result ("()I").
+    static void registerStaticIntMethod(const std::string& className, const std::string& methodName,
+                                        const std::string& signature, std::function<int()> body);
     static void clearRegistry();
 #endif
 };

@@ -8,6 +8,7 @@ namespace stage {
 
 struct DesktopMethod {
     std::function<void()> body;
+    std::function<int()> intBody;
 };
 
 namespace {
@@ -21,6 +22,13 @@ JavaEnv g_env;
 
 void JavaEnv::CallStaticVoidMethod(JavaClass, JavaMethod method) {
     if (method && method->body) method->body();
+}
+
+int JavaEnv::CallStaticIntMethod(JavaClass, JavaMethod method) {
+    if (!method) return 0;
+    if (method->intBody) return method->intBody();
+    if (method->body) method->body();
+    return 0;
 }
 
 bool JavaBridge::getStaticMethodInfo(StaticMethodInfo& info, const char* className, const char* methodName,
@@ -37,7 +45,13 @@ bool JavaBridge::getStaticMethodInfo(StaticMethodInfo& info, const char* classNa
 void JavaBridge::registerStaticMethod(const std::string& className, const std::string& methodName,
                                       const std::string& signature, std::function<void()> body) {
     registry()[Key(className, methodName, signature)] =
-        std::make_unique<DesktopMethod>(DesktopMethod{std::move(body)});
+        std::make_unique<DesktopMethod>(DesktopMethod{std::move(body), nullptr});
+}
+
+void JavaBridge::registerStaticIntMethod(const std::string& className, const std::string& methodName,
+                                         const std::string& signature, std::function<int()> body) {
+    registry()[Key(className, methodName, signature)] =
+        std::make_unique<DesktopMethod>(DesktopMethod{nullptr, std::move(body)});
 }
 
 void JavaBridge::clearRegistry() {

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "input/Touch.h"
 #include "platform/Application.h"
+#include "platform/AudioCapture.h"
 #include "platform/AudioEngine.h"
 #include "platform/FileUtils.h"
 #include "platform/SettingsStore.h"
@@ -46,6 +47,7 @@ Runner::Runner(const RunnerOptions& options) : options_(options) {
     View::setDefaultFrameSize(options_.width, options_.height);
     clock::useVirtual(options_.headless);
     AudioEngine::getInstance()->init(options_.headless);
+    AudioCapture::getInstance()->init(options_.headless);
 }
 
 Runner::~Runner() {
@@ -54,6 +56,7 @@ Runner::~Runner() {
     EventDispatcher::getInstance()->resetClaims();
     Director::getInstance()->reset();
     TextureCache::getInstance()->removeAll();
+    AudioCapture::getInstance()->shutdown();
     AudioEngine::getInstance()->shutdown();
     clock::useVirtual(false);
     SettingsStore::getInstance()->setPath("");

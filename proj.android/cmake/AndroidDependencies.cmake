@@ -88,4 +88,27 @@ target_compile_definitions(quorvel_sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQ
 add_library(SQLite::SQLite3 INTERFACE IMPORTED GLOBAL)
 target_link_libraries(SQLite::SQLite3 INTERFACE quorvel_sqlite3)
 
+# 跟读's recogniser: pocketsphinx over sphinxbase, the 5prealpha sources Debian packages, plain C built
+# from their sources without the audio-device library, the programs and the tests. Their configure
+# step only writes the sizes of the integer types, which every Android ABI's NDK gives alike.
+quorvel_require_dir(SPHINXBASE_SOURCE_DIR "a sphinxbase 5prealpha source checkout (sphinxbase.dir)")
+quorvel_require_dir(POCKETSPHINX_SOURCE_DIR "a pocketsphinx 5prealpha source checkout (pocketsphinx.dir)")
+set(sphinx_generated ${CMAKE_BINARY_DIR}/deps/sphinx/include)
+file(WRITE ${sphinx_generated}/sphinx_config.h
+  "#define SIZEOF_LONG __SIZEOF_LONG__\n#define HAVE_LONG_LONG 1\n#define SIZEOF_LONG_LONG 8\n")
+file(WRITE ${sphinx_generated}/config.h "#define HAVE_UNISTD_H 1\n#define HAVE_SYS_STAT_H 1\n")
+file(GLOB sphinxbase_sources ${SPHINXBASE_SOURCE_DIR}/src/libsphinxbase/fe/*.c
+  ${SPHINXBASE_SOURCE_DIR}/src/libsphinxbase/feat/*.c ${SPHINXBASE_SOURCE_DIR}/src/libsphinxbase/lm/*.c
+  ${SPHINXBASE_SOURCE_DIR}/src/libsphinxbase/util/*.c)
+add_library(quorvel_sphinxbase STATIC ${sphinxbase_sources})
+target_include_directories(quorvel_sphinxbase PUBLIC ${sphinx_generated} ${SPHINXBASE_SOURCE_DIR}/include
+  ${SPHINXBASE_SOURCE_DIR}/include/sphinxbase)
+target_compile_definitions(quorvel_sphinxbase PRIVATE HAVE_CONFIG_H)
+file(GLOB pocketsphinx_sources ${POCKETSPHINX_SOURCE_DIR}/src/libpocketsphinx/*.c)
+add_library(quorvel_pocketsphinx STATIC ${pocketsphinx_sources})
+target_include_directories(quorvel_pocketsphinx PUBLIC ${POCKETSPHINX_SOURCE_DIR}/include)
+target_compile_definitions(quorvel_pocketsphinx PRIVATE HAVE_CONFIG_H)
+target_link_libraries(quorvel_pocketsphinx PUBLIC quorvel_sphinxbase m)
+quorvel_android_target(POCKETSPHINX quorvel_pocketsphinx)
+
 # Fonts: the engine reads the system font folder itself on Android; no fontconfig is needed.

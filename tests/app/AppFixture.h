@@ -7,8 +7,8 @@
 #include <string>
 
 #include "automation/Driver.h"
+#include "main/AppDelegate.h"
 #include "platform/JavaBridge.h"
-#include "shell/AppDelegate.h"
 
 class AppFixture : public ::testing::Test {
 protected:

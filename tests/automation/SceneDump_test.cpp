@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "JsonReader.h"
+#include "automation/BareStage.h"
 #include "automation/Driver.h"
 #include "platform/AudioEngine.h"
 #include "platform/SettingsStore.h"
@@ -22,14 +23,10 @@ namespace {
 class SceneDump : public testing::Test {
 protected:
     void SetUp() override {
-        Director* director = Director::getInstance();
-        director->setOpenGLView(View::createOffscreen(720, 1280));
-        director->getOpenGLView()->setDesignResolutionSize(640, 960, ResolutionPolicy::FixedWidth);
-        scene_ = Scene::create();
-        director->runWithScene(scene_);
+        scene_ = stage_.scene();
         driver_.frames(1);
         // Any readable PNG will do as the sprite's image: take one of the empty stage.
-        image_ = session_.dataDir() + "/white.png";
+        image_ = stage_.session().dataDir() + "/white.png";
         ASSERT_TRUE(driver_.shot(image_));
 
         label_ = Label::createWithSystemFont("He said \"hi\"\n听力", "Arial", 24);
@@ -56,7 +53,7 @@ protected:
 
     Value dump() { return testjson::parse(driver_.dump()); }
 
-    Session session_;
+    BareStage stage_{{.viewWidth = 720, .viewHeight = 1280}};
     Driver driver_;
     Scene* scene_ = nullptr;
     Label* label_ = nullptr;

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"background", CommandKind::Background, {}, "", 0, 0},
                     GoodLine{"foreground", CommandKind::Foreground, {}, "", 0, 0},
                     GoodLine{"setting DO_A 7", CommandKind::Setting, {}, "DO_A", 0, 7},
-                    GoodLine{"setting RIGHT_C -2", CommandKind::Setting, {}, "RIGHT_C", 0, -2}));
+                    GoodLine{"setting RIGHT_C -2", CommandKind::Setting, {}, "RIGHT_C", 0, -2},
+                    GoodLine{"mic read back.WAV", CommandKind::Mic, {}, "read back.WAV", 0, 0}));
 
 TEST(ScriptRunner, LinesAreNumberedAsAnEditorShowsThem) {
     struct Case {
@@ -150,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait 1 2", "wrong number of arguments"}, BadLine{"frames -2", "not a number of frames"},
         BadLine{"frames 1.5", "not a number of frames"}, BadLine{"shot", "missing file name"},
         BadLine{"shot main.jpg", "must end in .png"}, BadLine{"dump state.txt", "must end in .json"},
+        BadLine{"mic", "missing file name"}, BadLine{"mic take.mp3", "must end in .wav"},
         BadLine{"background now", "takes no arguments"}, BadLine{"setting DO_A", "wrong number of arguments"},
         BadLine{"setting DO_A many", "not an integer"}, BadLine{"setting DO_A 99999999999", "not an integer"},
         BadLine{"setting DO\"A 1", "not a settings key"}));

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "automation/BareStage.h"
 #include "automation/Driver.h"
 #include "bank/ScoreCounters.h"
-#include "platform/View.h"
 #include "scene/Director.h"
 #include "scene/Label.h"
 #include "scene/Sprite.h"
@@ -20,18 +20,16 @@
 class PageFixture : public ::testing::Test {
 protected:
     void SetUp() override { start(QUORVEL_ASSETS_DIR); }
-    void TearDown() override { session.reset(); }
+    void TearDown() override { bare.reset(); }
 
     void start(const std::string& assetsDir, int width = 640, int height = 960) {
-        session.reset();
-        stage::automation::SessionOptions options;
-        options.assetsDir = assetsDir;
-        session = std::make_unique<stage::automation::Session>(options);
-        stage::View* view = stage::View::createOffscreen(width, height);
-        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
-        director()->setOpenGLView(view);
-        scene = stage::Scene::create();
-        director()->runWithScene(scene);
+        bare.reset();
+        stage::automation::BareStageOptions options;
+        options.session.assetsDir = assetsDir;
+        options.viewWidth = width;
+        options.viewHeight = height;
+        bare = std::make_unique<stage::automation::BareStage>(options);
+        scene = bare->scene();
         driver.frames(1);
     }
 
@@ -158,7 +156,7 @@ protected:
         }
     }
 
-    std::unique_ptr<stage::automation::Session> session;
+    std::unique_ptr<stage::automation::BareStage> bare;
     stage::automation::Driver driver;
     stage::Scene* scene = nullptr;
     stage::Node* page_ = nullptr;

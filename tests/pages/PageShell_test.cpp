@@ -93,7 +93,7 @@ TEST_F(PageShellTest, PagesBuildAndAnswerWithoutTheirImages) {
     pc->touchEvent(nullptr, stage::ui::Widget::TouchEventType::ENDED);
     EXPECT_EQ(counts().doC, 2);
     driver.frames(2);
-    session.reset();
+    bare.reset();
     std::filesystem::remove_all(empty);
 }
 
@@ -173,7 +173,7 @@ TEST_F(PageShellTest, AMarkedPageReportsOnceAndOffersTheDrillBesideTheTranscript
         }
         page_->removeFromParent();
     }
-    session.reset();
+    bare.reset();
     std::filesystem::remove_all(assets);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "automation/JsonReader.h"
+#include "main/AppDelegate.h"
 #include "pages/AudioPlayer.h"
 #include "pages/CuedAssets.h"
 #include "pages/PageShell.h"
@@ -13,7 +14,6 @@
 #include "practice/ModeB_frame.h"
 #include "practice/PracticeFixture.h"
 #include "scene/Sprite.h"
-#include "shell/AppDelegate.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "automation/Driver.h"
+#include "frame/FrameShell.h"
+#include "main/AppDelegate.h"
 #include "practice/ListVek.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
-#include "shell/AppDelegate.h"
-#include "shell/FrameShell.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 

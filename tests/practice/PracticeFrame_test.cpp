@@ -26,7 +26,7 @@ using stage::automation::findText;
 struct ProbePage {
     static inline FrameShell* frame = nullptr;
     static inline std::vector<bool> previousStillShown;
-    static stage::Node* createPage(ModeA_ques*, bool) {
+    static stage::Node* createPage(ModeA_ques*, bool, const SectionKind&) {
         previousStillShown.push_back(frame->getChildByTag(tagOf(Tag::Page)) != nullptr);
         return stage::Layer::create();
     }
@@ -43,9 +43,7 @@ protected:
 
 private:
     static inline const Variant kVariant = {
-        .title = "Section A",
-        .tip = &TipManage::TipA,
-        .progressMark = "-A",
+        .kind = &kSectionA,
         .hasNext = true,
         .menuEntries = {{"Cancel", screen::kRed, 0.5f, 50, &FrameShell::closeMenuPlane}},
     };

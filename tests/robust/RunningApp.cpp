@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "main/AppDelegate.h"
 #include "practice/MainPage.h"
 #include "scene/Director.h"
-#include "shell/AppDelegate.h"
 
 namespace robust {
 

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "audio/TestAssets.h"
+#include "automation/BareStage.h"
 #include "automation/Driver.h"
 #include "base/Clock.h"
 #include "input/Touch.h"
-#include "platform/View.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
 
@@ -19,18 +19,16 @@ class StageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         assets.writeImage("p100.png", 100, 100);
-        stage::automation::SessionOptions options;
-        options.assetsDir = assets.dir();
-        session = std::make_unique<stage::automation::Session>(options);
+        stage::automation::BareStageOptions options;
+        options.session.assetsDir = assets.dir();
         // A small surface keeps drawing cheap; the design space stays 640 × 960.
-        stage::View* view = stage::View::createOffscreen(160, 240);
-        view->setDesignResolutionSize(640, 960, stage::ResolutionPolicy::FixedWidth);
-        director()->setOpenGLView(view);
-        scene = stage::Scene::create();
-        director()->runWithScene(scene);
+        options.viewWidth = 160;
+        options.viewHeight = 240;
+        bare = std::make_unique<stage::automation::BareStage>(options);
+        scene = bare->scene();
         frame();
     }
-    void TearDown() override { session.reset(); }
+    void TearDown() override { bare.reset(); }
 
     static stage::Director* director() { return stage::Director::getInstance(); }
     static void frame() { director()->mainLoop(); }
@@ -49,6 +47,6 @@ protected:
     }
 
     TestAssets assets;
-    std::unique_ptr<stage::automation::Session> session;
+    std::unique_ptr<stage::automation::BareStage> bare;
     stage::Scene* scene = nullptr;
 };

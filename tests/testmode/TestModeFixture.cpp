@@ -7,8 +7,8 @@
 #include "bank/ModeB_ques.h"
 #include "bank/ModeC_ques.h"
 #include "bank/TestSet.h"
+#include "main/AppDelegate.h"
 #include "pages/PageShell.h"
-#include "shell/AppDelegate.h"
 #include "shell/Tags.h"
 #include "test/TestFrame.h"
 

@@ -14,4 +14,10 @@ public final class HostActivity {
     public void hideBannerStatic() {
         wrongCalls++;
     }
+
+    // The permission's query with a result of another type.
+    public static boolean recordPermissionStatic() {
+        wrongCalls++;
+        return true;
+    }
 }

@@ -8,6 +8,9 @@ public final class HostActivity {
     public static int showCalls = 0;
     public static int hideCalls = 0;
     public static int prepareCalls = 0;
+    // The microphone's permission as a probe sets it (1 granted, 0 not answered, -1 refused).
+    public static int recordAnswer = 0;
+    public static int recordRequests = 0;
 
     public static void showBannerStatic() {
         showCalls++;
@@ -15,6 +18,14 @@ public final class HostActivity {
 
     public static void hideBannerStatic() {
         hideCalls++;
+    }
+
+    public static int recordPermissionStatic() {
+        return recordAnswer;
+    }
+
+    public static void requestRecordPermissionStatic() {
+        recordRequests++;
     }
 
     public static String prepareAssets() {

@@ -1,9 +1,11 @@
 package org.quorvel.tingli;
 
+import android.Manifest;
 import android.content.pm.PackageInfo;
 import android.content.pm.PackageManager;
 import android.content.res.AssetManager;
 import android.graphics.Color;
+import android.os.Build;
 import android.os.Bundle;
 import android.util.Log;
 import android.util.TypedValue;
@@ -29,6 +31,13 @@ import org.libsdl.app.SDLActivity;
 public class HostActivity extends SDLActivity {
     private static final String TAG = "HostActivity";
     private static final int BANNER_HEIGHT_DP = 50;
+    private static final int RECORD_REQUEST = 7101;
+    // The assets' one folder of files, 跟读's recogniser model; everything else is flat.
+    private static final String SPEECH_DIR = "speech";
+
+    // The student's last answer to the microphone question in this run: refused until asked again.
+    private static volatile boolean sRecordRefused = false;
+    private static volatile boolean sRecordAsking = false;
 
     // The running activity, for the static methods the native side calls from its thread.
     private static volatile HostActivity sInstance;
@@ -65,6 +74,46 @@ public class HostActivity extends SDLActivity {
     /** Native side, signature "()V", any thread: hides the banner. */
     public static void hideBannerStatic() {
         setBannerVisible(false);
+    }
+
+    /**
+     * Native side, signature "()I", any thread: whether the app may record. 1 granted, -1 refused
+     * (the student said no to the last question), 0 not answered yet.
+     */
+    public static int recordPermissionStatic() {
+        HostActivity activity = sInstance;
+        if (activity == null) return -1;
+        // Before Android 6 the permission came with the installation.
+        if (Build.VERSION.SDK_INT < Build.VERSION_CODES.M) return 1;
+        if (activity.checkSelfPermission(Manifest.permission.RECORD_AUDIO)
+                == PackageManager.PERMISSION_GRANTED) {
+            return 1;
+        }
+        return sRecordRefused ? -1 : 0;
+    }
+
+    /**
+     * Native side, signature "()V", any thread: asks the student for the microphone, once at a time;
+     * the answer arrives in onRequestPermissionsResult.
+     */
+    public static void requestRecordPermissionStatic() {
+        final HostActivity activity = sInstance;
+        if (activity == null || sRecordAsking || Build.VERSION.SDK_INT < Build.VERSION_CODES.M) return;
+        sRecordAsking = true;
+        sRecordRefused = false;
+        activity.runOnUiThread(() -> activity.requestPermissions(
+                new String[] {Manifest.permission.RECORD_AUDIO}, RECORD_REQUEST));
+    }
+
+    @Override
+    public void onRequestPermissionsResult(int requestCode, String[] permissions, int[] grantResults) {
+        if (requestCode != RECORD_REQUEST) {
+            super.onRequestPermissionsResult(requestCode, permissions, grantResults);
+            return;
+        }
+        sRecordRefused = grantResults.length == 0
+                || grantResults[0] != PackageManager.PERMISSION_GRANTED;
+        sRecordAsking = false;
     }
 
     /**
@@ -125,12 +174,31 @@ public class HostActivity extends SDLActivity {
         if (names == null) throw new IOException("no asset list");
         for (String name : names) {
             String[] inside = assets.list(name);
-            // The packaged assets are flat; directories at the top come from the platform.
-            if (inside != null && inside.length > 0) continue;
+            // The packaged assets are flat but for the recogniser's folder; other directories at the
+            // top come from the platform.
+            if (inside != null && inside.length > 0) {
+                if (name.equals(SPEECH_DIR)) copyTree(assets, name, new File(dir, name));
+                continue;
+            }
             copyAsset(assets, name, new File(dir, name));
         }
         writeText(stamp, installed);
         return dir;
+    }
+
+    private static void copyTree(AssetManager assets, String path, File target) throws IOException {
+        if (!target.isDirectory() && !target.mkdirs()) throw new IOException("cannot create " + target);
+        String[] names = assets.list(path);
+        if (names == null) return;
+        for (String name : names) {
+            String child = path + "/" + name;
+            String[] inside = assets.list(child);
+            if (inside != null && inside.length > 0) {
+                copyTree(assets, child, new File(target, name));
+            } else {
+                copyAsset(assets, child, new File(target, name));
+            }
+        }
     }
 
     // Through a temporary file, so that an interrupted copy never leaves a truncated asset in place.

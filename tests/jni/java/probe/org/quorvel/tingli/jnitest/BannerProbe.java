@@ -1,5 +1,7 @@
 package org.quorvel.tingli.jnitest;
 
+import static org.quorvel.tingli.jnitest.ProbeChecks.expect;
+
 import java.util.Arrays;
 import java.util.function.Supplier;
 
@@ -19,14 +21,6 @@ public final class BannerProbe {
 
     static native String[] showBannerOnNativeThread();
 
-    private static int failures = 0;
-
-    private static void expect(boolean ok, String what) {
-        if (!ok) {
-            failures++;
-            System.err.println("FAIL: " + what);
-        }
-    }
 
     // A Java exception left pending by the native side surfaces here, when the native call returns.
     private static void expectLog(String what, Supplier<String[]> call, String... expected) {
@@ -69,20 +63,6 @@ public final class BannerProbe {
     }
 
     public static void main(String[] args) throws Exception {
-        String mode = args.length > 0 ? args[0] : "";
-        switch (mode) {
-            case "host":
-                withHost();
-                break;
-            case "bare":
-            case "none":
-                withoutMethods(mode.equals("bare"));
-                break;
-            default:
-                System.err.println("usage: BannerProbe host|bare|none");
-                System.exit(2);
-        }
-        if (failures > 0) System.exit(1);
-        System.out.println("jni bridge, " + mode + ": ok");
+        ProbeChecks.runMode("BannerProbe", args, BannerProbe::withHost, BannerProbe::withoutMethods, "jni bridge");
     }
 }

@@ -1,4 +1,4 @@
-#include "shell/AppDelegate.h"
+#include "main/AppDelegate.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -8,13 +8,16 @@
 #include "bank/TestSet.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "main/Routes.h"
 #include "pages/IntensivePanel.h"
+#include "pages/ShadowBar.h"
 #include "platform/SettingsStore.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
 #include "shell/AndroidAdsManage.h"
 #include "shell/Navigation.h"
+#include "shell/Theme.h"
 #include "shell/UserDataNotice.h"
 #include "test/TestFrame.h"
 
@@ -64,7 +67,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // Every bar, row and button is this plain white square; should the install have lost it, a
     // drawn one keeps every screen visible and every button pressable.
-    stage::TextureCache::getInstance()->setStandIn("p100.png", 100, 100, stage::Color4B(255, 255, 255, 255));
+    stage::TextureCache::getInstance()->setStandIn(screen::kSquare, 100, 100, screen::kWhite);
 
     // The launch reads no settings: the student's store opens at its first use, where a damaged or
     // unwritable one is found and the student told, over whatever screen shows then.
@@ -75,6 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // remembered beside the working copy fills it without opening a database, else its first reader.
     TestSet::loadRemembered();
 
+    installRoutes();
     director->runWithScene(navigation::mainPage());
     AndroidAdsManage::showBanner();
     return true;
@@ -88,6 +92,7 @@ void AppDelegate::applicationDidEnterBackground() {
     pauseTestFrame(director);
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
+    ShadowBar::interrupt();
     // The app may never come back: what the student did is in the main file and a backup.
     stage::SettingsStore::getInstance()->enterBackground();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/SectionKind.h"
 #include "scene/Label.h"
 #include "scene/Menu.h"
 #include "scene/Node.h"
@@ -23,12 +24,11 @@ public:
     };
 
     struct Variant {
-        // The direction panel's title and text (the test frame's follow the item drawn instead).
-        const char* title = nullptr;
-        std::string (*tip)() = nullptr;
-        const char* progressMark = "";  // after the paper's name in the progress text
-        bool hasNext = false;           // a "Next" button in the bottom bar, first in the tag-100 menu
-        float titleSize = 30;           // the label in the middle of the bottom bar
+        // A practice frame's kind: the direction panel's title and text, the progress text's mark
+        // (the test frame has none: its directions follow the item drawn).
+        const SectionKind* kind = nullptr;
+        bool hasNext = false;  // a "Next" button in the bottom bar, first in the tag-100 menu
+        float titleSize = 30;  // the label in the middle of the bottom bar
         int titleZ = 6;
         bool keepsLoading = false;   // the loading layer stays under the pages
         float menuBandHeight = 320;  // the white band of the menu panel, and its entries
@@ -53,11 +53,13 @@ public:
     // wrong-answer book returns to the book.
     void setBackTo(stage::Scene* (*back)()) { backTo = back; }
 
+    // The kind a practice frame shows; null on the test frame, which shares a tag with one.
+    const SectionKind* practiceKind() const { return variant.kind; }
     const std::string& getTestName() const { return testName; }
     stage::Label* getInfoLab() const { return infoLab; }
 
 protected:
-    explicit FrameShell(const Variant& variant) : variant(variant) {}
+    explicit FrameShell(Variant variant) : variant(std::move(variant)) {}
 
     // The creation step: the layer, the visible geometry and the fixed children up to the loading layer.
     bool initFrame();
@@ -82,15 +84,28 @@ protected:
     virtual void addNumberButtons(stage::Node* panel) { (void)panel; }
     virtual void placePositionMark(stage::Node* panel) { (void)panel; }
     // The test frame's directions follow the item drawn.
-    virtual std::string directionTitle() const { return variant.title ? variant.title : ""; }
-    virtual std::string directionBody() const { return variant.tip ? variant.tip() : std::string(); }
+    virtual std::string directionTitle() const { return variant.kind ? variant.kind->label : ""; }
+    virtual std::string directionBody() const { return variant.kind ? variant.kind->directions : ""; }
+    const char* progressMark() const { return variant.kind ? variant.kind->progressMark : ""; }
 
+    // A practice frame's scene, under its kind's tag: the paper's items from the first, or (from
+    // the wrong-answer book, `back` given) the item `number` alone, "Back" leading to `back`.
     template <class Frame>
-    static stage::Scene* makeScene(int testSet, Tag tag) {
+    static stage::Scene* makeScene(Frame* frame, int testSet) {
         stage::Scene* scene = stage::Scene::create();
-        if (Frame* frame = Frame::create()) {
+        if (frame) {
             frame->initDataWithSet(testSet);
-            scene->addChild(frame, 1, tagOf(tag));
+            scene->addChild(frame, 1, frame->variant.kind->sceneTag);
+        }
+        return scene;
+    }
+    template <class Frame>
+    static stage::Scene* makeItemScene(Frame* frame, int testSet, int number, stage::Scene* (*back)()) {
+        stage::Scene* scene = stage::Scene::create();
+        if (frame) {
+            frame->setBackTo(back);
+            frame->initForItem(testSet, number);
+            scene->addChild(frame, 1, frame->variant.kind->sceneTag);
         }
         return scene;
     }
@@ -99,7 +114,7 @@ protected:
     stage::Vec2 visibleOrigin;
     std::string testName;
     stage::Label* infoLab = nullptr;
-    const Variant& variant;
+    const Variant variant;
     stage::Scene* (*backTo)() = nullptr;
 
 private:

@@ -1,10 +1,11 @@
-#include "shell/FrameShell.h"
+#include "frame/FrameShell.h"
 
 #include "bank/TestSet.h"
 #include "input/Touch.h"
 #include "pages/PageShell.h"
 #include "scene/Director.h"
 #include "shell/DirectionPanel.h"
+#include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 
 using namespace stage;
@@ -45,7 +46,7 @@ Label* FrameShell::addTitle(const std::string& text) {
 
 void FrameShell::leaveLoading(int testSet, const std::string& number) {
     testName = TestSet::getTestNameById(testSet).name;
-    infoLab = addTitle(testName + variant.progressMark + number);
+    infoLab = addTitle(testName + progressMark() + number);
 }
 
 MenuItem* FrameShell::nextItem() const {
@@ -67,7 +68,7 @@ void FrameShell::closeDirection(Ref*) {
 void FrameShell::showMenuPlane(Ref*) {
     if (!getChildByTag(tagOf(Tag::MenuPanel))) buildMenuPlane();
     Node* panel = getChildByTag(tagOf(Tag::MenuPanel));
-    screen::openPanel(this, panel, 20);
+    screen::openPanel(this, panel, zOf(Z::MenuCover));
     placePositionMark(panel);
 }
 
@@ -79,8 +80,8 @@ void FrameShell::buildMenuPlane() {
         entries.push_back({entry.text, entry.color, Vec2(entry.xShare * W, entry.y),
                            [this, handler](Ref* s) { (this->*handler)(s); }});
     }
-    Node* panel = screen::addBottomPanel(this, 21, tagOf(Tag::MenuPanel), W, variant.menuBandHeight,
-                                         variant.menuFontSize, entries);
+    Node* panel = screen::addBottomPanel(this, zOf(Z::MenuPanel), tagOf(Tag::MenuPanel), W,
+                                         variant.menuBandHeight, variant.menuFontSize, entries);
     addNumberButtons(panel);
 }
 
@@ -89,11 +90,10 @@ void FrameShell::closeMenuPlane(Ref*) {
 }
 
 void FrameShell::gotoBack(Ref*) {
-    if (backTo) {
-        Director::getInstance()->replaceScene(backTo());
-        return;
-    }
-    if (variant.back) Director::getInstance()->replaceScene(variant.back());
+    if (backTo)
+        navigation::go(backTo());
+    else if (variant.back)
+        navigation::go(variant.back());
 }
 
 bool FrameShell::onKeyPressed(const stage::KeyEvent& event) {

@@ -1,0 +1,274 @@
+#include "speech/SentenceScorer.h"
+
+#include <pocketsphinx.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "base/Log.h"
+
+namespace stage::speech {
+namespace {
+
+// The per-sentence model: half the chance on the sentence's own words, half spread over the rest of
+// the dictionary; after each word of the sentence its successor is likely. Found by trying flite
+// voices against sentences of the bank: the sentence read whole comes through whole, another
+// sentence comes through as itself.
+constexpr double kSentenceShare = 0.5;
+constexpr double kNextWord = 0.7;
+constexpr double kBackoff = 0.3;
+// Less than this much sound is not a reading (a tap at once, a click).
+constexpr size_t kMinSamples = 16000 / 4;
+constexpr double kSilentRms = 150.0;
+
+bool isLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The keys of one whitespace-separated token: hyphens separate words, an apostrophe inside a word
+// stays ("don't"); a letter outside ASCII ("café") leaves the word unscorable.
+std::vector<std::string> keysOf(const std::string& token) {
+    std::string text;
+    for (size_t i = 0; i < token.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(token[i]);
+        if (c == 0xE2 && i + 2 < token.size() && static_cast<unsigned char>(token[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(token[i + 2]) == 0x99 ||
+             static_cast<unsigned char>(token[i + 2]) == 0x98)) {
+            text += '\'';
+            i += 2;
+        } else if (c >= 0x80) {
+            return {};
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    std::vector<std::string> keys;
+    std::string key;
+    auto flush = [&] {
+        while (!key.empty() && key.back() == '\'') key.pop_back();
+        if (!key.empty()) keys.push_back(key);
+        key.clear();
+    };
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (isLetter(c))
+            key += static_cast<char>(tolower(c));
+        else if (c == '\'' && !key.empty())
+            key += '\'';
+        else if (c == '-' || c == '/')
+            flush();
+        else if (isdigit(c))
+            return {};
+    }
+    flush();
+    return keys;
+}
+
+double rms(const std::vector<int16_t>& samples) {
+    double sum = 0;
+    for (int16_t v : samples) sum += double(v) * v;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+}  // namespace
+
+std::vector<MarkedWord> splitSentence(const std::string& sentence) {
+    std::vector<MarkedWord> words;
+    std::istringstream in(sentence);
+    std::string token;
+    while (in >> token) {
+        MarkedWord word;
+        word.text = token;
+        word.keys = keysOf(token);
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+int markHeard(std::vector<MarkedWord>& words, const std::vector<std::string>& heard) {
+    // The longest run of the sentence's keys found in order among the words heard.
+    std::vector<std::pair<size_t, std::string>> keys;
+    for (size_t w = 0; w < words.size(); ++w)
+        if (words[w].scored)
+            for (const std::string& k : words[w].keys) keys.emplace_back(w, k);
+    size_t n = keys.size(), m = heard.size();
+    std::vector<std::vector<int>> best(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            best[i][j] = keys[i].second == heard[j] ? best[i + 1][j + 1] + 1
+                                                    : std::max(best[i + 1][j], best[i][j + 1]);
+    std::vector<int> matched(words.size(), 0), total(words.size(), 0);
+    for (const auto& k : keys) ++total[k.first];
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        if (keys[i].second == heard[j]) {
+            ++matched[keys[i].first];
+            ++i;
+            ++j;
+        } else if (best[i + 1][j] >= best[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    int count = 0;
+    for (size_t w = 0; w < words.size(); ++w) {
+        words[w].heard = words[w].scored && matched[w] == total[w];
+        if (words[w].heard) ++count;
+    }
+    return count;
+}
+
+struct SentenceScorer::Decoder {
+    cmd_ln_t* config = nullptr;
+    ps_decoder_t* ps = nullptr;
+    ~Decoder() {
+        if (ps) ps_free(ps);
+        if (config) cmd_ln_free_r(config);
+    }
+};
+
+SentenceScorer::SentenceScorer(std::string modelDir, std::string dictPath, std::string workDir)
+    : modelDir_(std::move(modelDir)), dictPath_(std::move(dictPath)), workDir_(std::move(workDir)) {}
+
+SentenceScorer::~SentenceScorer() = default;
+
+bool SentenceScorer::load(std::string& error) {
+    if (decoder_) return true;
+    if (!loadError_.empty()) {
+        error = loadError_;
+        return false;
+    }
+    std::ifstream dict(dictPath_);
+    std::set<std::string> words;
+    for (std::string line; std::getline(dict, line);) {
+        std::string word = line.substr(0, line.find_first_of(" \t"));
+        size_t paren = word.find('(');
+        if (paren != std::string::npos) word.resize(paren);
+        if (!word.empty()) words.insert(word);
+    }
+    if (words.empty()) {
+        loadError_ = error = "no pronunciations in " + dictPath_;
+        return false;
+    }
+    vocabulary_.assign(words.begin(), words.end());
+    auto decoder = std::make_unique<Decoder>();
+    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", modelDir_.c_str(), "-dict",
+                                  dictPath_.c_str(), "-logfn", "/dev/null", nullptr);
+    if (decoder->config) decoder->ps = ps_init(decoder->config);
+    if (!decoder->ps) {
+        loadError_ = error = "the recogniser could not load the model in " + modelDir_;
+        return false;
+    }
+    decoder_ = std::move(decoder);
+    return true;
+}
+
+bool SentenceScorer::known(const std::string& key) {
+    return std::binary_search(vocabulary_.begin(), vocabulary_.end(), key);
+}
+
+bool SentenceScorer::writeModel(const std::vector<MarkedWord>& words, const std::string& path) const {
+    std::vector<std::string> chain = {"<s>"};
+    std::set<std::string> own;
+    for (const MarkedWord& w : words)
+        if (w.scored)
+            for (const std::string& k : w.keys) {
+                chain.push_back(k);
+                own.insert(k);
+            }
+    chain.push_back("</s>");
+    std::set<std::pair<std::string, std::string>> next;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) next.emplace(chain[i], chain[i + 1]);
+    std::set<std::string> leads;
+    for (const auto& b : next) leads.insert(b.first);
+
+    size_t others = vocabulary_.size() - own.size();
+    double ownP = others ? kSentenceShare / own.size() : 1.0 / own.size();
+    double otherP = others ? (1 - kSentenceShare) / others : 0;
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(4);
+    out << "\\data\\\nngram 1=" << vocabulary_.size() + 2 << "\nngram 2=" << next.size()
+        << "\n\n\\1-grams:\n";
+    out << "-99 <s> " << std::log10(kBackoff) << "\n" << std::log10(0.05) << " </s> 0\n";
+    for (const std::string& word : vocabulary_) {
+        double p = (own.count(word) ? ownP : otherP) * 0.95;
+        out << std::log10(p) << ' ' << word << ' ' << (leads.count(word) ? std::log10(kBackoff) : 0.0)
+            << "\n";
+    }
+    out << "\n\\2-grams:\n";
+    for (const auto& b : next) out << std::log10(kNextWord) << ' ' << b.first << ' ' << b.second << "\n";
+    out << "\n\\end\\\n";
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << out.str();
+    return static_cast<bool>(file.flush());
+}
+
+SentenceScore SentenceScorer::score(const std::string& sentence, const std::vector<int16_t>& samples) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SentenceScore result;
+    result.words = splitSentence(sentence);
+    auto fail = [&result](ScoreProblem problem, std::string error) {
+        result.problem = problem;
+        result.error = std::move(error);
+        return result;
+    };
+    std::string error;
+    if (!load(error)) return fail(ScoreProblem::NoModel, error);
+    for (MarkedWord& w : result.words) {
+        w.scored = !w.keys.empty() && std::all_of(w.keys.begin(), w.keys.end(),
+                                                  [this](const std::string& k) { return known(k); });
+        if (w.scored) ++result.scored;
+    }
+    if (result.scored == 0)
+        return fail(ScoreProblem::NothingToScore, "no word of the sentence is in the dictionary");
+    if (samples.size() < kMinSamples || rms(samples) < kSilentRms)
+        return fail(ScoreProblem::NoSound, "the recording is silent or too short");
+
+    std::string path = workDir_ + "/shadow-" + std::to_string(getpid()) + ".lm";
+    if (!writeModel(result.words, path)) return fail(ScoreProblem::NoModel, "cannot write " + path);
+    ps_decoder_t* ps = decoder_->ps;
+    ngram_model_t* lm = ngram_model_read(decoder_->config, path.c_str(), NGRAM_ARPA, ps_get_logmath(ps));
+    std::remove(path.c_str());
+    if (!lm) return fail(ScoreProblem::NoModel, "the sentence's language model did not load");
+    // The decoder keeps its own reference to the model it searches with.
+    bool set = ps_set_lm(ps, "sentence", lm) == 0 && ps_set_search(ps, "sentence") == 0;
+    ngram_model_free(lm);
+    if (!set) return fail(ScoreProblem::NoModel, "the recogniser refused the sentence's model");
+
+    std::vector<std::string> heard;
+    if (ps_start_utt(ps) == 0) {
+        ps_process_raw(ps, samples.data(), samples.size(), FALSE, TRUE);
+        ps_end_utt(ps);
+        int32 best = 0;
+        if (const char* hyp = ps_get_hyp(ps, &best)) {
+            result.recognised = hyp;
+            std::istringstream words(result.recognised);
+            for (std::string w; words >> w;) heard.push_back(w);
+        }
+    }
+    result.heard = markHeard(result.words, heard);
+    return result;
+}
+
+ScoreJob::ScoreJob(SentenceScorer& scorer, std::string sentence, std::vector<int16_t> samples)
+    : future_(std::async(std::launch::async,
+                         [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
+                             return scorer.score(sentence, samples);
+                         })) {}
+
+bool ScoreJob::ready() const {
+    return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+SentenceScore ScoreJob::take() {
+    return future_.valid() ? future_.get() : SentenceScore{};
+}
+
+}  // namespace stage::speech
