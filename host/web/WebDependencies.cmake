@@ -28,6 +28,8 @@ quorvel_web_target(PkgConfig::SOUNDTOUCH soundtouch libSoundTouch.a)
 quorvel_web_target(PkgConfig::MPG123 "" libmpg123.a)
 quorvel_web_target(PkgConfig::UNIBREAK "" libunibreak.a)
 quorvel_web_target(SQLite::SQLite3 "" libsqlite3.a)
+# No recogniser in the browser (engine/speech says so when asked to score): an empty stand-in.
+add_library(PkgConfig::POCKETSPHINX INTERFACE IMPORTED GLOBAL)
 foreach(lib SDL2_IMAGE SDL2_TTF SDL2_MIXER)
   target_link_libraries(PkgConfig::${lib} INTERFACE PkgConfig::SDL2)
 endforeach()
