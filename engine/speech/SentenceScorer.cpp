@@ -282,10 +282,10 @@ constexpr std::launch kScoreLaunch = std::launch::async;
 #endif
 
 ScoreJob::ScoreJob(SentenceScorer& scorer, std::string sentence, std::vector<int16_t> samples)
-    : future_(std::async(kScoreLaunch,
-                         [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
-                             return scorer.score(sentence, samples);
-                         })) {}
+    : future_(
+          std::async(kScoreLaunch, [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
+              return scorer.score(sentence, samples);
+          })) {}
 
 bool ScoreJob::ready() const {
     return future_.valid() && future_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
