@@ -13,38 +13,45 @@ import array
 import concurrent.futures
 import hashlib
 import json
+import math
+import operator
 import os
-import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import wave
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import check_content  # noqa: E402
+import mp3decode  # noqa: E402
 import papers  # noqa: E402
 
 MANIFEST = "audio-manifest.json"
 
 # One voice per role, each at its own pace: the man, the woman and the narrator who reads
-# questions, announcements and the Section C passage. flite's voices speak at about 185 words a
-# minute and are slowed by their duration stretch. The woman is festival's HTS voice at about
-# 200: lowering its own speed much costs clarity, so hers is lowered only a little and the rest
-# of her pace comes from breaths inside the sentence, where a careful speaker takes them: after a
-# comma and before a word that opens a phrase (festival is told of those with a comma, so it
-# closes the phrase with its own lengthening and fall). The figures behind these choices are in
+# questions, announcements and the Section C passage. The narrator's words are what a student must
+# catch exactly, so he is the clearest voice (flite `rms`); the man is `kal16`, lowered in pitch
+# to stand apart from him. flite's voices speak at about 185 words a minute and are slowed by
+# their duration stretch. The woman is festival's HTS voice at about 200: lowering its own speed
+# much costs clarity, so hers is lowered only a little and the rest of her pace comes from short
+# breaths inside the sentence, where a careful speaker takes them: after a comma and before a
+# word that opens a phrase (festival is told of those with a comma, so it closes the phrase with
+# its own pause, which the breath widens). The figures behind these choices are in
 # content/README.md (tools/measure_audio.py).
 VOICES = {
-    "M": {"engine": "flite", "voice": "rms", "stretch": 1.2},
-    "W": {"engine": "festival", "voice": "voice_cmu_us_slt_arctic_hts", "speed": 0.88,
-          "comma_pause": 0.3, "phrase_pause": 0.3, "phrase_commas": True},
-    "N": {"engine": "flite", "voice": "awb", "stretch": 1.28},
+    "M": {"engine": "flite", "voice": "kal16", "stretch": 1.45, "f0": 82},
+    "W": {"engine": "festival", "voice": "voice_cmu_us_slt_arctic_hts", "speed": 0.84,
+          "comma_pause": 0.3, "phrase_pause": 0.25, "phrase_commas": True},
+    "N": {"engine": "flite", "voice": "rms", "stretch": 1.26},
 }
 SAMPLE_RATE = 22050
 BITRATE_KBPS = 32
+LAME_ARGS = ["lame", "--silent", "-m", "m", "-b", str(BITRATE_KBPS), "-q", "2"]
 LEAD_IN = 0.3
+# The last sentence's pause runs to the end of the file, and lasts at least this.
 TAIL = 0.5
 # Every sentence is levelled to the same loudness; a limiter keeps its peaks below the ceiling
 # (with room for the MP3 coder's overshoot under full scale).
@@ -53,13 +60,24 @@ PEAK_CEILING_DB = -1.5
 # The edges of each synthesised sentence are trimmed where the level stays below this, so the
 # breaths between sentences are the pauses chosen here, not the synthesiser's own.
 TRIM_DB = -50
-# Pauses longer than 50 ms under this level do not count in a sentence's loudness.
+# Pauses longer than 50 ms under this level do not count in a sentence's loudness; a breath is
+# cut where the synthesised speech is this far under its own level.
 SPEECH_DB = -45
 # Given no words flite still writes a quarter second of silence, which the trim all but removes;
 # a spoken "No." lasts over 0.2 s.
 MIN_SENTENCE_SECONDS = 0.2
+# A short reply is not rushed: a sentence spoken faster than this is slowed to it (by flite's
+# own stretch, or sox `tempo`, which keeps the pitch).
+MOST_SENTENCE_WPM = 190
+# Nor is a flite voice's short sentence dragged: the stretch that paces a long sentence draws a
+# two-word one out, its last syllable lengthened.
+FEWEST_SENTENCE_WPM = 125
+PACE_FRAME = 220
+# A cue reaches this far into the silence either side of its speech, so that a span played from
+# the cues holds the whole of the coder's rendering of the sentence's first and last sound.
+CUE_MARGIN = 0.03
 # Bump when the synthesis steps below change in a way the hash cannot see.
-RECIPE = 5
+RECIPE = 8
 
 
 def run(args):
@@ -70,21 +88,58 @@ def run(args):
 
 
 def item_hash(parts):
-    recipe = {"recipe": RECIPE, "voices": VOICES, "rate": SAMPLE_RATE, "kbps": BITRATE_KBPS,
+    recipe = {"recipe": RECIPE, "voices": VOICES, "rate": SAMPLE_RATE, "lame": LAME_ARGS,
               "lead": LEAD_IN, "tail": TAIL, "rms": TARGET_RMS_DB, "ceiling": PEAK_CEILING_DB,
-              "trim": TRIM_DB, "speech": SPEECH_DB, "parts": parts}
+              "trim": TRIM_DB, "speech": SPEECH_DB, "wpm": [FEWEST_SENTENCE_WPM, MOST_SENTENCE_WPM],
+              "margin": CUE_MARGIN, "parts": parts}
     return hashlib.sha256(json.dumps(recipe, sort_keys=True).encode()).hexdigest()
 
 
-def measure(path):
-    """The decoded length; the header estimate of `soxi -D` can be a few hundredths off, enough
-    to round up to a different whole second."""
-    done = subprocess.run(["sox", str(path), "-n", "stat"], stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, text=True)
-    for line in done.stderr.splitlines():
-        if line.startswith("Length (seconds):"):
-            return float(line.split(":")[1])
-    raise RuntimeError("sox could not measure %s: %s" % (path, done.stderr.strip()))
+def write_wav(path, samples, rate=SAMPLE_RATE):
+    with wave.open(str(path), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(samples.tobytes())
+
+
+def first_loud(samples, threshold=1000):
+    return next((i for i, v in enumerate(samples) if abs(v) >= threshold), None)
+
+
+def coder_delay():
+    """Samples by which decoded audio runs behind what was encoded, measured on a probe: a burst
+    after silence, encoded as the items are and decoded both ways the app decodes (they must
+    agree, or no one cue time would fit both). The onset gives the delay to a few samples; the
+    best match of the waveforms around it gives it exactly."""
+    rate, lead = SAMPLE_RATE, round(0.3 * SAMPLE_RATE)
+    burst = [round(12000 * math.sin(2 * math.pi * 440 * k / rate) * math.sin(0.9 * k) ** 3)
+             for k in range(round(0.1 * rate))]
+    probe = array.array("h", bytes(2 * lead)) + array.array("h", burst)
+    probe += array.array("h", bytes(2 * lead))
+    with tempfile.TemporaryDirectory(prefix="quorvel-probe-") as tmp:
+        wav, mp3 = Path(tmp) / "probe.wav", Path(tmp) / "probe.mp3"
+        write_wav(wav, probe)
+        run([*LAME_ARGS, str(wav), str(mp3)])
+        decoded = mp3decode.decode(mp3, rate)
+        streamed = mp3decode.decode_stream(mp3)
+    if streamed != (decoded, rate):
+        raise RuntimeError("the app's two MP3 decoders give different samples; one cue time "
+                           "cannot fit both")
+    onset = first_loud(decoded)
+    if onset is None:
+        raise RuntimeError("the coder's delay probe decoded to silence")
+    rough = onset - first_loud(probe)
+    window = probe[lead:lead + 1024]
+
+    def match(lag):
+        return sum(map(operator.mul, window, decoded[lead + lag:lead + lag + 1024]))
+    return max(range(max(0, rough - 48), rough + 49), key=match)
+
+
+def decoded_length(path):
+    """Seconds of audio the app's decoder gives for the file."""
+    return len(mp3decode.decode(path, SAMPLE_RATE)) / SAMPLE_RATE
 
 
 def sox_stats(stderr):
@@ -105,7 +160,6 @@ until before after since than that which who whom whose what how why to for with
 into from during through between like as at on in of by""".split())
 # The shortest stretch of words a breath may close or leave after it.
 MIN_PHRASE_WORDS = 3
-FADE_SECONDS = 0.008
 
 
 def phrase_breaks(words, voice):
@@ -138,31 +192,82 @@ def with_phrase_commas(text):
     return " ".join(words)
 
 
+FRAME_SECONDS = 0.005
+# Where, around the end of a word as festival reports it, the speaker's own pause is looked for;
+# the word often sounds on past the reported end.
+BREATH_SEARCH = (-0.03, 0.25)
+# A quiet stretch shorter than this may be the closure of a stop inside a word ("thanks").
+SHORTEST_OWN_PAUSE = 0.04
+
+
+def frame_levels(samples, n):
+    """The RMS level in dB (of full scale) of each N-sample frame."""
+    levels = []
+    for k in range(0, len(samples) - n + 1, n):
+        frame = samples[k:k + n]
+        energy = sum(map(operator.mul, frame, frame)) / n
+        levels.append(10 * math.log10(energy / 32768 ** 2) if energy > 0 else -120.0)
+    return levels
+
+
+def speech_level(levels):
+    """The RMS level of the frames that carry speech (within 40 dB of the loudest)."""
+    loudest = max(levels, default=-120.0)
+    loud = [10 ** (v / 10) for v in levels if v > loudest - 40]
+    return 10 * math.log10(sum(loud) / len(loud)) if loud else -120.0
+
+
+def own_pause(levels, lo, hi, quiet):
+    """(first frame, end frame) of the longest run of frames under QUIET that reaches into
+    LO..HI, taken whole."""
+    best, start = (lo, lo), None
+    for f in range(lo, hi + 1):
+        if f < hi and levels[f] < quiet:
+            start = f if start is None else start
+        elif start is not None:
+            if f - start > best[1] - best[0]:
+                best = (start, f)
+            start = None
+    first, end = best
+    if end > first:
+        while first > 0 and levels[first - 1] < quiet:
+            first -= 1
+        while end < len(levels) and levels[end] < quiet:
+            end += 1
+    return first, end
+
+
 def breathe(raw, words, voice):
-    """Cuts the breaths of `phrase_breaks` into RAW (16-bit mono WAV) at the word ends festival
-    reported, with short fades so the cuts do not click."""
+    """Widens the synthesiser's own pauses at the places `phrase_breaks` names into breaths of
+    their lengths in RAW (16-bit mono WAV). A breath goes into the middle of the quiet stretch
+    next to festival's word end, so it never cuts a sounding word; where the voice left no quiet
+    stretch there is no breath."""
     breaks = phrase_breaks([(w, p) for w, _, p in words], voice)
     if not breaks:
         return
     with wave.open(str(raw), "rb") as r:
         params, rate = r.getparams(), r.getframerate()
         samples = array.array("h", r.readframes(r.getnframes()))
-    fade = max(1, round(FADE_SECONDS * rate))
-    out, at = array.array("h"), 0
+    n = max(1, round(FRAME_SECONDS * rate))
+    levels = frame_levels(samples, n)
+    quiet = speech_level(levels) + SPEECH_DB - TARGET_RMS_DB
+    shortest = math.ceil(SHORTEST_OWN_PAUSE / FRAME_SECONDS)
+    cuts = []
     for i in sorted(breaks):
-        cut = min(len(samples), round(words[i][1] * rate))
-        piece = samples[at:cut]
-        for k in range(min(fade, len(piece))):
-            piece[-1 - k] = piece[-1 - k] * k // fade
-            if at:
-                piece[k] = piece[k] * k // fade
-        out.extend(piece)
-        out.extend(array.array("h", bytes(2 * round(breaks[i] * rate))))
+        at = words[i][1] / FRAME_SECONDS
+        lo = max(0, math.floor(at + BREATH_SEARCH[0] / FRAME_SECONDS))
+        hi = min(len(levels), math.ceil(at + BREATH_SEARCH[1] / FRAME_SECONDS))
+        first, end = own_pause(levels, lo, hi, quiet)
+        if end - first < shortest or (cuts and (first + end) // 2 * n <= cuts[-1][0]):
+            continue
+        widen = max(0.0, breaks[i] - (end - first) * FRAME_SECONDS)
+        cuts.append(((first + end) // 2 * n, round(widen * rate)))
+    out, at = array.array("h"), 0
+    for cut, extra in cuts:
+        out.extend(samples[at:cut])
+        out.extend(array.array("h", bytes(2 * extra)))
         at = cut
-    rest = samples[at:]
-    for k in range(min(fade, len(rest))):
-        rest[k] = rest[k] * k // fade
-    out.extend(rest)
+    out.extend(samples[at:])
     with wave.open(str(raw), "wb") as w:
         w.setparams(params)
         w.writeframes(out.tobytes())
@@ -199,8 +304,9 @@ def speak_festival(voice, texts, paths, tmp):
         breathe(path, words, voice)
 
 
-def level(raw, out, tmp):
-    """RAW resampled, its edges trimmed and levelled into OUT; returns OUT's length in samples."""
+def level(raw, out, tmp, said, slow=True):
+    """RAW resampled, its edges trimmed, slowed if SAID is rushed (unless not SLOW), and levelled
+    into OUT; returns (OUT's length in samples, SAID's pace in words a minute as RAW has it)."""
     trimmed = tmp / (out.stem + "t.wav")
     stats = sox_stats(run(["sox", str(raw), "-b", "16", str(trimmed), "rate", str(SAMPLE_RATE),
                            "channels", "1", "silence", "1", "0.01", "%dd" % TRIM_DB, "reverse",
@@ -212,22 +318,41 @@ def level(raw, out, tmp):
     speech = sox_stats(run(["sox", str(trimmed), "-n", "silence", "1", "0.02", "%dd" % SPEECH_DB,
                             "-1", "0.05", "%dd" % SPEECH_DB, "stats"]))
     gain = TARGET_RMS_DB - speech.get("RMS lev dB", stats["RMS lev dB"])
-    if stats["Pk lev dB"] + gain <= PEAK_CEILING_DB:
+    # The pace over what will sound above SPEECH_DB once levelled, from its first 10 ms of that
+    # to its last, as tools/measure_audio.py hears it.
+    with wave.open(str(trimmed), "rb") as w:
+        levels = frame_levels(array.array("h", w.readframes(w.getnframes())), PACE_FRAME)
+    sounding = [i for i, v in enumerate(levels) if v + gain >= SPEECH_DB]
+    seconds = (sounding[-1] + 1 - sounding[0]) * PACE_FRAME / SAMPLE_RATE if sounding else 0
+    pace = len(papers.words(said)) * 60 / max(0.05, seconds)
+    slower = (["tempo", "-s", "%.3f" % (MOST_SENTENCE_WPM / pace)]
+              if slow and pace > MOST_SENTENCE_WPM else [])
+    peak = sox_stats(run(["sox", str(trimmed), "-n", *slower, "stats"])).get(
+        "Pk lev dB", stats["Pk lev dB"]) if slower else stats["Pk lev dB"]
+    if peak + gain <= PEAK_CEILING_DB:
         effect = ["gain", "%.2f" % gain]
     else:
         # Below the ceiling the gain is exact; the few peaks above it are held at the ceiling.
         knee = PEAK_CEILING_DB - gain
         effect = ["compand", "0,0.08", "3:-90,%.2f,%.2f,%.2f,0,%.2f"
                   % (-90 + gain, knee, PEAK_CEILING_DB, PEAK_CEILING_DB), "0", "-90", "0"]
-    run(["sox", str(trimmed), str(out), *effect])
+    run(["sox", str(trimmed), str(out), *slower, *effect])
     with wave.open(str(out), "rb") as w:
-        return w.getnframes()
+        return w.getnframes(), pace
 
 
-def synthesise(name, parts, out_dir):
+def speak_flite(voice, said, raw, slower=1.0):
+    pitch = ["--setf", "int_f0_target_mean=%g" % voice["f0"]] if "f0" in voice else []
+    run(["flite", "-voice", voice["voice"], "--setf",
+         "duration_stretch=%.3f" % (voice["stretch"] * slower), *pitch, "-t", said, "-o", str(raw)])
+
+
+def synthesise(name, parts, out_dir, delay):
     """Speaks every sentence with its voice, levels it, joins the sentences with their pauses,
-    encodes. Returns (the measured length of the MP3 in seconds, the cues: [start ms, end ms,
-    speaker, text] per sentence, taken from the lengths of the pieces joined)."""
+    encodes. Returns (the decoded length of the MP3 in seconds, the cues: [start ms, end ms,
+    speaker, text] per sentence, taken from the lengths of the pieces joined, each reaching
+    CUE_MARGIN into the silence either side, and counted in decoded audio, DELAY samples behind
+    what was encoded)."""
     with tempfile.TemporaryDirectory(prefix="quorvel-audio-") as tmp:
         tmp = Path(tmp)
         # A sentence spoken twice (Section C) is synthesised once.
@@ -241,18 +366,26 @@ def synthesise(name, parts, out_dir):
                 spoken = with_phrase_commas(said) if voice.get("phrase_commas") else said
                 festival.setdefault(role, []).append((spoken, raw))
             else:
-                run(["flite", "-voice", voice["voice"], "--setf",
-                     "duration_stretch=%g" % voice["stretch"], "-t", said, "-o", str(raw)])
+                speak_flite(voice, said, raw)
             pieces[(role, said)] = raw
         for role, jobs in festival.items():
             speak_festival(VOICES[role], [t for t, _ in jobs], [p for _, p in jobs], tmp)
 
         frames = {}
-        for raw in pieces.values():
+        for (role, said), raw in pieces.items():
             levelled = raw.with_name(raw.stem + "n.wav")
-            frames[raw] = (levelled, level(raw, levelled, tmp))
+            flite = VOICES[role]["engine"] == "flite"
+            n, pace = level(raw, levelled, tmp, said, slow=not flite)
+            if flite and not FEWEST_SENTENCE_WPM <= pace <= MOST_SENTENCE_WPM:
+                # flite's own stretch paces a rushed reply (or a dragged "Question 3.") more
+                # cleanly than a tempo change.
+                wanted = min(max(pace, FEWEST_SENTENCE_WPM), MOST_SENTENCE_WPM)
+                speak_flite(VOICES[role], said, raw, pace / wanted)
+                n, _ = level(raw, levelled, tmp, said)
+            frames[raw] = (levelled, n)
 
         joined, cues = tmp / "joined.wav", []
+        margin = round(CUE_MARGIN * SAMPLE_RATE)
         with wave.open(str(joined), "wb") as out:
             out.setnchannels(1)
             out.setsampwidth(2)
@@ -265,21 +398,23 @@ def synthesise(name, parts, out_dir):
                 out.writeframes(b"\0\0" * n)
                 at += n
 
+            def ms(sample):
+                return round((sample + delay) * 1000 / SAMPLE_RATE)
+
             silence(LEAD_IN)
-            for role, text, said, pause in parts:
+            for k, (role, text, said, pause) in enumerate(parts):
                 start = at
                 levelled, n = frames[pieces[(role, said)]]
                 with wave.open(str(levelled), "rb") as w:
                     out.writeframes(w.readframes(n))
                 at += n
-                cues.append([round(start * 1000 / SAMPLE_RATE), round(at * 1000 / SAMPLE_RATE),
-                             role, text])
-                silence(pause)
-            silence(TAIL)
+                cues.append([ms(start - margin), ms(at + margin), role, text])
+                silence(max(pause, TAIL) if k + 1 == len(parts) else pause)
         encoded = tmp / "item.mp3"
-        run(["lame", "--silent", "-m", "m", "-b", str(BITRATE_KBPS), "-q", "2",
-             str(joined), str(encoded)])
-        seconds = measure(encoded)
+        run([*LAME_ARGS, str(joined), str(encoded)])
+        seconds = decoded_length(encoded)
+        if cues and cues[-1][1] > seconds * 1000:
+            raise RuntimeError("the last cue ends past the decoded audio")
         os.replace(encoded, out_dir / (name + ".mp3"))
     return seconds, cues
 
@@ -311,19 +446,80 @@ def wanted_items(sources):
     return items
 
 
+FILE_WORK = 60
+
+
+class Progress:
+    """Files done of all, the file last begun and the time left, on one line rewritten in place
+    on a terminal, or a line now and then in a log. Silent until there is work."""
+
+    EVERY_SECONDS = 10
+
+    def __init__(self, weights, stream=sys.stdout):
+        self.weights, self.total = weights, max(1, sum(weights.values()))
+        self.done, self.weight_done, self.working = 0, 0, {}
+        self.stream, self.tty = stream, stream.isatty()
+        self.started = self.shown = time.monotonic()
+        self.lock = threading.Lock()
+
+    def begin(self, name):
+        with self.lock:
+            self.working[name] = time.monotonic()
+
+    def finish(self, name):
+        with self.lock:
+            self.working.pop(name, None)
+        self.done += 1
+        self.weight_done += self.weights[name]
+        now = time.monotonic()
+        if self.tty or now - self.shown >= self.EVERY_SECONDS or self.done == len(self.weights):
+            self.shown = now
+            self.show(now)
+
+    def show(self, now):
+        elapsed = now - self.started
+        left = elapsed * (self.total - self.weight_done) / max(1, self.weight_done)
+        line = "build_audio: %d of %d files, %s" % (
+            self.done, len(self.weights),
+            "%.0f s" % elapsed if self.done == len(self.weights)
+            else "now %s, about %s left" % (self.longest_working(), clock(left)))
+        if self.tty:
+            self.stream.write("\r\033[K" + line + ("\n" if self.done == len(self.weights) else ""))
+        else:
+            self.stream.write(line + "\n")
+        self.stream.flush()
+
+
+    def longest_working(self):
+        """The file at work the longest (and how many more are), the one the build waits for."""
+        with self.lock:
+            working = sorted(self.working, key=self.working.get)
+        if not working:
+            return "-"
+        return working[0] + (" and %d more" % (len(working) - 1) if len(working) > 1 else "")
+
+
+def clock(seconds):
+    seconds = round(seconds)
+    return "%d min %02d s" % divmod(seconds, 60) if seconds >= 60 else "%d s" % seconds
+
+
 def build(sources, out_dir, jobs=None):
     out_dir = Path(out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
     manifest_path = out_dir / MANIFEST
     old = load_manifest(manifest_path)
     items = wanted_items(sources)
+    # The delay of what the coder and the app's decoder make of the files; an item built
+    # when they made another is built again.
+    delay = coder_delay()
 
     manifest, todo = {}, []
     for name, parts in items.items():
         digest = item_hash(parts)
         entry = old.get(name)
         if (isinstance(entry, dict) and entry.get("hash") == digest
-                and (out_dir / (name + ".mp3")).exists()):
+                and entry.get("delay") == delay and (out_dir / (name + ".mp3")).exists()):
             manifest[name] = entry
         else:
             todo.append((name, parts, digest))
@@ -331,23 +527,34 @@ def build(sources, out_dir, jobs=None):
         if name not in items:
             (out_dir / (name + ".mp3")).unlink(missing_ok=True)
 
-    started = time.monotonic()
     failures = []
-    workers = jobs or len(os.sched_getaffinity(0)) or 1
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        futures = {pool.submit(synthesise, name, parts, out_dir): (name, digest)
-                   for name, parts, digest in todo}
-        for future in concurrent.futures.as_completed(futures):
-            name, digest = futures[future]
-            try:
-                seconds, cues = future.result()
-                manifest[name] = {"hash": digest, "seconds": seconds, "cues": cues}
-            except (RuntimeError, OSError, ValueError) as e:
-                failures.append("%s: %s" % (name, e))
-    write_manifest(manifest_path, manifest)
-    print("build_audio: %d item(s), %d synthesised, %d unchanged, %.1f s"
-          % (len(items), len(todo) - len(failures), len(items) - len(todo),
-             time.monotonic() - started))
+    if todo:
+        # A file's work is its distinct sentences' words, and about as much again for starting
+        # the voices, encoding and decoding.
+        progress = Progress({name: FILE_WORK + sum(len(said.split())
+                                                   for _, said in {(p[0], p[2]) for p in parts})
+                             for name, parts, _ in todo})
+        workers = jobs or len(os.sched_getaffinity(0)) or 1
+        # The largest first, so that no long file is left to run alone at the end.
+        todo.sort(key=lambda t: -progress.weights[t[0]])
+
+        def work(name, parts):
+            progress.begin(name)
+            return synthesise(name, parts, out_dir, delay)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            futures = {pool.submit(work, name, parts): (name, digest)
+                       for name, parts, digest in todo}
+            for future in concurrent.futures.as_completed(futures):
+                name, digest = futures[future]
+                try:
+                    seconds, cues = future.result()
+                    manifest[name] = {"hash": digest, "seconds": seconds, "cues": cues,
+                                      "delay": delay}
+                except (RuntimeError, OSError, ValueError) as e:
+                    failures.append("%s: %s" % (name, e))
+                progress.finish(name)
+    if todo or manifest != old:
+        write_manifest(manifest_path, manifest)
     if failures:
         raise SystemExit("build_audio: failed:\n" + "\n".join(failures))
     return len(todo)

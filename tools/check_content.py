@@ -12,6 +12,7 @@ import tomllib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import current_papers  # noqa: E402
 import papers  # noqa: E402
 
 GAP = "_____"
@@ -22,6 +23,12 @@ MOST_KEYS_BY_LENGTH = 4
 MOST_PER_SITUATION = 2
 # The Section C edit box takes no more characters than this.
 MOST_ANSWER_CHARS = 50
+# A student who picks the option sharing the most content words with what was heard (ties at
+# random), or the fewest, must find the key for no more than this share of a section's questions
+# over the bank, however the words are matched (current_papers.VARIANTS); guessing gives 25 %. The
+# rule holds from this many questions on (a whole bank, not one paper).
+MOST_SHARE_BY_WORDS = current_papers.MOST_MATCHING
+FEWEST_FOR_SHARE = 20
 
 
 class Paper:
@@ -32,6 +39,7 @@ class Paper:
         self.errors = errors
         self.choices = []          # (field, options, answer) of every well-formed choice question
         self.situations = []       # (field, declared situation)
+        self.heard = {"A": [], "B": []}  # (field, options, answer, what was heard) per section
 
     def error(self, field, message):
         self.errors.append("%s: %s: %s" % (self.filename, field, message))
@@ -101,6 +109,14 @@ class Paper:
             if isinstance(opts, list) and len(opts) == 4 and all(isinstance(o, str) for o in opts):
                 self.choices.append((field, opts, value))
 
+    def note_heard(self, section, field, item, dialogue):
+        """Keeps a well-formed question with the dialogue it follows, for the word-sharing rule."""
+        if (self.choices and self.choices[-1][0] == field and isinstance(dialogue, list)
+                and all(isinstance(line, str) for line in dialogue)):
+            _, options, answer = self.choices[-1]
+            question = item.get("question") if isinstance(item.get("question"), str) else ""
+            self.heard[section].append((field, options, answer, " ".join(dialogue), question))
+
     def situation(self, item, field):
         value = item.get("situation")
         if self.text(value, field + ".situation", one_line=True):
@@ -155,6 +171,7 @@ def check_a(p, items):
         p.text(item.get("question"), f + ".question", one_line=True)
         p.options(item, f)
         p.answer(item, f)
+        p.note_heard("A", f, item, item.get("dialogue"))
         if p.text(item.get("analysis"), f + ".analysis", one_line=True):
             states_key(p, item["analysis"], item.get("answer"), f + ".analysis")
 
@@ -181,6 +198,7 @@ def check_b(p, convs):
             p.text(q.get("question"), qf + ".question", one_line=True)
             p.options(q, qf)
             p.answer(q, qf)
+            p.note_heard("B", qf, q, conv.get("dialogue"))
         if isinstance(conv.get("analysis"), str):
             parts = numbered_parts(conv["analysis"], "题")
             for i, q in enumerate(questions, 1):
@@ -241,12 +259,85 @@ def check_c(p, c):
             else:
                 last = at
     blank_answers_hidden(p, blanks)
+    blanks_need_the_recording(p, c)
     if isinstance(c.get("analysis"), str):
         parts = numbered_parts(c["analysis"], "空")
         for n, blank in enumerate(blanks, 1):
             answer = blank.get("answer") if isinstance(blank, dict) else None
             if isinstance(answer, str) and answer not in parts.get(n, ""):
                 p.error("c.analysis", '第%d空 does not name the answer "%s"' % (n, answer))
+
+
+def matching_picks():
+    """(name, chance(heard, question, options, key)) of every word-matching student: the option
+    with the most, or the fewest, content words heard, matched as current_papers matches them."""
+    picks = []
+    for kind, pick in (("most", max), ("fewest", min)):
+        for name, stemmed, with_question in current_papers.VARIANTS:
+            def chance(heard, question, options, key, stemmed=stemmed, with_question=with_question,
+                       pick=pick):
+                heard = heard + (" " + question if with_question else "")
+                return current_papers.matching_chance(heard, options, key, stemmed, pick)
+            picks.append(("the option with the %s words heard (%s)" % (kind, name), chance))
+    return picks
+
+
+def shares_by_words(checked):
+    """{section: [(pick's name, keys it finds, questions)]} over the CHECKED papers."""
+    shares = {}
+    for section in ("A", "B"):
+        questions = [q for p in checked for q in p.heard[section]]
+        shares[section] = [(name, sum(chance(h, q, o, a) for _, o, a, h, q in questions),
+                            len(questions)) for name, chance in matching_picks()]
+    return shares
+
+
+def check_shares(checked, errors):
+    """The keys must not be found by matching words: per section over the papers checked, with
+    the questions whose key the pick finds for certain named."""
+    picks = dict(matching_picks())
+    for section, figures in shares_by_words(checked).items():
+        for name, found, count in figures:
+            if count < FEWEST_FOR_SHARE or found <= MOST_SHARE_BY_WORDS * count:
+                continue
+            certain = ["%s %s" % (Path(p.filename).stem, f) for p in checked
+                       for f, o, a, h, q in p.heard[section] if picks[name](h, q, o, a) == 1]
+            errors.append("bank: %s: %s is the key in %.1f of %d questions (%.0f %%), at most "
+                          "%.0f %% allowed; keys found for certain: %s"
+                          % (section.lower(), name, found, count, 100 * found / count,
+                             100 * MOST_SHARE_BY_WORDS, ", ".join(certain[:12])))
+
+
+def blanks_need_the_recording(p, c):
+    """A blank whose answer is the passage's most frequent content word (or phrase of its
+    length) outside the blank's own sentence can be filled from the page alone."""
+    passage, blanks = c.get("passage"), c.get("blanks")
+    if not isinstance(passage, str) or not isinstance(blanks, list):
+        return
+    flat = [s for para in papers.passage_paragraphs(passage) for s in papers.sentences(para)]
+    for n, blank in enumerate(blanks, 1):
+        if not isinstance(blank, dict) or not isinstance(blank.get("text"), str) \
+                or not isinstance(blank.get("answer"), str):
+            continue
+        filled = " ".join(blank["text"].replace(GAP, blank["answer"]).split())
+        answer = papers.words(blank["answer"])
+        if not answer or all(w in current_papers.STOP_WORDS for w in answer):
+            continue
+        counts = {}
+        for sentence in flat:
+            if sentence in filled or filled in sentence:
+                continue
+            said = papers.words(sentence)
+            for k in range(len(said) - len(answer) + 1):
+                gram = tuple(said[k:k + len(answer)])
+                if not all(w in current_papers.STOP_WORDS for w in gram):
+                    counts[gram] = counts.get(gram, 0) + 1
+        mine = counts.get(tuple(answer), 0)
+        if mine >= 2 and mine == max(counts.values()) and \
+                sum(1 for v in counts.values() if v == mine) == 1:
+            p.error("c.blanks[%d].answer" % n, '"%s" is the most frequent word of the rest of the '
+                    "passage (%d times), so it can be written without listening"
+                    % (blank["answer"], mine))
 
 
 KEY_STATED = re.compile(r"故选([A-D])")
@@ -386,8 +477,9 @@ def check_situations(checked, complete, errors):
                             "is missing; the whole bank declares every situation")
 
 
-def check(args, complete=False):
-    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper."""
+def check(args, complete=False, figures=None):
+    """(number of papers, list of error lines). COMPLETE asks for every catalogue paper; FIGURES,
+    a dict, receives the word-sharing pick's {section: (keys found, questions)}."""
     errors = []
     files = papers.paper_files(args)
     seen = {}
@@ -403,6 +495,9 @@ def check(args, complete=False):
         else:
             seen[pid] = path.name
     check_situations(checked, complete, errors)
+    check_shares(checked, errors)
+    if figures is not None:
+        figures.update(shares_by_words(checked))
     if complete:
         for pid in papers.PAPER_IDS:
             if pid not in seen:
@@ -425,9 +520,16 @@ def main(argv):
     if not argv:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    count, errors = check(argv, complete)
+    figures = {}
+    count, errors = check(argv, complete, figures)
     for e in errors:
         print(e)
+    for section, rows in figures.items():
+        if rows and rows[0][2]:
+            worst = max(rows, key=lambda r: r[1])
+            print("check_content: section %s, %d questions: picking by heard words finds %.1f %% "
+                  "of the keys at most (%s)" % (section, worst[2], 100 * worst[1] / worst[2],
+                                                worst[0]))
     if errors:
         print("check_content: %d error(s) in %d paper(s)" % (len(errors), count))
         return 1

@@ -1,86 +1,184 @@
 #!/usr/bin/env python3
-"""Measures the built listening audio against what a listener needs, and prints a Markdown table.
+"""Measures the built listening audio against what a listener needs, and prints Markdown tables.
 
-Usage: measure_audio.py [--assets build/assets] [--sample N] [--no-recogniser]
-Reads the audio builder's manifest (lengths and cues) and the MP3 files. Per voice: speaking rate
-(words over cue time), active speech level (RMS with the pauses left out), and
-the recogniser's word error rate against the cue texts (pocketsphinx with its en-us model, on N
-cues a voice spread evenly over the bank). Per section: the answering gaps after the questions.
-Over the bank: the highest peak of any file, and the share of sentence boundaries inside a turn or paragraph that have a breath.
+Usage: measure_audio.py [--assets build/assets] [--no-recogniser] [--jobs N]
+Reads the audio builder's manifest (the cues) and decodes every MP3 as the app does (SDL2_mixer),
+so the times measured are the times the app plays. Per voice and per section: speaking rate (words
+over the speech of each cue, first sound to last), active speech level (RMS of 10 ms frames over
+-45 dBFS), the recogniser's word error against the cue texts (pocketsphinx with its en-us model on
+every distinct cue, each decoded alone with 150 ms of silence either side), pauses inside a
+sentence and between the sentences of one turn or paragraph (silences of at least 150 ms), sounds
+left stranded after a breath (a piece of a word: under 60 ms of sound between a pause inside the
+sentence and a further silence of 50 ms), the fastest cue, and the median pitch with its 10th to 90th
+percentile (an autocorrelation tracker). Per section: the answering gaps after the questions, from
+the end of the question's sound to the next sound or the end of the file. Over the bank: the
+highest peak, and every cue's edges: the 60 ms before and after it silent (under -45 dBFS).
 """
 
 import argparse
 import concurrent.futures
 import json
+import math
+import operator
 import os
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import build_audio  # noqa: E402
+import mp3decode  # noqa: E402
+import papers  # noqa: E402
 
 VOICE_NAMES = {"M": "man", "W": "woman", "N": "narrator"}
-BREATH_SECONDS = 0.2
-# A pause shorter than this joins two sentences of one turn or paragraph; a longer one is a turn,
-# paragraph, question or answering gap (see the pauses in papers.py).
-SAME_TURN_BELOW = 0.6
+RATE = 22050
+FRAME_SAMPLES = 220
+FRAME = FRAME_SAMPLES / RATE
 SILENT_DB = -45
-CODER_SMEAR_MS = 30
+# A silence inside a cue at least this long is a pause (shorter ones are the closures of stops).
+PAUSE_SECONDS = 0.15
+# A piece of sound shorter than this between a pause and a further silence at least
+# FRAGMENT_SILENCE long is the end of a word cut off by the pause; a word's first syllable before
+# the closure of a stop ("be|cause") lasts longer.
+FRAGMENT_SECONDS = 0.06
+FRAGMENT_SILENCE = 0.05
+# Sentences of one turn or paragraph lie closer than this in the cues (see the pauses in papers.py).
+SAME_TURN_BELOW = 0.6
+EDGE_SECONDS = 0.06
+PADDING = 0.15
 RECOGNISER_RATE = 16000
+MODEL = Path("/usr/share/pocketsphinx/model/en-us")
+PITCH_RANGE = (60, 400)
+# Pitch is read from frames this far apart in every PITCH_EVERY-th cue, enough for a stable median.
+PITCH_HOP = 0.2
+PITCH_EVERY = 4
+
+# Names and numbers shown in the transcript that a recogniser writes another way.
+words = papers.words
+LIMIT = 32768 * 10 ** (SILENT_DB / 20)
 
 
-def sox_values(args):
-    done = subprocess.run(["sox", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    return build_audio.sox_stats(done.stderr)
+def db(value):
+    return 20 * math.log10(value / 32768) if value > 0 else -120.0
 
 
-def segment_level(path, start_ms, end_ms):
-    """The RMS dB of one cue's speech, pauses over 50 ms left out."""
-    trim = ["trim", "%.3f" % (start_ms / 1000), "=%.3f" % (end_ms / 1000)]
-    active = sox_values([str(path), "-n", *trim, "silence", "1", "0.02", "%dd" % SILENT_DB,
-                         "-1", "0.05", "%dd" % SILENT_DB, "stats"])
-    if "RMS lev dB" not in active:
-        active = sox_values([str(path), "-n", *trim, "stats"])
-    return active.get("RMS lev dB", -99.0)
+def frame_rms(samples, n):
+    out = []
+    for k in range(0, len(samples) - n + 1, n):
+        frame = samples[k:k + n]
+        out.append(math.sqrt(sum(map(operator.mul, frame, frame)) / n))
+    return out
 
 
-def gap_level(path, start_ms, end_ms):
-    """The peak dB inside a pause between two cues, leaving out the MP3 coder's smear of a few
-    milliseconds at either edge."""
-    start_ms, end_ms = start_ms + CODER_SMEAR_MS, end_ms - CODER_SMEAR_MS
-    if end_ms <= start_ms:
-        return 0.0
-    return sox_values([str(path), "-n", "trim", "%.3f" % (start_ms / 1000),
-                       "=%.3f" % (end_ms / 1000), "stats"]).get("Pk lev dB", -99.0)
+def runs(flags):
+    """(first, end) of every run of True in FLAGS."""
+    found, start = [], None
+    for i, f in enumerate(list(flags) + [False]):
+        if f and start is None:
+            start = i
+        elif not f and start is not None:
+            found.append((start, i))
+            start = None
+    return found
 
 
-_ONES = ("zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-         "fifteen sixteen seventeen eighteen nineteen").split()
-_TENS = "_ _ twenty thirty forty fifty sixty seventy eighty ninety".split()
+def pitch(samples, rate):
+    """Median-worthy F0 estimates (Hz) of the voiced frames of SAMPLES."""
+    x = samples[::2]
+    rate //= 2
+    n, hop = round(0.04 * rate), round(PITCH_HOP * rate)
+    low, high = round(rate / PITCH_RANGE[1]), round(rate / PITCH_RANGE[0])
+    found = []
+    for s in range(0, len(x) - n - high, hop):
+        frame = x[s:s + n]
+        energy = sum(map(operator.mul, frame, frame))
+        if energy < n * (32768 * 10 ** (-35 / 20)) ** 2:
+            continue
+        best, lag = 0.0, 0
+        for k in range(low, high):
+            c = sum(map(operator.mul, frame, x[s + k:s + k + n]))
+            if c > best:
+                best, lag = c, k
+        if best > 0.5 * energy:
+            found.append(rate / lag)
+    return found
 
 
-def number_words(n):
-    if n < 20:
-        return _ONES[n]
-    if n < 100:
-        return _TENS[n // 10] + ("" if n % 10 == 0 else " " + _ONES[n % 10])
-    if n < 1000:
-        rest = n % 100
-        return _ONES[n // 100] + " hundred" + ("" if rest == 0 else " " + number_words(rest))
-    if 1100 <= n < 2100 and n % 100:  # years are read in pairs
-        return number_words(n // 100) + " " + number_words(n % 100)
-    rest = n % 1000
-    return number_words(n // 1000) + " thousand" + ("" if rest == 0 else " " + number_words(rest))
+def measure_file(args):
+    """Everything measured on one decoded file: per cue and per gap."""
+    path, cues, seconds, want_pitch = args
+    x = mp3decode.decode(path, RATE)
+    rms = frame_rms(x, FRAME_SAMPLES)
+    loud = [v >= LIMIT for v in rms]
+    result = {"peak": db(max(map(abs, x), default=0)), "cues": [], "length": len(x) / RATE}
+    for k, (start, end, speaker, text) in enumerate(cues):
+        a, b = math.ceil(start / 1000 / FRAME), math.floor(end / 1000 / FRAME)
+        inside = loud[a:b]
+        sounding = [i for i, v in enumerate(inside) if v]
+        first, last = (sounding[0], sounding[-1] + 1) if sounding else (0, 0)
+        quiet = [(p, q) for p, q in runs(not v for v in inside[first:last])
+                 if (q - p) * FRAME >= PAUSE_SECONDS]
+        fragments = 0
+        for p, q in quiet:
+            after = inside[first + q:]
+            sound = next((i for i, v in enumerate(after) if not v), len(after))
+            gap = next((i for i, v in enumerate(after[sound:]) if v), len(after) - sound)
+            if sound * FRAME < FRAGMENT_SECONDS and gap * FRAME >= FRAGMENT_SILENCE:
+                fragments += 1
+        speech = [v for v, s in zip(rms[a:b], inside) if s]
+        si, ei = round(start * RATE / 1000), round(end * RATE / 1000)
+        edges = max(max(map(abs, x[max(0, si - round(EDGE_SECONDS * RATE)):si]), default=0),
+                    max(map(abs, x[ei:ei + round(EDGE_SECONDS * RATE)]), default=0))
+        # Silence after the cue's last sound up to the next sound (or the file's end).
+        after_end = a + last
+        next_sound = next((i for i in range(after_end, len(loud)) if loud[i]), len(loud))
+        cue = {"speech": (last - first) * FRAME, "level": db(math.sqrt(
+            sum(v * v for v in speech) / len(speech))) if speech else -120.0,
+            "pauses": [(q - p) * FRAME for p, q in quiet], "fragments": fragments,
+            "edges": db(edges), "silence_after": (next_sound - after_end) * FRAME,
+            "sounding": bool(speech) and db(max(speech)) > -30,
+            "pitch": pitch(x[si:ei], RATE) if want_pitch and k % PITCH_EVERY == 0 else []}
+        result["cues"].append(cue)
+    return result
 
 
-def words(text):
-    """Lower-case words as a recogniser writes them: digits spelled, punctuation gone."""
-    text = re.sub(r"\d+", lambda m: " " + number_words(int(m.group())) + " ", text)
-    text = text.lower().replace("\u2019", "'")
-    return re.findall(r"[a-z]+(?:'[a-z]+)*", text)
+def recognise(segments, jobs):
+    """The recogniser's words for each segment (samples at RATE), each decoded alone."""
+    with tempfile.TemporaryDirectory(prefix="quorvel-measure-") as tmp:
+        tmp = Path(tmp)
+        names = []
+        for k, samples in enumerate(segments):
+            wav = tmp / ("%05d.wav" % k)
+            import build_audio  # noqa: E402  (only the recogniser needs the writer)
+            build_audio.write_wav(wav, samples, RATE)
+            subprocess.run(["sox", str(wav), "-r", str(RECOGNISER_RATE), "-b", "16", "-e", "signed",
+                            "-t", "raw", str(tmp / ("%05d.raw" % k)), "pad", str(PADDING),
+                            str(PADDING)], check=True)
+            names.append("%05d" % k)
+        chunks = [names[i::jobs] for i in range(jobs) if names[i::jobs]]
+
+        def batch(i):
+            ctl, hyp = tmp / ("ctl%d" % i), tmp / ("hyp%d" % i)
+            ctl.write_text("\n".join(chunks[i]) + "\n")
+            subprocess.run(["pocketsphinx_batch", "-hmm", str(MODEL / "en-us"),
+                            "-lm", str(MODEL / "en-us.lm.bin"),
+                            "-dict", str(MODEL / "cmudict-en-us.dict"), "-adcin", "yes",
+                            "-cepdir", str(tmp), "-cepext", ".raw", "-ctl", str(ctl),
+                            # Each cue normalised on its own, not on the cues decoded before it.
+                            "-cmn", "batch",
+                            "-hyp", str(hyp), "-logfn", os.devnull], check=True)
+            heard = {}
+            for line in hyp.read_text().splitlines():
+                text, _, rest = line.rpartition(" (")
+                heard[rest.split()[0]] = text
+            return heard
+        heard = {}
+        with concurrent.futures.ThreadPoolExecutor(len(chunks) or 1) as pool:
+            for part in pool.map(batch, range(len(chunks))):
+                heard.update(part)
+    return [words(heard.get(name, "")) for name in names]
 
 
 def word_errors(reference, hypothesis):
@@ -94,100 +192,117 @@ def word_errors(reference, hypothesis):
     return previous[-1]
 
 
-def recognise(segments, tmp):
-    """The recogniser's words for the cues SEGMENTS [(path, start ms, end ms)], read as one file
-    with a second of silence between them."""
-    pieces = []
-    for k, (path, start, end) in enumerate(segments):
-        piece = tmp / ("%04d.wav" % k)
-        subprocess.run(["sox", str(path), "-r", str(RECOGNISER_RATE), "-b", "16", str(piece),
-                        "trim", "%.3f" % (start / 1000), "=%.3f" % (end / 1000), "pad", "0", "1"],
-                       check=True, stderr=subprocess.DEVNULL)
-        pieces.append(str(piece))
-    joined = tmp / "all.wav"
-    subprocess.run(["sox", *pieces, str(joined)], check=True)
-    done = subprocess.run(["pocketsphinx_continuous", "-infile", str(joined), "-logfn", os.devnull],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
-    return words(done.stdout)
-
-
-def spread(items, n):
-    if n <= 0 or len(items) <= n:
-        return list(items)
-    return [items[i * len(items) // n] for i in range(n)]
-
-
 def section_of(name):
-    return {"a": "A", "B": "B", "C": "C"}[re.fullmatch(r"\d+([aBC])\d*", name).group(1)]
+    """"A", "B" or "C" for the ten papers' files; a file named otherwise is its own section."""
+    m = re.fullmatch(r"\d+([aBC])\d*", name)
+    return {"a": "A", "B": "B", "C": "C"}[m.group(1)] if m else name.rstrip("0123456789")
 
 
-def measure(assets, sample, recogniser):
+def is_question(cues, k):
+    """The narrator's question (not its number): followed by the next number or the end."""
+    speaker, text = cues[k][2], cues[k][3]
+    return (speaker == "N" and not re.fullmatch(r"Question \d+\.", text)
+            and (k + 1 == len(cues) or re.fullmatch(r"Question \d+\.", cues[k + 1][3]))
+            and any(re.fullmatch(r"Question \d+\.", c[3]) for c in cues[:k]))
+
+
+def measure(assets, recogniser, jobs):
     manifest = json.loads((assets / "audio-manifest.json").read_text(encoding="utf-8"))
-    by_voice = {v: [] for v in VOICE_NAMES}
-    gaps = {"A": [], "B": [], "C": []}
-    boundaries = []  # (path, end of one cue, start of the next) inside a turn or paragraph
-    for name in sorted(manifest):
-        path = assets / (name + ".mp3")
-        cues = manifest[name]["cues"]
-        end_of_file = manifest[name]["seconds"] * 1000
-        for k, (start, end, speaker, text) in enumerate(cues):
-            by_voice[speaker].append((path, start, end, text))
-            after = (cues[k + 1][0] if k + 1 < len(cues) else end_of_file) - end
-            asked = k + 1 == len(cues) or cues[k + 1][3].startswith("Question ")
-            if speaker == "N" and not text.startswith("Question ") and asked:
-                gaps[section_of(name)].append(after / 1000)
-            if k + 1 < len(cues) and cues[k + 1][2] == speaker and after < SAME_TURN_BELOW * 1000:
-                boundaries.append((path, end, cues[k + 1][0]))
+    names = sorted(manifest)
+    with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
+        files = dict(zip(names, pool.map(measure_file, [
+            (assets / (n + ".mp3"), manifest[n]["cues"], manifest[n]["seconds"], True)
+            for n in names])))
 
-    with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0)) or 1) as pool:
-        levels = {v: list(pool.map(lambda c: segment_level(*c[:3]), cues))
-                  for v, cues in by_voice.items()}
-        peak = max(pool.map(lambda n: sox_values([str(assets / (n + ".mp3")), "-n", "stats"])
-                            .get("Pk lev dB", 0.0), manifest))
-        quiet = list(pool.map(lambda b: gap_level(*b), boundaries))
-        errors = {}
-        if recogniser:
-            def wer(voice):
-                chosen = spread(by_voice[voice], sample)
-                with tempfile.TemporaryDirectory(prefix="quorvel-measure-") as tmp:
-                    heard = recognise([c[:3] for c in chosen], Path(tmp))
-                reference = [w for c in chosen for w in words(c[3])]
-                return word_errors(reference, heard) / max(1, len(reference)), len(chosen)
-            errors = dict(zip(VOICE_NAMES, pool.map(wer, VOICE_NAMES)))
+    # Every cue with what was measured on it: (file, section, k, cue, measured).
+    rows = [(n, section_of(n), k, cue, files[n]["cues"][k])
+            for n in names for k, cue in enumerate(manifest[n]["cues"])]
+    errors = {}
+    if recogniser:
+        distinct = {}
+        for n, _, k, cue, _ in rows:
+            distinct.setdefault((cue[2], cue[3]), (n, cue))
+        keys = list(distinct)
+        segments = []
+        for key in keys:
+            n, cue = distinct[key]
+            x = mp3decode.decode(assets / (n + ".mp3"), RATE)
+            segments.append(x[round(cue[0] * RATE / 1000):round(cue[1] * RATE / 1000)])
+        heard = recognise(segments, jobs)
+        errors = {key: (word_errors(words(key[1]), h), len(words(key[1])))
+                  for key, h in zip(keys, heard)}
 
-    rows = ["| voice | cues | words a minute | speech RMS (dBFS) | recogniser word error |",
-            "|---|---|---|---|---|"]
-    for voice, label in VOICE_NAMES.items():
-        cues = by_voice[voice]
-        minutes = sum(end - start for _, start, end, _ in cues) / 60000
-        count = sum(len(words(t)) for *_, t in cues)
-        rms = levels[voice]
-        wer = ("%.1f %% (%d cues)" % (100 * errors[voice][0], errors[voice][1])
-               if voice in errors else "not measured")
-        rows.append("| %s | %d | %.0f | %.1f (%.1f to %.1f) | %s |"
-                    % (label, len(cues), count / minutes if minutes else 0,
-                       sum(rms) / len(rms), min(rms), max(rms), wer))
-    rows += ["", "| section | answering gaps after a question (s) |", "|---|---|"]
-    for section in ("A", "B"):
-        g = gaps[section]
-        rows.append("| %s | %d gaps, shortest %.1f, longest %.1f |"
-                    % (section, len(g), min(g), max(g)) if g else "| %s | none |" % section)
-    breaths = sum(1 for (path, end, start), peak in zip(boundaries, quiet)
-                  if (start - end) / 1000 >= BREATH_SECONDS and peak <= SILENT_DB)
-    rows += ["", "The highest peak of any file: %.1f dBFS." % peak]
-    rows += ["", "Sentence boundaries inside a turn or paragraph with a silent breath of at least "
-             "%.1f s: %d of %d (%.0f %%)." % (BREATH_SECONDS, breaths, len(boundaries),
-                                              100 * breaths / max(1, len(boundaries)))]
-    return "\n".join(rows)
+    def group(label, chosen):
+        """One table row over the cues CHOSEN [(file, section, k, cue, measured)]."""
+        if not chosen:
+            return None
+        speech = sum(m["speech"] for *_, m in chosen)
+        count = sum(len(words(c[3])) for _, _, _, c, _ in chosen)
+        levels = [m["level"] for *_, m in chosen if m["sounding"]]
+        inner = [p for *_, m in chosen for p in m["pauses"]]
+        between = [m["silence_after"] for n, _, k, c, m in chosen
+                   if k + 1 < len(manifest[n]["cues"]) and manifest[n]["cues"][k + 1][2] == c[2]
+                   and manifest[n]["cues"][k + 1][0] - c[1] < SAME_TURN_BELOW * 1000]
+        fastest = max((len(words(c[3])) * 60 / m["speech"], c[3]) for *_, c, m in chosen
+                      if m["speech"] > 0)
+        seen, wrong, said = set(), 0, 0
+        for *_, c, _ in chosen:
+            if (c[2], c[3]) in errors and (c[2], c[3]) not in seen:
+                seen.add((c[2], c[3]))
+                wrong, said = wrong + errors[(c[2], c[3])][0], said + errors[(c[2], c[3])][1]
+        f0 = sorted(f for *_, m in chosen for f in m["pitch"])
+        return {"label": label, "cues": len(chosen), "wpm": count * 60 / speech if speech else 0,
+                "fastest": fastest, "level": (statistics.mean(levels), min(levels), max(levels)),
+                "wer": (wrong / said, len(seen)) if said else None,
+                "inner": (statistics.median(inner), len(inner)) if inner else (0.0, 0),
+                "between": (statistics.median(between), len(between)) if between else (0.0, 0),
+                "fragments": sum(m["fragments"] for *_, m in chosen),
+                "pitch": (f0[len(f0) // 2], f0[len(f0) // 10], f0[9 * len(f0) // 10]) if f0 else None}
+
+    groups = []
+    sections = sorted({r[1] for r in rows})
+    for voice in sorted({r[3][2] for r in rows}, key=lambda v: (v not in VOICE_NAMES, v)):
+        label = VOICE_NAMES.get(voice, "voice " + voice)
+        groups.append(group(label, [r for r in rows if r[3][2] == voice]))
+        for section in sections:
+            groups.append(group("%s, Section %s" % (label, section),
+                                [r for r in rows if r[3][2] == voice and r[1] == section]))
+    groups.append(group("narrator, questions",
+                        [r for r in rows if is_question(manifest[r[0]]["cues"], r[2])]))
+    lines = ["| voices | cues | words a minute (fastest cue) | speech RMS dBFS (range) | "
+             "word error (distinct cues) | pauses in a sentence / between sentences, median s (n) "
+             "| stranded sounds after a breath | pitch Hz, median (10th-90th) |",
+             "|---|---|---|---|---|---|---|---|"]
+    for g in filter(None, groups):
+        wer = "%.1f %% (%d)" % (100 * g["wer"][0], g["wer"][1]) if g["wer"] else "not measured"
+        pitch_text = "%.0f (%.0f-%.0f)" % g["pitch"] if g["pitch"] else "-"
+        lines.append("| %s | %d | %.0f (%.0f) | %.1f (%.1f to %.1f) | %s | %.2f (%d) / %.2f (%d) "
+                     "| %d | %s |" % (g["label"], g["cues"], g["wpm"], g["fastest"][0], *g["level"],
+                                      wer, *g["inner"], *g["between"], g["fragments"], pitch_text))
+
+    lines += ["", "| section | answering gaps after a question, from the audio (s) |", "|---|---|"]
+    for section in [s for s in sections if s != "C"]:
+        gaps = [m["silence_after"] for n, s, k, c, m in rows
+                if s == section and is_question(manifest[n]["cues"], k)]
+        lines.append("| %s | %d gaps, shortest %.2f, longest %.2f |"
+                     % (section, len(gaps), min(gaps), max(gaps)) if gaps
+                     else "| %s | none |" % section)
+    edges = [m["edges"] for *_, m in rows]
+    lines += ["", "The highest peak of any file: %.1f dBFS." % max(f["peak"] for f in files.values()),
+              "", "Cue edges: %d of %d cues have the %d ms before and after them under %d dBFS "
+              "(the loudest edge %.1f dBFS), and %d hold sound over -30 dBFS."
+              % (sum(e < SILENT_DB for e in edges), len(edges), EDGE_SECONDS * 1000, SILENT_DB,
+                 max(edges), sum(m["sounding"] for *_, m in rows))]
+    return "\n".join(lines)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--assets", default="build/assets")
-    ap.add_argument("--sample", type=int, default=80, help="cues a voice for the recogniser")
     ap.add_argument("--no-recogniser", action="store_true")
+    ap.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)) or 1)
     a = ap.parse_args()
-    print(measure(Path(a.assets), a.sample, not a.no_recogniser))
+    print(measure(Path(a.assets), not a.no_recogniser, a.jobs))
 
 
 if __name__ == "__main__":

@@ -90,12 +90,12 @@ def c_transcript(c):
 
 # Seconds of silence after a spoken sentence, chosen to the pace of the exam's recordings: a breath
 # between the sentences of one turn, a longer one between turns, a clear gap before the narrator's
-# question, and time to answer after each question.
+# question, and the exam's time to answer after each question.
 SENTENCE_PAUSE = 0.4
 TURN_PAUSE = 0.8
 BEFORE_QUESTION = 1.2
 AFTER_QUESTION_NUMBER = 0.4
-ANSWER_GAP = 5.0
+ANSWER_GAP = 15.0
 PARAGRAPH_PAUSE = 0.8
 # Section C: a pause before and after the narrator's announcement of the second reading, and time
 # to write the missing words after each sentence that holds a blank.
@@ -186,7 +186,7 @@ def _passage_parts(c):
 def listening_items(paper):
     """(audio name, parts) for every listening file of PAPER, in playing order, one part per spoken
     sentence: [voice role "M"/"W"/"N", the sentence as the transcript shows it, seconds of silence
-    after it]."""
+    after it]. The silence after the last sentence runs to the end of the file."""
     pid = paper["id"]
     items = []
     for n, item in enumerate(paper["a"], 1):
@@ -201,8 +201,16 @@ def listening_items(paper):
     return items
 
 
+# What every voice misreads, heard in the built audio: the spelling the voices read right. A
+# paper's own `say` table comes first and may override an entry.
+SAY = {
+    "Hmm": "Hum",       # spelled out as H-M-M; "Hum" is read as a hum by every voice
+    "IT": "I T",        # read as the word "it"
+}
+
+
 def respell(text, say):
-    """Applies the paper's `say` table (whole words, case-sensitive) to text that will be spoken."""
+    """Applies a `say` table (whole words, case-sensitive) to text that will be spoken."""
     for word, spoken in say.items():
         text = re.sub(r"(?<!\w)%s(?!\w)" % re.escape(word), spoken, text)
     return text
@@ -216,6 +224,33 @@ _PUNCTUATION = str.maketrans({"\u2018": "'", "\u2019": "'", "\u201c": '"', "\u20
 def spoken(text, say):
     """The text handed to the synthesiser: respelled, typographic marks made plain, accents
     dropped ("caf\u00e9" is read as "cafe")."""
-    text = respell(text, say).translate(_PUNCTUATION)
+    text = respell(respell(text, say), SAY).translate(_PUNCTUATION)
     text = unicodedata.normalize("NFKD", text)
     return "".join(ch for ch in text if ord(ch) < 128)
+
+
+_ONES = ("zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+         "fifteen sixteen seventeen eighteen nineteen").split()
+_TENS = "_ _ twenty thirty forty fifty sixty seventy eighty ninety".split()
+
+
+def number_words(n):
+    if n < 20:
+        return _ONES[n]
+    if n < 100:
+        return _TENS[n // 10] + ("" if n % 10 == 0 else " " + _ONES[n % 10])
+    if n < 1000:
+        rest = n % 100
+        return _ONES[n // 100] + " hundred" + ("" if rest == 0 else " " + number_words(rest))
+    if 1100 <= n < 2100 and n % 100:  # years are read in pairs
+        return number_words(n // 100) + " " + number_words(n % 100)
+    rest = n % 1000
+    return number_words(n // 1000) + " thousand" + ("" if rest == 0 else " " + number_words(rest))
+
+
+def words(text):
+    """Lower-case words as they are heard (and as a recogniser writes them): digits spelled,
+    punctuation gone."""
+    text = re.sub(r"\d+", lambda m: " " + number_words(int(m.group())) + " ", text)
+    text = unicodedata.normalize("NFKD", text.lower().replace("\u2019", "'"))
+    return re.findall(r"[a-z]+(?:'[a-z]+)*", "".join(ch for ch in text if ord(ch) < 128))

@@ -2,7 +2,8 @@
 # Installs the Debian packages one job needs, only those missing:
 #   run   build the app and its assets, and run it (the default)
 #   test  all of run, plus the test and benchmark frameworks, a JDK for the JNI tests, clang for the
-#         fuzz target, and Xvfb, xdotool and a window manager for the real-window check
+#         fuzz target, Xvfb, xdotool and a window manager for the real-window check, and the
+#         recogniser's command-line tools that tools/measure_audio.py scores the voices with
 #   web   all of run, plus Debian's emscripten and chromium, the tools that unpack and prepare the
 #         dependencies' source packages (dpkg-dev, tcl for SQLite's amalgamation), fonttools for the
 #         font subset and websocket-client for the browser test; and deb-src entries for the archive
@@ -22,6 +23,7 @@ test_packages=(
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev clang-format
   xvfb xdotool openbox x11-utils
+  pocketsphinx
 )
 web_packages=(
   emscripten chromium dpkg-dev tcl python3-fonttools python3-websocket

@@ -1,10 +1,14 @@
 """The built assets as the app will load them: every audio name the pages form from the database
-records has its file and an `mp3` row matching the file's length, the database holds the papers
-of content/papers, and the images have the sizes and colours the layouts rely on.
+records has its file and an `mp3` row matching the file's length as the app decodes it, every cue
+lies on its sentence in the decoded audio, the database holds the papers of content/papers, and
+the images have the sizes and colours the layouts rely on.
 
 Usage: test_assets.py ASSETS_DIR [unittest arguments, e.g. AssetsAudio]
 """
 
+import functools
+import math
+import operator
 import os
 import re
 import sqlite3
@@ -17,6 +21,8 @@ from pathlib import Path
 
 SOURCE = Path(os.environ["QUORVEL_SOURCE_DIR"])
 ASSETS = Path(sys.argv.pop(1)) if len(sys.argv) > 1 else SOURCE / "build" / "assets"
+sys.path.insert(0, str(SOURCE / "tools"))
+import mp3decode  # noqa: E402
 
 
 def select(sql):
@@ -39,6 +45,41 @@ def audio_names():
 
 
 QUESTION_NUMBER = re.compile(r"Question \d+\.")
+
+
+RATE = 22050
+# A cue's neighbourhood is silence in the decoded audio: the span played from the cues holds the
+# whole sentence and nothing of its neighbours.
+EDGE_SECONDS = 0.06
+SILENT = 32768 * 10 ** (-45 / 20)
+# Speech sounds within this of either end of the span, and its loudest 10 ms reaches SPEECH.
+NEAR_EDGE_SECONDS = 0.1
+SPEECH = 32768 * 10 ** (-30 / 20)
+
+
+@functools.lru_cache(maxsize=None)
+def decoded(name):
+    """What the tests need of one listening file, decoded once as the app decodes it: its length,
+    its RMS (of full scale) and, per cue of the database in playing order, (text, peak of the
+    60 ms before, peak of the 60 ms after, peak within 100 ms of the start, of the end, and the
+    loudest 10 ms RMS of the span)."""
+    x = mp3decode.decode(ASSETS / (name + ".mp3"), RATE)
+    edge, near = round(EDGE_SECONDS * RATE), round(NEAR_EDGE_SECONDS * RATE)
+
+    def peak(a, b):
+        return max(map(abs, x[max(0, a):max(0, b)]), default=0)
+
+    def loudest(a, b):
+        frames = [x[k:k + 220] for k in range(a, max(a, b - 220), 220)]
+        return max((math.sqrt(sum(map(operator.mul, f, f)) / len(f)) for f in frames), default=0)
+    cues = []
+    for start, end, text in select("select start_ms, end_ms, text from cues where audio='%s' "
+                                   "order by seq" % name):
+        a, b = round(int(start) * RATE / 1000), round(int(end) * RATE / 1000)
+        cues.append((text, peak(a - edge, a), peak(b, b + edge), peak(a, a + near),
+                     peak(b - near, b), loudest(a, b)))
+    rms = math.sqrt(sum(map(operator.mul, x, x)) / max(1, len(x))) / 32768
+    return {"seconds": len(x) / RATE, "rms": rms, "cues": cues}
 
 
 def decoded_stats(path):
@@ -90,7 +131,7 @@ class AssetsAudio(unittest.TestCase):
                 path = ASSETS / (name + ".mp3")
                 self.assertTrue(path.is_file(), "no file " + path.name)
                 self.assertIn(name, lengths, "no mp3 row")
-                seconds, rms = decoded_stats(path)
+                seconds, rms = decoded(name)["seconds"], decoded(name)["rms"]
                 self.assertLessEqual(abs(lengths[name] - seconds), 1.0)
                 self.assertGreaterEqual(lengths[name], int(seconds), "rounded up, not down")
                 self.assertGreater(rms, 0.02, "the file is all but silent")
@@ -104,7 +145,7 @@ class AssetsAudio(unittest.TestCase):
         self.assertEqual(set(cues), {n for _, n in audio_names()}, "every audio file has cues")
         for name, rows in cues.items():
             with self.subTest(name=name):
-                seconds, _ = decoded_stats(ASSETS / (name + ".mp3"))
+                seconds = decoded(name)["seconds"]
                 self.assertEqual([r[0] for r in rows], list(range(len(rows))))
                 previous_end = 0
                 for _, start, end, speaker, text in rows:
@@ -159,6 +200,27 @@ class AssetsAudio(unittest.TestCase):
                 self.assertTrue(cues[half].startswith("Now the passage will be read again"))
                 for sentence in cues[:half]:
                     self.assertEqual(cues.count(sentence), 2, sentence)
+
+    def test_both_decoders_of_the_app_give_the_same_audio(self):
+        """The page plays through SDL2_mixer, the study panel through its own libmpg123 stream:
+        the cue times fit both only while both deliver the same samples from the same start."""
+        for (name,) in select("select filename from mp3 order by filename"):
+            with self.subTest(name=name):
+                mixed = mp3decode.decode(ASSETS / (name + ".mp3"), RATE)
+                self.assertEqual(mp3decode.decode_stream(ASSETS / (name + ".mp3")), (mixed, RATE))
+
+    def test_every_cue_lies_on_its_sentence_in_the_decoded_audio(self):
+        """The study tools play [start_ms, end_ms] of the file as the app decodes it: the 60 ms
+        either side are silent, so no sound of the sentence is cut off and none of its neighbours
+        creeps in, and the span holds speech near both of its ends."""
+        for (name,) in select("select distinct audio from cues order by audio"):
+            for text, before, after, first, last, loudest in decoded(name)["cues"]:
+                with self.subTest(name=name, cue=text):
+                    self.assertLess(before, SILENT, "sound in the 60 ms before the cue")
+                    self.assertLess(after, SILENT, "sound in the 60 ms after the cue")
+                    self.assertGreaterEqual(first, SILENT, "no sound near the cue's start")
+                    self.assertGreaterEqual(last, SILENT, "no sound near the cue's end")
+                    self.assertGreater(loudest, SPEECH, "the span holds no speech")
 
     def test_section_a_analyses_have_no_line_breaks(self):
         for row in select("select * from zarnik"):

@@ -2,12 +2,15 @@
 pieces joined, levels under the limiter, only items whose spoken text changed are synthesised
 again, and files of removed items are deleted. Also how texts are cut into sentences and breaths."""
 
+import array
 import json
+import math
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 from pathlib import Path
 
 SOURCE = Path(os.environ["QUORVEL_SOURCE_DIR"])
@@ -15,6 +18,7 @@ BUILDER = SOURCE / "tools" / "build_audio.py"
 FIXTURE = SOURCE / "tests" / "fixtures" / "papers" / "200912.toml"
 sys.path.insert(0, str(SOURCE / "tools"))
 import build_audio  # noqa: E402
+import mp3decode  # noqa: E402
 import papers as paper_tools  # noqa: E402
 NAMES = {"200912a%d" % n for n in range(1, 6)} | {"200912B1", "200912B2", "200912C"}
 
@@ -28,9 +32,8 @@ def build(papers, out):
 
 
 def decoded_seconds(path):
-    out = subprocess.run(["sox", str(path), "-n", "stat"], stderr=subprocess.PIPE, text=True,
-                         check=True).stderr
-    return float(next(line for line in out.splitlines() if line.startswith("Length")).split(":")[1])
+    """The length as the app's decoder delivers the file."""
+    return len(mp3decode.decode(path)) / build_audio.SAMPLE_RATE
 
 
 def levels(path, start_ms=None, end_ms=None):
@@ -65,8 +68,9 @@ class BuildAudio(unittest.TestCase):
                 cues = first[name]["cues"]
                 self.assertEqual([(c[2], c[3]) for c in cues],
                                  [(role, text) for role, text, _ in paper_parts[name]])
+                margins = 2000 * build_audio.CUE_MARGIN
                 for cue, following, (_, _, pause) in zip(cues, cues[1:], paper_parts[name]):
-                    self.assertAlmostEqual(following[0] - cue[1], pause * 1000, delta=1)
+                    self.assertAlmostEqual(following[0] - cue[1] + margins, pause * 1000, delta=1)
                     # Some 20 dB under the speech's own RMS, past the MP3 coder's smear at the edges.
                     self.assertLess(levels(out / (name + ".mp3"), cue[1] + 50,
                                            following[0] - 50)["Pk lev dB"], -40, cue[3])
@@ -74,6 +78,9 @@ class BuildAudio(unittest.TestCase):
                 self.assertLess(max(loud) - min(loud), 6, loud)
             stamps = {n: (out / (n + ".mp3")).stat().st_mtime_ns for n in NAMES}
 
+            quiet = subprocess.run([sys.executable, str(BUILDER), "--out", str(out), str(papers)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual((quiet.returncode, quiet.stdout), (0, ""), "nothing to do, nothing said")
             self.assertEqual(build(papers, out), first, "nothing changed, nothing rebuilt")
             self.assertEqual(stamps, {n: (out / (n + ".mp3")).stat().st_mtime_ns for n in NAMES})
 
@@ -123,6 +130,53 @@ class Cutting(unittest.TestCase):
         self.assertEqual(build_audio.with_phrase_commas(
             "I think the bus is late because of the snow in the city."),
             "I think the bus is late, because of the snow, in the city.")
+
+
+class Breaths(unittest.TestCase):
+    RATE = 16000
+
+    def sentence(self, tmp, pieces):
+        """A WAV of PIECES [(seconds, sounding)]: a 200 Hz tone or silence."""
+        samples = array.array("h")
+        for seconds, sounding in pieces:
+            n = round(seconds * self.RATE)
+            samples.extend(round(8000 * math.sin(2 * math.pi * 200 * k / self.RATE)) if sounding
+                           else 0 for k in range(n))
+        path = Path(tmp) / "s.wav"
+        build_audio.write_wav(path, samples, self.RATE)
+        return path
+
+    def spans(self, path):
+        """(seconds, sounding) runs of the WAV, to 5 ms."""
+        with wave.open(str(path), "rb") as w:
+            samples = array.array("h", w.readframes(w.getnframes()))
+        levels = build_audio.frame_levels(samples, 80)
+        found = []
+        for v in levels:
+            sounding = v > -60
+            if found and found[-1][1] == sounding:
+                found[-1][0] += 0.005
+            else:
+                found.append([0.005, sounding])
+        return [(round(t, 3), s) for t, s in found]
+
+    def test_a_breath_widens_the_voice_s_own_pause_and_never_cuts_a_word(self):
+        voice = {"comma_pause": 0.3, "phrase_pause": 0.25}
+        # "Much better, thanks.": festival says "better" ends at 0.5 s, but it sounds on to 0.56.
+        words = [("much", 0.2, ""), ("better", 0.5, ","), ("thanks", 1.0, ".")]
+        cases = [
+            ("the word sounds past its reported end",
+             [(0.56, True), (0.1, False), (0.44, True)], [(0.56, True), (0.3, False), (0.44, True)]),
+            ("the voice's pause already long enough",
+             [(0.5, True), (0.35, False), (0.3, True)], [(0.5, True), (0.35, False), (0.3, True)]),
+            ("no pause of the voice's own: no breath",
+             [(1.1, True)], [(1.1, True)]),
+        ]
+        for label, pieces, expected in cases:
+            with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
+                path = self.sentence(tmp, pieces)
+                build_audio.breathe(path, words, voice)
+                self.assertEqual(self.spans(path), expected)
 
 
 if __name__ == "__main__":

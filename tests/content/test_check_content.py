@@ -11,6 +11,8 @@ from pathlib import Path
 
 SOURCE = Path(os.environ["QUORVEL_SOURCE_DIR"])
 CHECKER = SOURCE / "tools" / "check_content.py"
+sys.path.insert(0, str(SOURCE / "tools"))
+import check_content  # noqa: E402
 FIXTURE = SOURCE / "tests" / "fixtures" / "papers" / "200912.toml"
 
 
@@ -159,6 +161,52 @@ class CheckContent(unittest.TestCase):
             code, out = check(tmp)
         self.assertEqual(code, 1, out)
         self.assertIn("copy.toml: id: 200912 is also the id of 200912.toml", out)
+
+
+HEARD = "W: I left my student card in the dorm. M: Then come back tomorrow with the card."
+
+
+class KeysNotFoundByWords(unittest.TestCase):
+    # The key shares the most words heard; or neither the most nor the fewest.
+    FOUND = ["Left the student card in the dorm.", "No money.", "Came back.", "Left it."]
+    HIDDEN = ["The card stayed at home.", "Left the student card in the dorm.", "Back in the dorm.",
+              "No money."]
+
+    def bank(self, found, count):
+        """Papers whose Section B questions have keys the word-matching picks find in FOUND of
+        COUNT."""
+        paper = check_content.Paper("200912.toml", [])
+        for k in range(count):
+            paper.heard["B"].append(("b[1].questions[%d]" % k,
+                                     self.FOUND if k < found else self.HIDDEN, 1, HEARD, ""))
+        return [paper]
+
+    def test_at_most_35_percent_per_section_over_the_bank(self):
+        for found, count, refused in ((7, 20, False), (8, 20, True), (5, 10, False)):
+            with self.subTest(found=found, count=count):
+                errors = []
+                check_content.check_shares(self.bank(found, count), errors)
+                self.assertEqual(bool(errors), refused, errors)
+                if refused:
+                    self.assertTrue(errors[0].startswith(
+                        "bank: b: the option with the most words heard (stems, recording) is the "
+                        "key in 8.0 of 20 questions (40 %), at most 35 % allowed; keys found for "
+                        "certain: 200912 b[1].questions[0]"), errors[0])
+
+    def test_a_blank_the_rest_of_the_passage_gives_away(self):
+        passage = ("Bees need flowers. Flowers feed bees in spring. In summer they visit other "
+                   "flowers. A bee can fly far to find food.")
+        # Twice elsewhere and more often than any other word: written without listening.
+        cases = [("Bees need _____.", "flowers", True),
+                 ("A bee can fly far to find _____.", "food", False),
+                 ("_____ need flowers.", "Bees", False)]
+        for text, answer, refused in cases:
+            with self.subTest(answer=answer):
+                errors = []
+                paper = check_content.Paper("200912.toml", errors)
+                check_content.blanks_need_the_recording(
+                    paper, {"passage": passage, "blanks": [{"text": text, "answer": answer}]})
+                self.assertEqual(bool(errors), refused, errors)
 
 
 if __name__ == "__main__":
