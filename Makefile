@@ -8,10 +8,10 @@ all: build
 
 # What the job at hand needs: `make run` only the app's build and assets, everything else the rest.
 setup:
-	@bash tools/setup.sh test
+	@JOBS=$(JOBS) bash tools/setup.sh test
 
 setup-run:
-	@bash tools/setup.sh run
+	@JOBS=$(JOBS) bash tools/setup.sh run
 
 $(BUILD)/build.ninja: CMakeLists.txt CMakePresets.json | setup-run
 	@cmake --preset default >/dev/null

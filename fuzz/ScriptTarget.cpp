@@ -14,6 +14,7 @@
 #include "FuzzStage.h"
 #include "SqliteHeap.h"
 #include "automation/ScriptRunner.h"
+#include "base/Calendar.h"
 #include "platform/SettingsStore.h"
 
 using namespace stage::automation;
@@ -121,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ScriptCommand& c : commands) check(c.line >= 1, "a command without a line number");
     if (framesOf(commands) > kMaxFrames || !staysInside(commands)) return 0;
     int code = runner.run(commands, "fuzz.txt");
+    stage::calendar::reset();  // a calendar line moves the day only for its own input
     check(code == ScriptRunner::kOk || code == ScriptRunner::kFailed, "a parsed script was refused");
     // Nothing an input leaves may slow the next one down: the files it wrote, the keys it stored.
     // A file is removed once however often the script wrote it.

@@ -13,6 +13,7 @@ import hashlib
 import json
 import math
 import os
+import re
 import sqlite3
 import sys
 from pathlib import Path
@@ -37,6 +38,26 @@ def content_version(schema, paper_paths, lengths):
     return int.from_bytes(h.digest()[:4], "big") & 0x7FFFFFFF or 1
 
 
+# The kind of a question from its wording, first match; the names are the current format's types.
+QUESTION_TYPES = (
+    (r"\b(mainly|main idea|main topic)\b", "main idea"),
+    (r"\b(attitude|feel about|feel|think of)\b", "attitude"),
+    (r"\b(opinion|advise|suggest|recommend)\b", "opinion"),
+    (r"^why\b.*\bcall\b|\bpurpose\b", "purpose"),
+    (r"^why\b", "reason"),
+    (r"^where\b", "place"),
+    (r"^(when|how much|how many|how long|how old|what time)\b", "number"),
+    (r"\b(mean|imply|learn|probably|relationship|conclude|infer)\b", "inference"),
+)
+
+
+def question_type(question):
+    for pattern, kind in QUESTION_TYPES:
+        if re.search(pattern, question, re.IGNORECASE):
+            return kind
+    return "detail"
+
+
 def insert_paper(db, paper):
     pid = paper["id"]
     for n, item in enumerate(paper["a"], 1):
@@ -45,6 +66,8 @@ def insert_paper(db, paper):
             " analysis, audioset, audiono, itemno) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
             (pid, *map(stored, item["options"]), item["answer"],
              stored(papers.a_transcript(item)), stored(item["analysis"]), pid, n, n))
+        db.execute("INSERT INTO question_types (paper, section, number, question, type) VALUES (?,?,?,?,?)",
+                   (pid, "A", n, 1, question_type(item["question"])))
     for setid, conv in enumerate(paper["b"], 1):
         db.execute(
             "INSERT INTO zarnikSectionB_origin (audioset, setid, transcript, analysis, testsetid)"
@@ -55,6 +78,8 @@ def insert_paper(db, paper):
                 "INSERT INTO zarnikSectionB (testsetid, optiona, optionb, optionc, optiond, answer,"
                 " setid, originid) VALUES (?,?,?,?,?,?,?,?)",
                 (pid, *map(stored, q["options"]), q["answer"], setid, k))
+            db.execute("INSERT INTO question_types (paper, section, number, question, type) VALUES (?,?,?,?,?)",
+                       (pid, "B", setid, k, question_type(q["question"])))
     c = paper["c"]
     db.execute(
         "INSERT INTO zarnikSectionC_origin (audioset, transcript, analysis, testsetid)"

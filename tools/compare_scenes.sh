@@ -28,7 +28,9 @@ if [ ! -d "$tree" ]; then
   git worktree add --detach "$tree" "$base" >/dev/null 2>&1 || { echo "compare: cannot check out $base" >&2; exit 2; }
 fi
 echo "compare: building ${base:0:12} in $bdir"
-cmake -S "$tree" -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# SDL2 and its libraries as this tree's setup built them (a base from before them ignores the path).
+cmake -S "$tree" -B "$bdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SDL_PREFIX="$top/build-deps/prefix" \
+  --no-warn-unused-cli >/dev/null
 cmake --build "$bdir" -j "${JOBS:-$(nproc)}" --target quorvel assets >"$out/build-base.log" 2>&1 ||
   { tail -n 30 "$out/build-base.log"; echo "compare: the base did not build" >&2; exit 2; }
 echo "compare: building the working tree in build/"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages one job needs, only those missing:
+# Installs the Debian packages one job needs, only those missing, then builds SDL2 and its libraries
+# from Debian's sources once (tools/build_sdl.sh):
 #   run   build the app and its assets, and run it (the default)
 #   test  all of run, plus the test and benchmark frameworks, a JDK for the JNI tests, clang for the
 #         fuzz target, Xvfb, xdotool and a window manager for the real-window check, and the
@@ -12,8 +13,8 @@ set -euo pipefail
 job="${1:-run}"
 run_packages=(
   g++ cmake ninja-build pkg-config make python3
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev libfreetype-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev libmpg123-dev
+  libsdl2-dev libpng-dev libfreetype-dev dpkg-dev
+  libfontconfig-dev libunibreak-dev libsqlite3-dev sqlite3 libsoundtouch-dev libmpg123-dev
   fonts-liberation fonts-wqy-zenhei
   flite festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   libpocketsphinx-dev pocketsphinx-en-us
@@ -56,12 +57,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-echo "setup: installing ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+bash "$(dirname "$0")/build_sdl.sh" "${JOBS:-$(nproc)}"

@@ -1,7 +1,9 @@
 // What one answered item comes to once its page has marked it: the marks of its questions (or
-// blanks), counted into the section's score counters on a test page, and the item written into the
-// wrong-answer book when one is wrong (or taken out of it, all right, when opened from the book).
-// Everything the event records is stored in one transaction: all of it survives a crash, or none.
+// blanks), counted into the section's score counters on a test page; a row of the answer log; and,
+// when one is wrong, the item written into the wrong-answer book, due for review the next day (or,
+// all right when opened from the book, moved on to its next wait, or out of the book after the
+// longest). Everything the event records is stored in one transaction: all of it survives a crash,
+// or none.
 #pragma once
 #include <vector>
 

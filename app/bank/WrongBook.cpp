@@ -53,6 +53,10 @@ bool runOnItem(sqlite3* db, const char* sql, int paperId, char section, int numb
 }
 }  // namespace
 
+bool WrongBook::migrateIn(sqlite3* db) {
+    return migrate(db);
+}
+
 int WrongBook::schemaVersion() {
     return static_cast<int>(std::size(kMigrations));
 }
@@ -110,10 +114,7 @@ std::vector<WrongItem> WrongBook::items() {
         }
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             WrongItem item;
-            item.paperId = sqlite3_column_int(stmt, 0);
-            const unsigned char* section = sqlite3_column_text(stmt, 1);
-            item.section = section && section[0] ? static_cast<char>(section[0]) : 'A';
-            item.number = sqlite3_column_int(stmt, 2);
+            usertables::readItem(stmt, 0, item.paperId, item.section, item.number);
             item.lastWrong = sqlite3_column_int64(stmt, 3);
             item.timesWrong = sqlite3_column_int(stmt, 4);
             out.push_back(item);

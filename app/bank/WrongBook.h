@@ -22,6 +22,8 @@ public:
     static bool addWrongIn(sqlite3* db, int paperId, char section, int number);
     static bool removeIn(sqlite3* db, int paperId, char section, int number);
 
+    // Creates or updates the book's tables inside the caller's transaction.
+    static bool migrateIn(sqlite3* db);
     // The version the book's tables are migrated to on the first write.
     static int schemaVersion();
 };

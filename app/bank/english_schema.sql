@@ -79,3 +79,15 @@ CREATE TABLE cues (
   speaker TEXT NOT NULL,       -- 5  M, W or N (the narrator)
   text TEXT NOT NULL           -- 6  the sentence as the transcript shows it, without speaker tag
 );
+
+-- The kind of each Section A and B question ("inference", "reason", "place", …: the current format's
+-- types), for the statistics' share right per kind. Worked out by the content builder from the
+-- question's wording; a table of its own beside the questions' tables.
+CREATE TABLE question_types (
+  paper INTEGER NOT NULL,      -- 0  the paper id
+  section TEXT NOT NULL,       -- 1  A or B
+  number INTEGER NOT NULL,     -- 2  Section A: the question; Section B: the conversation
+  question INTEGER NOT NULL,   -- 3  1 for Section A; the question within the conversation
+  type TEXT NOT NULL,          -- 4
+  PRIMARY KEY (paper, section, number, question)
+);

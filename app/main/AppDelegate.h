@@ -1,6 +1,7 @@
 // The application object: GL surface format, design resolution and fit, frame rate and first screen
 // at launch; the frame loop and a practice page's listening audio across background and foreground.
 #pragma once
+#include "main/NativeEntry.h"
 #include "platform/Application.h"
 
 class AppDelegate : public stage::Application {
@@ -16,10 +17,3 @@ public:
     // The seed of the daily test's random draws; without one, launch seeds from the time.
     static void setRandomSeed(long seed);
 };
-
-extern "C" {
-// Called once by the host glue when the native side starts: logs its name and creates the app.
-void quorvel_native_start();
-// Host flag --seed: reproducible draws.
-void quorvel_set_seed(long seed);
-}

@@ -5,6 +5,7 @@
 #include "practice/PracticeFrames.h"
 #include "shell/Navigation.h"
 #include "test/RecordFrame.h"
+#include "test/StatsScreen.h"
 #include "test/TestFrame.h"
 #include "test/TestList.h"
 #include "test/WrongBookScreen.h"
@@ -16,6 +17,7 @@ void installRoutes() {
         .testList = &TestList::createScene,
         .records = &RecordFrame::createScene,
         .wrongBook = &WrongBookScreen::createScene,
+        .statistics = &StatsScreen::createScene,
         .practice = &practiceScene,
         .practiceItem = &practiceItemScene,
         .test = &TestFrame::createTest,

@@ -9,6 +9,8 @@
 #include "input/Touch.h"
 #include "pages/AudioPlayer.h"
 #include "pages/ShadowBar.h"
+#include "pages/SpanDrill.h"
+#include "pages/TypedDictation.h"
 #include "platform/AudioEngine.h"
 #include "scene/Director.h"
 #include "shell/CoverLayer.h"
@@ -43,7 +45,7 @@ constexpr int kPanelZ = zOf(Z::StudyPanel);
 constexpr float kMargin = 20;     // card to screen edge, left and right
 constexpr float kCardInset = 40;  // card to screen edge, top and bottom
 constexpr float kTitleBand = 80;
-constexpr float kControlsTop = 285;  // from the screen's bottom: rows of buttons and the bar below
+constexpr float kControlsTop = 355;  // from the screen's bottom: rows of buttons and the bar below
 constexpr float kRowMinHeight = 70;
 
 IntensivePanel* gOpen = nullptr;
@@ -307,6 +309,8 @@ bool IntensivePanel::build(const std::string& musicFile, std::vector<Cue> cues, 
     addChild(list_, 3);
 
     buildControls(w, h);
+    span_ = SpanDrill::attach(this);
+    typed_ = TypedDictation::attach(this);
     ShadowBar::attach(this, musicFile);
     showStates();
     schedule([this](float dt) { step(dt); }, "intensive");
@@ -315,12 +319,17 @@ bool IntensivePanel::build(const std::string& musicFile, std::vector<Cue> cues, 
 
 Button* IntensivePanel::addControl(const std::string& title, float x, float y, float width,
                                    void (IntensivePanel::*action)()) {
+    return addButton(title, x, y, width, [this, action] { (this->*action)(); });
+}
+
+Button* IntensivePanel::addButton(const std::string& title, float x, float y, float width,
+                                  std::function<void()> action) {
     Button* button = Button::create(kRectImage);
     if (!button) return nullptr;
     button->setScale(width / 100, 0.6f);
     button->setPosition(x, y);
     button->setColor(kAccent);
-    button->addClickEventListener([this, action](stage::Ref*) { (this->*action)(); });
+    button->addClickEventListener([action](stage::Ref*) { action(); });
     addChild(button, 4);
     // The title stands beside the button, not in it, so the button's scale does not stretch it.
     if (stage::Label* label = text(title, kUiFont, 26, kWhiteText)) {
@@ -390,7 +399,12 @@ void IntensivePanel::close() {
 
 void IntensivePanel::pause() {
     AudioEngine::getInstance()->pauseBackgroundMusic();
+    if (span_) span_->hold();
     showStates();
+}
+
+stage::Node* IntensivePanel::progressBar() const {
+    return bar_;
 }
 
 double IntensivePanel::duration() const {
@@ -409,8 +423,11 @@ long IntensivePanel::cueAt(double seconds) const {
 
 void IntensivePanel::playFrom(double seconds, long cueIndex) {
     AudioEngine& audio = *AudioEngine::getInstance();
-    // The whole file stays the span (a seek later goes anywhere), unless one sentence repeats.
-    if (loop_ && cueIndex >= 0) {
+    // The whole file stays the span (a seek later goes anywhere), unless one sentence repeats or
+    // an A–B span is set.
+    if (span_ && span_->active()) {
+        span_->playFrom(seconds);
+    } else if (loop_ && cueIndex >= 0) {
         const Cue& c = cue(cueIndex);
         audio.playMusicSpan(musicFile_, c.startMs / 1000.0, c.endMs / 1000.0, true, seconds);
     } else {
@@ -458,7 +475,8 @@ void IntensivePanel::togglePlay() {
 void IntensivePanel::setLoop(bool on) {
     loop_ = on;
     AudioEngine& audio = *AudioEngine::getInstance();
-    if (audio.musicName() == musicFile_ && audio.musicState() != MusicState::Stopped) {
+    if (audio.musicName() == musicFile_ && audio.musicState() != MusicState::Stopped &&
+        !(span_ && span_->active())) {
         long index = highlighted_ >= 0 ? highlighted_ : cueAt(audio.musicPosition());
         if (on && index >= 0)
             audio.setMusicSpan(cue(index).startMs / 1000.0, cue(index).endMs / 1000.0, true);
@@ -491,7 +509,8 @@ void IntensivePanel::seekTo(double seconds) {
         return;
     }
     // Looping one sentence, a seek elsewhere repeats the sentence found there.
-    if (loop_ && index >= 0) audio.setMusicSpan(cue(index).startMs / 1000.0, cue(index).endMs / 1000.0, true);
+    if (loop_ && index >= 0 && !(span_ && span_->active()))
+        audio.setMusicSpan(cue(index).startMs / 1000.0, cue(index).endMs / 1000.0, true);
     audio.seekMusic(seconds);
     highlight(index);
     showPosition(seconds);
@@ -502,7 +521,8 @@ void IntensivePanel::rowTapped() {
     long index = list_ ? list_->getCurSelectedIndex() : -1;
     if (index < 0 || index >= static_cast<long>(rows_.size())) return;
     CueRow* row = rows_[static_cast<size_t>(index)];
-    if (dictation_ && ++row->taps >= 2) row->setTextShown(true);
+    // Typing it, the student replays a sentence as often as needed without its text showing.
+    if (dictation_ && !(typed_ && typed_->isOn()) && ++row->taps >= 2) row->setTextShown(true);
     playCue(index);
 }
 
@@ -534,6 +554,7 @@ void IntensivePanel::keepInView(long index) {
 // once a second), and at once when the sentence heard changes; the end of the file leaves no row
 // highlighted.
 void IntensivePanel::step(float) {
+    if (span_) span_->step();
     AudioEngine& audio = *AudioEngine::getInstance();
     bool ours = audio.musicName() == musicFile_;
     MusicState state = ours ? audio.musicState() : MusicState::Stopped;

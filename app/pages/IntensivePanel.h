@@ -4,9 +4,11 @@
 // speeds with the pitch kept; a progress bar to drag; a dictation mode that hides the sentences.
 // It owns the music channel while it is open. A playing page's player is paused under it (its own
 // pause) and its file is put back, paused where it was, when the panel closes, so the student's
-// resume goes on from there.
+// resume goes on from there. Its drills are classes of their own that it hosts: the A–B span and
+// the skips (SpanDrill), typed dictation (TypedDictation) and 跟读 (ShadowBar).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@
 class AudioPlayer;
 class CueRow;
 class ProgressBar;
+class SpanDrill;
+class TypedDictation;
 
 class IntensivePanel : public stage::Layer {
 public:
@@ -57,6 +61,17 @@ public:
     const Cue& cue(long index) const { return cues_[static_cast<size_t>(index)]; }
     double duration() const;
     stage::ui::ListView* getList() const { return list_; }
+    // The cue whose sentence has begun at `seconds` (the last one started), −1 before the first.
+    long cueAt(double seconds) const;
+    const std::string& musicFile() const { return musicFile_; }
+    stage::Node* progressBar() const;
+    SpanDrill* spanDrill() const { return span_; }
+    TypedDictation* typedDictation() const { return typed_; }
+    // A button of the panel's look, its title beside it; the drills' rows are made of them.
+    stage::ui::Button* addButton(const std::string& title, float x, float y, float width,
+                                 std::function<void()> action);
+    // The second row of controls, between the bar and the sentences.
+    static constexpr float kDrillRowY = 320;
 
     const char* typeName() const override { return "IntensivePanel"; }
     void onExit() override;
@@ -72,8 +87,6 @@ private:
     void step(float dt);
     // The bar and the time label, to the position heard.
     void showPosition(double position);
-    // The cue whose sentence has begun at `seconds` (the last one started), −1 before the first.
-    long cueAt(double seconds) const;
     // Plays from `seconds`; with the loop on, the span of the sentence there, repeated.
     void playFrom(double seconds, long cueIndex);
     void highlight(long index);
@@ -108,4 +121,6 @@ private:
     stage::ui::Button* dictationButton_ = nullptr;
     std::vector<stage::ui::Button*> speedButtons_;
     std::map<stage::ui::Button*, stage::Label*> titles_;
+    SpanDrill* span_ = nullptr;
+    TypedDictation* typed_ = nullptr;
 };

@@ -39,11 +39,11 @@ const char* const kWordFont = screen::kPlainFont;
 const char kStartCue[] = "touch.mp3";
 const char kRefused[] = "没有录音权限：跟读要用麦克风，可在系统设置里允许";
 
-// The panel's own measures: its card's margins, its title band, where its controls end.
+// The panel's own measures: its card's margins and its title band (its controls end where its list
+// begins).
 constexpr float kMargin = 20;
 constexpr float kCardInset = 40;
 constexpr float kTitleBand = 80;
-constexpr float kControlsTop = 285;
 // The bar: as wide as the panel's list, above the controls.
 constexpr float kListInset = 30;
 constexpr float kBarHeight = 220;
@@ -156,7 +156,8 @@ bool ShadowBar::build(IntensivePanel* panel, const std::string& musicFile) {
     card_ = stage::Node::create();
     if (!card_) return false;
     card_->setContentSize(stage::Size(width, kBarHeight));
-    card_->setPosition(kListInset, kControlsTop);
+    stage::ui::ListView* list = panel->getList();
+    card_->setPosition(kListInset, list ? list->getPositionY() : 0.0f);
 
     // "跟读" in the title band, across from "关闭": white on the orange band, so it reads as a
     // different kind of control from the panel's own.

@@ -36,11 +36,11 @@ ListVek::ListVek() : ListScreen(kLayout) {}
 void ListVek::initList() {
     const float W = visibleSize.width;
     addList();
-    // Headers are 60 points high, section rows 80; a row's content is made as it nears the view,
-    // so a bank of a thousand papers opens as fast as one of ten.
-    list->pushBackLazyItems(
-        rowCount(), [W](long k) { return Size(W, kindOfRow(k) ? 80 : 60); },
-        [this](long k, ui::Widget* item) { fillItem(k, item); });
+    // A header of 60 points, then a row of 80 for each kind of section; a row's widgets exist only
+    // near the view, so a bank of ten thousand papers opens, scrolls and holds what one of ten does.
+    std::vector<float> heights(static_cast<size_t>(rowsPerPaper()), 80);
+    heights[0] = 60;
+    list->setModel(rowCount(), std::move(heights), [this](long k, ui::Widget* item) { fillItem(k, item); });
 }
 
 long ListVek::rowCount() const {

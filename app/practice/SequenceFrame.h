@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/ReviewWalk.h"
 #include "base/Log.h"
 #include "frame/FrameShell.h"
 #include "pages/PageShell.h"
@@ -66,8 +67,10 @@ public:
             return page;
         });
         if (stage::MenuItem* next = nextItem()) {
-            // An item from the book stands alone: there is no next one.
-            const bool last = index == static_cast<int32_t>(questions.size()) - 1 || bookIndex >= 0;
+            // An item from the book stands alone: there is no next one, but in today's review the
+            // next due item.
+            const bool last =
+                bookIndex >= 0 ? !ReviewWalk::isOn() : index == static_cast<int32_t>(questions.size()) - 1;
             next->setEnabled(!last);
             next->setColor(last ? screen::kPaleOrange : screen::kOrange);
         }
@@ -75,7 +78,7 @@ public:
     }
 
     void gotoNext(stage::Ref* sender) override {
-        (void)sender;
+        if (bookIndex >= 0) return gotoBack(sender);  // today's review: its back is the next item
         ++index;
         initWithQuesLayer();
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bank/ReviewWalk.h"
 #include "base/Log.h"
 #include "scene/Director.h"
 
@@ -39,6 +40,10 @@ stage::Scene* records() {
     return follow(routes.records, "the records");
 }
 
+stage::Scene* statistics() {
+    return follow(routes.statistics, "the statistics");
+}
+
 stage::Scene* wrongBook() {
     return follow(routes.wrongBook, "the wrong-answer book");
 }
@@ -51,11 +56,23 @@ stage::Scene* test(const SectionKind* kind) {
     return follow(routes.test, "a test", kind);
 }
 
-stage::Scene* bookItem(int paperId, char section, int number) {
+namespace {
+stage::Scene* itemScene(int paperId, char section, int number, stage::Scene* (*back)()) {
     if (const SectionKind* kind = sectionKinds::byLetter(section))
-        return follow(routes.practiceItem, "a book item", *kind, paperId, number, &wrongBook);
+        return follow(routes.practiceItem, "a book item", *kind, paperId, number, back);
     stage::logWarning("错题本: no section '%c' (paper %d); staying in the book", section, paperId);
     return wrongBook();
+}
+}  // namespace
+
+stage::Scene* bookItem(int paperId, char section, int number) {
+    return itemScene(paperId, section, number, &wrongBook);
+}
+
+stage::Scene* reviewNext() {
+    ReviewEntry item;
+    if (!ReviewWalk::next(item)) return wrongBook();
+    return itemScene(item.paperId, item.section, item.number, &reviewNext);
 }
 
 void go(stage::Scene* scene) {

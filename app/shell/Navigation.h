@@ -17,6 +17,7 @@ struct Routes {
     stage::Scene* (*testList)() = nullptr;
     stage::Scene* (*records)() = nullptr;
     stage::Scene* (*wrongBook)() = nullptr;
+    stage::Scene* (*statistics)() = nullptr;
     // A kind's practice frame over a paper, from its first item.
     stage::Scene* (*practice)(const SectionKind& kind, int paperId) = nullptr;
     // One item alone in its kind's practice frame; "Back" there leads to `back`.
@@ -38,6 +39,11 @@ stage::Scene* test(const SectionKind* kind);
 // The wrong-answer book's item in its practice frame ("Back" there returns to the book); an item
 // of no known kind stays in the book.
 stage::Scene* bookItem(int paperId, char section, int number);
+// 学习统计, from the records screen ("Back" there returns to it).
+stage::Scene* statistics();
+// Today's review: the next due item alone (its "Back", and "Next" where the frame has one, go on
+// to the one after), and after the last the book with the walk's tally.
+stage::Scene* reviewNext();
 
 // Makes `scene` the next one to run (from the next frame on); a null scene changes nothing.
 void go(stage::Scene* scene);

@@ -46,6 +46,7 @@ enum class Z : int {
     MenuPanel = 21,
     Progress = 22,      // this sitting's marks and score, just over the menu panel (an addition)
     BookButton = 26,    // 错题本 in the records' bar, over the chart and under the cover (an addition)
+    StatsButton = 26,   // 学习统计 in the records' top bar, the same way (an addition)
     ConfirmCover = 30,  // the records' "Clear" question over its cover
     ConfirmPanel = 31,
     DirectionCover = 100,  // a frame's direction panel over its cover

@@ -14,6 +14,7 @@
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 #include "shell/Tags.h"
+#include "ui/Button.h"
 
 using namespace stage;
 using screen::kOrange;
@@ -70,7 +71,28 @@ bool RecordFrame::build() {
 
     initRecord();
     addBookButton();
+    addStatsButton();
     return true;
+}
+
+// "学习统计" in the middle of the top bar, where nothing else stands: white on orange in a white
+// rim, like the bar buttons but wide enough for its four characters; above the chart, under the
+// confirmation's cover, which keeps it from reacting as it keeps "Back" and "Clear".
+void RecordFrame::addStatsButton() {
+    const Vec2 at(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + visibleSize.height - 50);
+    Node* entry = Node::create();
+    addChild(entry, zOf(Z::StatsButton));
+    if (Sprite* rim = screen::rect(1.64f, 0.64f)) {
+        rim->setPosition(at);
+        entry->addChild(rim, 0);
+    }
+    ui::Button* button = ui::Button::create(screen::kSquare, "", "", ui::Widget::TextureResType::LOCAL);
+    button->setScale(1.6f, 0.6f);
+    button->setColor(kOrange);
+    button->setPosition(at);
+    button->addClickEventListener([](Ref*) { navigation::go(navigation::statistics()); });
+    entry->addChild(button, 1);
+    entry->addChild(screen::label("学习统计", screen::kSansFont, 30, at), 2);
 }
 
 // "错题本" in the middle of the bottom bar, made like "Back" and "Clear" but above everything the

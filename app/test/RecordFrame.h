@@ -24,4 +24,5 @@ protected:
 
 private:
     void addBookButton();
+    void addStatsButton();
 };

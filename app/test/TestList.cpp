@@ -22,20 +22,20 @@ const SectionKind* kindOfEntry(long index) {
 TestList::TestList() : ListScreen(kLayout) {}
 
 void TestList::initList() {
+    const float W = visibleSize.width;
     addList();
-    for (long index = 0; index < rowCount(); ++index) list->pushBackCustomItem(makeRow(index));
+    list->setModel(
+        rowCount(), [W](long) { return Size(W, 120); },
+        [this](long index, ui::Widget* row) { fillRow(index, row); });
 }
 
 long TestList::rowCount() const {
     return static_cast<long>(sectionKinds::classic().size()) + 1;
 }
 
-ui::Widget* TestList::makeRow(long index) const {
+void TestList::fillRow(long index, ui::Widget* item) const {
     const float W = visibleSize.width;
     const SectionKind* kind = kindOfEntry(index);
-    ui::Layout* item = ui::Layout::create();
-    item->setContentSize(Size(W, 120));
-    item->setPosition(0, 0);
     item->addChild(rowButton(W, 80), 0);
 
     ui::Text* text = ui::Text::create(kind ? kind->label : "来一题", screen::kBoldFont, 40);
@@ -44,7 +44,6 @@ ui::Widget* TestList::makeRow(long index) const {
     item->addChild(text, 1);
 
     item->addChild(cornerImage(W / 100, 0.01f, kOrange), 3);
-    return item;
 }
 
 void TestList::openRow(long index) {

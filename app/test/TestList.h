@@ -19,5 +19,6 @@ protected:
     void openRow(long index) override;
 
 private:
-    stage::ui::Widget* makeRow(long index) const;
+    // The entry's button, label and line, in the list's layout for it.
+    void fillRow(long index, stage::ui::Widget* item) const;
 };

@@ -1,12 +1,16 @@
-// 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1" and how often
-// it was wrong). A row opens that item alone in practice, and the book comes back from it with that
-// row in view; "Back" (and Esc) returns to the records screen.
+// 错题本: the items the student got wrong, newest first, one row each ("2014年06月-A1", how often
+// it was wrong and when it is next due). A row opens that item alone in practice, and the book comes
+// back from it with that row in view; "今日复习 N" at the top walks through the items due today;
+// "Back" (and Esc) returns to the records screen.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "bank/ReviewSchedule.h"
 #include "bank/WrongBook.h"
 #include "shell/ListScreen.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
 
 class WrongBookScreen : public ListScreen {
 public:
@@ -30,7 +34,14 @@ protected:
 
 private:
     void initList() override;
-    stage::ui::Widget* makeRow(const WrongItem& item) const;
+    // The item's button, name, count, due day and line, in the list's layout for its row.
+    void fillRow(const WrongItem& item, stage::ui::Widget* row) const;
+    void addReviewBar();
+    void startReview();
+    // The row's due day ("今天", "明天", "3天后"), red when due.
+    stage::ui::Text* dueText(const WrongItem& item) const;
 
     std::vector<WrongItem> items;
+    std::vector<ReviewEntry> schedule_;
+    stage::ui::Button* reviewButton_ = nullptr;
 };

@@ -1,10 +1,11 @@
-// The paper list at 10 and at 1,000 papers (a bank grown at bench time from the shipped one):
+// The paper list at 10, 1,000 and 10,000 papers (banks grown at bench time from the shipped one):
 // opening it (building the screen and its first frame), one frame standing, one frame while a finger
 // drags it, and the heap the open list holds.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,15 +19,17 @@
 
 namespace {
 
-const std::string& assetsFor(int papers) {
-    static const std::string shipped = QUORVEL_ASSETS_DIR;
-    static const std::string grown = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "quorvel-bench-1000").string();
-        std::string error = bankdb::grow(QUORVEL_ASSETS_DIR, dir, 1000);
-        if (!error.empty()) fprintf(stderr, "bench: cannot grow the bank: %s\n", error.c_str());
-        return dir;
-    }();
-    return papers > 10 ? grown : shipped;
+// The shipped bank, or one grown to `papers` at bench time (once per size and process).
+std::string assetsFor(int papers) {
+    static std::map<int, std::string> grown;
+    if (papers <= 10) return QUORVEL_ASSETS_DIR;
+    auto found = grown.find(papers);
+    if (found != grown.end()) return found->second;
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(papers))).string();
+    std::string error = bankdb::grow(QUORVEL_ASSETS_DIR, dir, papers);
+    if (!error.empty()) fprintf(stderr, "bench: cannot grow the bank: %s\n", error.c_str());
+    return grown[papers] = dir;
 }
 
 struct App {
@@ -56,6 +59,8 @@ size_t heapInUse() {
 
 void BM_PaperListOpen(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));
+    // The bank's first query makes the working copy; that is the first use's cost, not the list's.
+    app.openList();
     size_t items = 0;
     for (auto _ : state) {
         stage::ui::ListView* list = app.openList();
@@ -63,7 +68,7 @@ void BM_PaperListOpen(benchmark::State& state) {
             state.SkipWithError("the list did not open");
             return;
         }
-        items = list->getItems().size();
+        items = size_t(list->getItemCount());
     }
     // What the open list holds over the main page.
     stage::Director::getInstance()->replaceScene(stage::Scene::create());
@@ -73,7 +78,7 @@ void BM_PaperListOpen(benchmark::State& state) {
     state.counters["list_heap_MiB"] = double(heapInUse() - before) / (1024 * 1024);
     state.counters["items"] = double(items);
 }
-BENCHMARK(BM_PaperListOpen)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaperListOpen)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PaperListFrame(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));
@@ -83,12 +88,12 @@ void BM_PaperListFrame(benchmark::State& state) {
         app.driver.frames(1);
     }
 }
-BENCHMARK(BM_PaperListFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaperListFrame)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaperListScrolling(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));
     dragEveryFrame(state, app.driver, app.openList());
 }
-BENCHMARK(BM_PaperListScrolling)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaperListScrolling)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -83,17 +83,18 @@ void writeNode(std::string& out, const Node* node, int depth) {
     if (info.selected) field(out, "selected", boolean(*info.selected));
     for (const auto& [key, raw] : info.extra) field(out, key.c_str(), raw);
 
-    std::vector<Node*> children = node->sortedChildren();
-    if (children.empty()) {
+    bool any = false;
+    node->forEachDumpedChild([&](const Node& child) {
+        out += any ? ",\n" : ", \"children\": [\n";
+        any = true;
+        out.append(static_cast<size_t>(depth + 1) * 2, ' ');
+        writeNode(out, &child, depth + 1);
+    });
+    if (!any) {
         out += ", \"children\": []}";
         return;
     }
-    out += ", \"children\": [\n";
-    for (size_t i = 0; i < children.size(); ++i) {
-        out.append(static_cast<size_t>(depth + 1) * 2, ' ');
-        writeNode(out, children[i], depth + 1);
-        out += i + 1 < children.size() ? ",\n" : "\n";
-    }
+    out += "\n";
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += "]}";
 }
@@ -134,7 +135,10 @@ std::string Driver::dump() const {
 
     out += "\"scene\": ";
     if (const Node* scene = director->getRunningScene()) {
+        // Rows a list makes only for the dump come and go within it; they owe the screen nothing.
+        const bool owed = director->needsDraw();
         writeNode(out, scene, 0);
+        director->setNeedsDraw(owed);
         out += "\n";
     } else {
         out += "null\n";

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/Calendar.h"
 #include "base/Log.h"
 #include "render/Utf8.h"
 
@@ -47,6 +48,7 @@ const std::map<std::string, Syntax, std::less<>>& commandTable() {
         {"background", {CommandKind::Background, "background"}},
         {"foreground", {CommandKind::Foreground, "foreground"}},
         {"setting", {CommandKind::Setting, "setting KEY INT"}},
+        {"calendar", {CommandKind::Calendar, "calendar YYYY-MM-DD|+DAYS|-DAYS"}},
         {"mic", {CommandKind::Mic, "mic FILE.wav"}},
     };
     return table;
@@ -192,6 +194,18 @@ std::string readArguments(ScriptCommand& cmd, const std::vector<std::string>& ar
             if (!toInt(args[1], cmd.count)) return "not an integer: \"" + args[1] + "\"";
             cmd.text = args[0];
             return {};
+        case CommandKind::Calendar: {
+            if (args.size() != 1) return "wrong number of arguments";
+            const std::string& a = args[0];
+            int days = 0;
+            if ((a[0] == '+' || a[0] == '-') && toInt(a.substr(1), days) && days >= 0 && days <= 100000) {
+                cmd.text = "+";
+                cmd.day = a[0] == '-' ? -days : days;
+                return {};
+            }
+            if (!calendar::parseDate(a, cmd.day)) return "not a date or a number of days: \"" + a + "\"";
+            return {};
+        }
     }
     return "unhandled command";
 }
@@ -382,6 +396,12 @@ bool ScriptRunner::execute(const ScriptCommand& cmd) {
             break;
         case CommandKind::Setting:
             driver_.setting(cmd.text, cmd.count);
+            break;
+        case CommandKind::Calendar:
+            if (cmd.text == "+")
+                calendar::shift(cmd.day);
+            else
+                calendar::setToday(cmd.day);
             break;
         case CommandKind::Mic:
             // A file that cannot be read is logged and leaves the next recording to the device.

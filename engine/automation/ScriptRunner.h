@@ -1,6 +1,7 @@
 // Reads a script of driver commands, one a line, checks all of it, then plays it through a Driver.
 // Coordinates are design points; shot and dump paths are relative to the output dir when one is set.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum class CommandKind {
     Background,
     Foreground,
     Setting,
+    Calendar,
     Mic
 };
 
@@ -34,6 +36,7 @@ struct ScriptCommand {
     std::string text;           // typed text, key name, file name or settings key
     double seconds = 0;         // wait; the notches of a wheel
     int count = 0;              // frames, drag steps, setting value
+    int64_t day = 0;            // calendar: the day set, or the days moved by (text "+")
 };
 
 struct ScriptError {

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -330,4 +331,7 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
+// SDL loads D-Bus itself and unloads it again when it quits, after which the leak's frames name no
+// library and the suppression cannot match them: opened here for good, it stays mapped to the end.
+[[maybe_unused]] static void* const keepDbusMapped = dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_NODELETE);
 #endif

@@ -12,7 +12,7 @@ class EventPump : public EventSource {
 public:
     // Handles every pending event; false once the user asked to quit.
     bool poll() override;
-    // Blocks until an event arrives or `ms` pass (used while the frame loop is stopped).
+    // Blocks until an event arrives or `ms` pass (while no frame has anything to do).
     void waitForEvent(int ms) override;
     // Keeps the platform's text input (and IME) on exactly while an edit box has the focus.
     void syncTextInput() override;

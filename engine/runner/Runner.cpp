@@ -31,6 +31,10 @@ void applyGLContextAttrs() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
 }
 
+// The longest sleep of an idle loop: every change comes with an event or from a frame that had
+// work, so this only bounds how long a change that came otherwise could wait to be seen.
+constexpr int kIdleWaitMs = 1000;
+
 }  // namespace
 
 Runner::Runner(const RunnerOptions& options) : options_(options) {
@@ -90,12 +94,13 @@ void Runner::run(EventSource& events) {
     const double frequency = double(SDL_GetPerformanceFrequency());
     double next = double(SDL_GetPerformanceCounter());
     while (step(events)) {
-        double now = double(SDL_GetPerformanceCounter());
-        if (!director->isAnimating()) {
-            events.waitForEvent(100);
+        if (!director->hasWork()) {
+            events.waitForEvent(kIdleWaitMs);
+            director->skipFrameTime();
             next = double(SDL_GetPerformanceCounter());
             continue;
         }
+        double now = double(SDL_GetPerformanceCounter());
         next += director->getAnimationInterval() * frequency;
         if (next > now)
             SDL_Delay(Uint32((next - now) * 1000.0 / frequency));

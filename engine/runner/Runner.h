@@ -13,7 +13,7 @@ public:
     virtual ~EventSource() = default;
     // Hands every pending event to the engine; false once the user asked to quit.
     virtual bool poll() = 0;
-    // Blocks until an event arrives or `ms` pass (while the frame loop is stopped).
+    // Blocks until an event arrives or `ms` pass (while no frame has anything to do).
     virtual void waitForEvent(int ms) = 0;
     // Called before each frame: keeps the platform's text input in step with the focused edit box.
     virtual void syncTextInput() {}
@@ -44,12 +44,13 @@ public:
     // The registered application's GL attributes, the host's view if it supplies one, the
     // application's launch, then the first frame. False (logged) when no application object exists.
     bool launch();
-    // One frame: the pending events, the scheduled steps and actions, and a draw when something
-    // visible changed. False once `events` reports a quit. For hosts that own the loop (a browser's
-    // animation frame); run() is built on it.
+    // One frame for a host that owns its loop (a browser's animation callback, Android's frame
+    // callback): the host's pending events, then the director's frame (steps, actions, sound, and a
+    // draw when something drawn changed). False once the user asked to quit; nothing runs then.
     bool step(EventSource& events);
-    // Frames at the director's animation interval until `events` reports a quit; while the frame
-    // loop is stopped, events only. After a long stall it does not race to catch up.
+    // The desktop's loop over step(): frames at the director's animation interval while a frame has
+    // work, and while none has (nothing scheduled, playing or owed to the screen, or the animation
+    // stopped) a sleep until the next event. After a long stall it does not race to catch up.
     void run(EventSource& events);
 
     const RunnerOptions& options() const { return options_; }

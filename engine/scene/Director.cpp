@@ -102,6 +102,13 @@ void Director::defer(std::function<void()> work) {
     deferred_.push_back(std::move(work));
 }
 
+bool Director::hasWork() const {
+    if (next_ || !deferred_.empty()) return true;
+    if (!animating_) return false;
+    return needsDraw_ || Scheduler::getInstance()->hasWork() ||
+           AudioEngine::getInstance()->musicState() == MusicState::Playing;
+}
+
 void Director::mainLoop() {
     applyPendingScene();
     std::vector<std::function<void()>> work;

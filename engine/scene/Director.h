@@ -42,10 +42,17 @@ public:
     // Frames ticked and frames drawn since launch.
     unsigned frameCount() const { return frames_; }
     unsigned drawnCount() const { return drawn_; }
-    void setNeedsDraw() { needsDraw_ = true; }
+    void setNeedsDraw(bool owed = true) { needsDraw_ = owed; }
     bool needsDraw() const { return needsDraw_; }
     // Work that must wait until the current event is handled; runs at the start of the next frame.
     void defer(std::function<void()> work);
+    // Whether the next frame has anything to do: a scene to switch to or deferred work, and while
+    // the animation runs, a step or action of a node on the stage, music playing, or a frame owed to
+    // the screen. Without any a host may sleep until the next event.
+    bool hasWork() const;
+    // The next frame's steps get one animation interval, not the time since the last frame: a host
+    // that slept meanwhile does not hand an action started by the waking event its whole nap.
+    void skipFrameTime() { lastFrameMs_ = -1; }
 
     // Input from the host, in design points.
     void handleTouch(TouchPhase phase, Vec2 at);

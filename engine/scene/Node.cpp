@@ -296,6 +296,10 @@ void Node::draw(Renderer&, const DrawState&) {}
 
 void Node::describe(NodeInfo&) const {}
 
+void Node::forEachDumpedChild(const std::function<void(const Node&)>& visit) const {
+    for (const Node* child : sortedChildren()) visit(*child);
+}
+
 // Layer and Scene: full-screen containers positioned by their lower-left corner.
 
 Layer* Layer::create() {

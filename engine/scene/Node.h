@@ -160,6 +160,9 @@ public:
     // Scene dump.
     virtual const char* typeName() const { return "Node"; }
     virtual void describe(NodeInfo& info) const;
+    // The children a dump lists, handed to `visit` in drawing order: the node's own, unless it stands
+    // for more than it holds (a list that keeps widgets only for the rows near its window).
+    virtual void forEachDumpedChild(const std::function<void(const Node& child)>& visit) const;
 
 protected:
     Node();

@@ -86,4 +86,11 @@ void Scheduler::update(float dt) {
     std::erase_if(actions_, [](const ActionEntry& a) { return a.dead; });
 }
 
+bool Scheduler::hasWork() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return !e.dead && e.target->isRunning(); }) ||
+           std::any_of(actions_.begin(), actions_.end(),
+                       [](const ActionEntry& a) { return !a.dead && a.target->isRunning(); });
+}
+
 }  // namespace stage

@@ -24,6 +24,8 @@ public:
 
     // One frame: every step of a running node, then every action.
     void update(float dt);
+    // Whether a step or action of a node on the stage is waiting for the next frame.
+    bool hasWork() const;
 
 private:
     struct Entry {

@@ -1,5 +1,6 @@
-// A vertical list: appended items stacked top to bottom in a scroll view. Pressing a touch-enabled
-// widget inside an item starts a selection of that item; releasing on the widget ends it.
+// A vertical list: items stacked top to bottom in a scroll view, either widgets pushed whole or the
+// rows of a model, of which it keeps widgets only near its window. Pressing a touch-enabled widget
+// inside an item starts a selection of that item; releasing on the widget ends it.
 #pragma once
 #include <functional>
 #include <vector>
@@ -19,22 +20,35 @@ public:
     ~ListView() override;
 
     void pushBackCustomItem(Widget* item);
-    // Appends `count` empty items (layout containers of the sizes `sizeOf` gives) laid out once;
-    // `fill` makes an item's content the first time the item comes within kFillAhead window heights
-    // of the window, so a long list costs what is near the view. Items, indices, events and the
-    // content height are those of the filled list from the start.
-    using ItemFill = std::function<void(long index, Widget* item)>;
-    static constexpr float kFillAhead = 4;
-    void pushBackLazyItems(long count, const std::function<Size(long index)>& sizeOf, ItemFill fill);
-    // Whether an item's content has been made (always true for items pushed whole).
-    bool isItemFilled(long index) const;
+    // The list's items become the `count` rows of a model, of the sizes `sizeOf` gives. Widgets exist
+    // only for the rows in and near the window (kKeepAhead window heights beyond each edge): a row
+    // coming near gets an empty layout of its size, reused from a row gone far, which `fill` makes
+    // the row's content in; a row that goes far hands its layout back. Indices, selections, events,
+    // the content height and the scene dump (every row, made for the moment where it has no widget)
+    // are those of the whole list from the start, so a long list costs what is near the view.
+    using RowFill = std::function<void(long index, Widget* row)>;
+    static constexpr float kKeepAhead = 1;
+    void setModel(long count, std::function<Size(long index)> sizeOf, RowFill fill);
+    // The same for rows as wide as the list whose heights repeat `heights` (a header and its rows):
+    // their edges are worked out rather than kept, so a model of any length opens in the same time.
+    void setModel(long count, std::vector<float> heights, RowFill fill);
+    // Whether a widget stands for the item now (always for items pushed whole).
+    bool isItemMade(long index) const;
     void insertCustomItem(Widget* item, long index);
     void removeItem(long index);
     void removeLastItem() { removeItem(static_cast<long>(items_.size()) - 1); }
     void removeAllItems();
-    // Null outside 0 … count − 1.
+    // Null outside 0 … count − 1, and for a model's rows that have no widget now.
     Widget* getItem(long index) const;
+    long getItemCount() const { return model_ ? count_ : static_cast<long>(items_.size()); }
+    // The items pushed whole (none for a model, whose rows getItem reaches).
     const std::vector<Widget*>& getItems() const { return items_; }
+    // Moves the content so that item `index` stands at the top of the window, or as near as the
+    // content's ends allow (a model's row then has its widget).
+    void jumpToItem(long index);
+    // Moves the content the least that brings item `index` wholly into the window (its top when it
+    // is taller), as scrollToShow does for a node; a model's row need not have a widget yet.
+    void scrollToShowItem(long index);
     // −1 when the widget is not an item of this list.
     long getIndex(const Widget* item) const;
     // Space between consecutive items.
@@ -59,19 +73,40 @@ protected:
 
 protected:
     void contentMoved() override;
+    Layout* makeInnerContainer() override;
 
 private:
+    class RowContainer;
     long itemHolding(const Widget* widget) const;
-    void fillNearView();
+    void startModel(long count, std::function<Size(long)> sizeOf, RowFill fill);
+    void measureRows();
+    void keepRowsNearView();
+    Widget* makeRow(long index);
+    void dropRow(Widget* row);
+    void placeRow(long index, Widget* row);
+    // How far row `index`'s top and bottom lie below the content's top.
+    float rowStart(long index) const;
+    float rowEnd(long index) const;
+    void dumpRows(const std::function<void(const Node&)>& visit);
     void fireSelection(EventType type);
 
     std::vector<Widget*> items_;
     float margin_ = 0;
     long selected_ = -1;
     SelectionCallback selectionCallback_;
-    ItemFill fill_;
-    std::vector<bool> unfilled_;  // by item index, beside items_
-    long unfilledCount_ = 0;
+    // The model: how far each row's bottom lies below the content's top (rising with the index),
+    // the widgets of the rows liveFirst_ … liveFirst_ + live_.size() − 1, and emptied layouts kept
+    // for the next rows.
+    bool model_ = false;
+    long count_ = 0;
+    std::function<Size(long)> sizeOf_;
+    RowFill fill_;
+    std::vector<float> ends_;
+    // Or, for heights that repeat, one period's heights and its rows' ends.
+    std::vector<float> period_, periodEnds_;
+    long liveFirst_ = 0;
+    std::vector<Widget*> live_;
+    std::vector<Widget*> spare_;
 };
 
 }  // namespace stage::ui

@@ -32,7 +32,7 @@ ScrollView::~ScrollView() {
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
-    inner_ = Layout::create();
+    inner_ = makeInnerContainer();
     if (!inner_) return false;
     // A long list or page costs only what shows in the window.
     inner_->setCullsChildrenToParent(true);
@@ -40,6 +40,10 @@ bool ScrollView::init() {
     setClippingEnabled(true);
     setTouchEnabled(true);
     return true;
+}
+
+Layout* ScrollView::makeInnerContainer() {
+    return Layout::create();
 }
 
 void ScrollView::setDirection(Direction direction) {
@@ -88,8 +92,11 @@ void ScrollView::jumpToBottom() {
 }
 
 void ScrollView::scrollToShow(const Node* node) {
-    if (!node) return;
-    Rect window = worldBounds(), shown = node->worldBounds();
+    if (node) scrollToShow(node->worldBounds());
+}
+
+void ScrollView::scrollToShow(const Rect& shown) {
+    Rect window = worldBounds();
     float dy = 0;  // how far the content moves up
     if (shown.maxY() > window.maxY() || shown.size.height > window.size.height)
         dy = window.maxY() - shown.maxY();

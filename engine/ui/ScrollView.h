@@ -52,6 +52,8 @@ public:
     // Moves the content the least that brings `node` (inside the inner container) wholly into the
     // window, or its top when it is taller than the window.
     void scrollToShow(const Node* node);
+    // The same for a box of the content in world space (a row that has no node yet).
+    void scrollToShow(const Rect& shown);
     void setBounceEnabled(bool enabled) { bounce_ = enabled; }
     bool isBounceEnabled() const { return bounce_; }
     void setInertiaScrollEnabled(bool enabled) { inertia_ = enabled; }
@@ -88,6 +90,8 @@ protected:
     void fireScroll(EventType type);
     // The content moved in the window or was resized.
     virtual void contentMoved() {}
+    // The container the content goes into, made once at init.
+    virtual Layout* makeInnerContainer();
 
 private:
     enum class Motion { None, Glide, BounceBack };

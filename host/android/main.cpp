@@ -7,11 +7,10 @@
 #include <string>
 
 #include "base/Log.h"
+#include "main/NativeEntry.h"
 #include "platform/JavaBridge.h"
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
-
-extern "C" void quorvel_native_start();
 
 namespace {
 

@@ -10,16 +10,12 @@
 #include "automation/Driver.h"
 #include "automation/ScriptRunner.h"
 #include "base/Log.h"
+#include "main/NativeEntry.h"
 #include "platform/JavaBridge.h"
 #include "platform/SettingsStore.h"
 #include "runner/EventPump.h"
 #include "runner/Runner.h"
 #include "scene/Director.h"
-
-extern "C" {
-void quorvel_native_start();
-void quorvel_set_seed(long seed);
-}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "TestApp.h"
+#include "base/Calendar.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "input/Touch.h"
@@ -154,7 +155,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"mic", "missing file name"}, BadLine{"mic take.mp3", "must end in .wav"},
         BadLine{"background now", "takes no arguments"}, BadLine{"setting DO_A", "wrong number of arguments"},
         BadLine{"setting DO_A many", "not an integer"}, BadLine{"setting DO_A 99999999999", "not an integer"},
-        BadLine{"setting DO\"A 1", "not a settings key"}));
+        BadLine{"setting DO\"A 1", "not a settings key"}, BadLine{"calendar", "wrong number of arguments"},
+        BadLine{"calendar 2026-02-30", "not a date or a number of days"},
+        BadLine{"calendar tomorrow", "not a date"}, BadLine{"calendar +x", "not a date"},
+        BadLine{"calendar +1.5", "not a date"},
+        BadLine{"calendar 2026-03-01 +1", "wrong number of arguments"}));
+
+// The calendar lines set the day the schedule reads, or move it; nothing else runs a frame.
+TEST(ScriptRunner, CalendarSetsAndMovesTheDay) {
+    Driver driver;
+    ScriptRunner runner(driver);
+    unsigned before = Director::getInstance()->frameCount();
+    ASSERT_EQ(runner.runSource("calendar 2026-03-01\ncalendar +30\ncalendar -2\n", "days.txt"),
+              ScriptRunner::kOk);
+    int64_t day = 0;
+    ASSERT_TRUE(stage::calendar::parseDate("2026-03-29", day));
+    EXPECT_EQ(stage::calendar::today(), day);
+    EXPECT_EQ(Director::getInstance()->frameCount(), before);
+    stage::calendar::reset();
+}
 
 TEST(ScriptRunner, UnreadableScriptIsABadScript) {
     Driver driver;

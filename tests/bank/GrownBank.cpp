@@ -47,7 +47,7 @@ const char kCopy[] =
 }  // namespace
 
 int grownPaperId(int n) {
-    return (2008 - n / 2) * 100 + (n % 2 == 0 ? 12 : 6);
+    return (2008 - n / 12) * 100 + (12 - n % 12);
 }
 
 std::string grow(const std::string& assetsDir, const std::string& outDir, int papers) {
@@ -81,6 +81,8 @@ std::string grow(const std::string& assetsDir, const std::string& outDir, int pa
     }
     sqlite3_finalize(stmt);
     if (error.empty() && sources.empty()) error = "the packaged database holds no paper";
+    if (error.empty() && papers - static_cast<int>(sources.size()) > kMaxGrownPapers)
+        error = "at most " + std::to_string(kMaxGrownPapers) + " papers can be grown";
     for (int n = 0; error.empty() && n + static_cast<int>(sources.size()) < papers; ++n)
         error = run(handle, "insert into grown values(" + std::to_string(grownPaperId(n)) + "," +
                                 std::to_string(sources[static_cast<size_t>(n) % sources.size()]) + ");");

@@ -5,8 +5,10 @@
 
 namespace bankdb {
 
-// The id of the n-th grown paper (n from 0): 200812, 200806, 200712 … , older than every shipped one.
+// The id of the n-th grown paper (n from 0): every month back from 200812 (200812, 200811, …,
+// 200801, 200712 …), older than every shipped one; a valid year-and-month down to 100001.
 int grownPaperId(int n);
+constexpr int kMaxGrownPapers = (2008 - 1000 + 1) * 12;
 
 // Fills `outDir` (created, or emptied first) with links to every file of `assetsDir` but
 // english.sqlite, and an english.sqlite holding `papers` papers: the shipped ones first, then

@@ -1,5 +1,6 @@
 // What one answered item comes to: counted only on a test page, booked when wrong on every page,
-// taken out of the book when answered right from it, all of it in one transaction.
+// moved on to its next review when answered right from it (the schedule's own test follows it out of
+// the book), all of it in one transaction.
 #include "bank/MarkingEvent.h"
 
 #include <string>
@@ -44,7 +45,7 @@ TEST_F(MarkingEventTest, CountersOnATestPageTheBookOnEveryPage) {
          {true, true, true, true, true},
          {.rightC = 5, .doC = 5},
          1},
-        {"from the book, all right", Section::B, {201406, 'B', 2}, false, true, {true, true}, {}, 0},
+        {"from the book, all right", Section::B, {201406, 'B', 2}, false, true, {true, true}, {}, 1},
         {"from the book, one wrong", Section::B, {201406, 'B', 2}, false, true, {true, false}, {}, 1},
         {"no record behind the page", Section::A, {0, 'A', 0}, true, false, {false}, {.doA = 1}, 1},
         {"nothing marked", Section::A, {201406, 'A', 3}, true, true, {}, {}, 1},

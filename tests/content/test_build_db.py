@@ -18,6 +18,23 @@ FIXTURE = SOURCE / "tests" / "fixtures" / "papers" / "200912.toml"
 NAMES = ["200912a%d" % n for n in range(1, 6)] + ["200912B1", "200912B2", "200912C"]
 
 
+class QuestionTypes(unittest.TestCase):
+    def test_kinds_by_wording(self):
+        sys.path.insert(0, str(SOURCE / "tools"))
+        import build_db
+        cases = [("What does the woman mean?", "inference"), ("What does the man imply?", "inference"),
+                 ("What will the woman probably do?", "inference"),
+                 ("Why does the woman call the man?", "purpose"), ("Why did the man give up his job?", "reason"),
+                 ("Where does the conversation most probably take place?", "place"),
+                 ("When will the man see the doctor?", "number"), ("How much will the man pay?", "number"),
+                 ("What does the woman advise the man to do?", "opinion"),
+                 ("How does the man feel about the new job?", "attitude"),
+                 ("What is the conversation mainly about?", "main idea"),
+                 ("What will the club provide?", "detail")]
+        for question, kind in cases:
+            self.assertEqual(build_db.question_type(question), kind, question)
+
+
 class BuildDb(unittest.TestCase):
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp())
@@ -97,6 +114,14 @@ class BuildDb(unittest.TestCase):
 
         mp3 = {r[1]: r[2] for r in self.rows(db, "select * from mp3")}
         self.assertEqual(mp3, {n: "11" for n in NAMES})
+
+        # Every Section A and B question has its kind, worked out from its wording.
+        types = self.rows(db, "select section, number, question, type from question_types"
+                          " where paper=200912 order by section, number, question")
+        self.assertEqual([t[:3] for t in types][:5], [["A", str(n), "1"] for n in range(1, 6)])
+        self.assertEqual(types[0][3], "inference", "What does the man mean?")
+        self.assertEqual(types[5:8], [["B", "1", "1", "reason"], ["B", "1", "2", "reason"],
+                                      ["B", "1", "3", "detail"]])
         self.assertGreater(self.version(db), 0)
 
     def test_version_follows_the_content(self):

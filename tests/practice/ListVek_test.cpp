@@ -32,6 +32,7 @@ protected:
     }
     // True when item i lies wholly inside the band between the bars.
     bool inBand(ListVek* list, long i) const {
+        if (!list->getListView()->isItemMade(i)) return false;
         stage::Rect r = list->getListView()->getItem(i)->worldBounds();
         return r.minY() >= 100 && r.maxY() <= H() - 100;
     }
@@ -45,7 +46,9 @@ protected:
         for (int frames = 0; frames < 600 && list->getListView()->isScrolling(); ++frames) driver.frames(1);
         ASSERT_TRUE(inBand(list, i)) << "item " << i << " never scrolled into view";
     }
+    // The first text of item i; a row far from the window is brought to its top first.
     static std::string itemText(ListVek* list, long i) {
+        if (!list->getListView()->isItemMade(i)) list->getListView()->jumpToItem(i);
         auto* text = dynamic_cast<stage::ui::Text*>(
             stage::automation::findFirst([](stage::Node* n) { return dynamic_cast<stage::ui::Text*>(n); },
                                          list->getListView()->getItem(i)));
@@ -56,7 +59,7 @@ protected:
 TEST_F(ListVekTest, ListsEveryPaperAsAHeaderAndThreeSectionRows) {
     ListVek* list = openList();
     ASSERT_NE(list, nullptr) << "the first entry of the main page opens the list";
-    ASSERT_EQ(list->getListView()->getItems().size(), 40u);
+    ASSERT_EQ(list->getListView()->getItemCount(), 40);
     const TS* tests = TestSet::getTests();
     for (int p = 0; p < TestSet::getTestSetNum(); ++p) {
         EXPECT_EQ(itemText(list, 4 * p), tests[p].name + "听力真题");
@@ -195,7 +198,7 @@ TEST_F(LargeListTest, EveryPaperIsListedAndTheLastRowOpensTheLastPaper) {
     ListVek* list = openList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(TestSet::getTestSetNum(), kPapers);
-    ASSERT_EQ(list->getListView()->getItems().size(), 4u * kPapers);
+    ASSERT_EQ(list->getListView()->getItemCount(), 4L * kPapers);
     EXPECT_EQ(list->getListView()->getInnerContainerSize().height, kPapers * (60 + 3 * 80));
     const int lastId = bankdb::grownPaperId(kPapers - 11);
     auto expectPaperRows = [&](long p) {
@@ -203,23 +206,24 @@ TEST_F(LargeListTest, EveryPaperIsListedAndTheLastRowOpensTheLastPaper) {
         EXPECT_EQ(itemText(list, 4 * p), TestSet::getTests()[p].name + "听力真题");
         EXPECT_EQ(itemText(list, 4 * p + 3), "Section C");
     };
-    auto filledRows = [&] {
-        long filled = 0;
-        for (long i = 0; i < 4 * kPapers; ++i) filled += list->getListView()->isItemFilled(i);
-        return filled;
+    auto madeRows = [&] {
+        long made = 0;
+        for (long i = 0; i < 4 * kPapers; ++i) made += list->getListView()->isItemMade(i);
+        return made;
     };
     for (long p : {0L, 9L, 10L}) expectPaperRows(p);
     EXPECT_EQ(TestSet::getTests()[10].id, bankdb::grownPaperId(0));
     EXPECT_EQ(TestSet::getTests()[kPapers - 1].id, lastId);
-    // Only the rows near the window have their content yet.
-    EXPECT_FALSE(list->getListView()->isItemFilled(4 * kPapers - 1));
-    EXPECT_LT(filledRows(), 60);
+    // Only the rows in and near the window (three window heights of rows at most) have widgets.
+    EXPECT_FALSE(list->getListView()->isItemMade(4 * kPapers - 1));
+    EXPECT_FALSE(list->getListView()->isItemMade(0)) << "the first rows were let go";
+    EXPECT_LE(madeRows(), 3 * 760 / 60 + 2);
 
     list->getListView()->jumpToBottom();
     driver.frames(1);
     expectPaperRows(kPapers - 1);
-    EXPECT_FALSE(list->getListView()->isItemFilled(4 * kPapers / 2)) << "the middle was jumped over";
-    EXPECT_LT(filledRows(), 120);
+    EXPECT_FALSE(list->getListView()->isItemMade(4 * kPapers / 2)) << "the middle was jumped over";
+    EXPECT_LE(madeRows(), 3 * 760 / 60 + 2);
     // A finger's drag at the bottom still scrolls and bounces back; the last row then shows.
     driver.drag(Vec2(320, 250), Vec2(320, 700));
     driver.wait(1);

@@ -63,10 +63,15 @@ bool RunningApp::tapText(const std::string& text) {
 
 bool RunningApp::tapListItem(long index) {
     stage::ui::ListView* list = listView();
-    if (!list || !list->getItem(index)) return false;
-    for (int tries = 0; tries < 30; ++tries) {
+    if (!list || index < 0 || index >= list->getItemCount()) return false;
+    for (int tries = 0; tries < 60; ++tries) {
         stage::Rect window = list->worldBounds();
-        Vec2 at = centreOf(list->getItem(index));
+        // A row far from the window has no widget yet: it lies beyond the rows that have one.
+        long made = 0;
+        while (made < index && !list->getItem(made)) ++made;
+        Vec2 at = list->getItem(index)
+                      ? centreOf(list->getItem(index))
+                      : Vec2(0, list->getItem(made) ? window.minY() - 1000 : window.maxY() + 1000);
         float mid = window.minY() + window.size.height / 2;
         if (at.y > window.minY() + 40 && at.y < window.maxY() - 40) {
             tap(at);

@@ -33,10 +33,10 @@ TEST_F(TestListTest, FourEntriesFillTheTopOfTheAreaBetweenTheBars) {
     EXPECT_FLOAT_EQ(area.minY(), 100);
     EXPECT_FLOAT_EQ(area.maxY(), 860);
     EXPECT_FLOAT_EQ(area.size.width, 640);
-    ASSERT_EQ(list->getItems().size(), 4u);
+    ASSERT_EQ(list->getItemCount(), 4);
     const char* const labels[] = {"Section A", "Section B", "Section C", "来一题"};
     for (int i = 0; i < 4; ++i) {
-        stage::Rect entry = list->getItems()[i]->worldBounds();
+        stage::Rect entry = list->getItem(i)->worldBounds();
         EXPECT_FLOAT_EQ(entry.maxY(), 860 - 120 * i) << labels[i];
         EXPECT_FLOAT_EQ(entry.size.height, 120);
         stage::Node* text = findText(labels[i]);
@@ -97,7 +97,7 @@ TEST_F(TestListTest, ScrollingOnlyLogsTheEnds) {
     EXPECT_EQ(log.lines().back(), "SCROLL_TO_TOP");
     for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("select child", 0), std::string::npos);
     EXPECT_EQ(find<stage::ui::ListView>(), list);
-    EXPECT_FLOAT_EQ(list->getItems()[0]->worldBounds().maxY(), 860) << "the content springs back";
+    EXPECT_FLOAT_EQ(list->getItem(0)->worldBounds().maxY(), 860) << "the content springs back";
 }
 
 }  // namespace

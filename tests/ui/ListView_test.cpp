@@ -167,13 +167,13 @@ TEST_F(ListViewTest, RemovingAndInsertingItemsRelaysTheList) {
     EXPECT_EQ(list->getItem(0), nullptr);
 }
 
-// Lazily filled items: the same items, indices, heights and selections as a list pushed whole, with
-// content made only for the items near the window, each once.
-TEST_F(ListViewTest, LazyItemsAreFilledOnceAsTheyNearTheWindow) {
-    list->removeAllItems();
+// A model's rows: the same items, indices, heights and selections as a list pushed whole, with
+// widgets only for the rows in and near the window (a window height beyond each edge), made in
+// order as they come near and let go once far; a row that comes back is made again.
+TEST_F(ListViewTest, ModelRowsExistOnlyNearTheWindow) {
     constexpr long kCount = 400;
     std::vector<long> filled;
-    list->pushBackLazyItems(
+    list->setModel(
         kCount, [](long k) { return Size(640, k % 4 == 0 ? 60 : 80); },
         [&](long k, stage::ui::Widget* item) {
             filled.push_back(k);
@@ -184,27 +184,137 @@ TEST_F(ListViewTest, LazyItemsAreFilledOnceAsTheyNearTheWindow) {
                 item->addChild(button, 0);
             }
         });
-    ASSERT_EQ(list->getItems().size(), size_t(kCount));
+    auto made = [&] {
+        long n = 0;
+        for (long i = 0; i < kCount; ++i) n += list->isItemMade(i);
+        return n;
+    };
+    ASSERT_EQ(list->getItemCount(), kCount);
     EXPECT_EQ(list->getInnerContainerSize().height, kCount / 4 * (60 + 3 * 80));
     EXPECT_FLOAT_EQ(list->getItem(1)->worldBounds().maxY(), kListTop - 60);
-    // The window and four window heights below it: 3800 points of 300-point groups of four.
+    // The window and one window height below it: 1520 points of 300-point groups of four.
     const long nearTop = static_cast<long>(filled.size());
-    EXPECT_GE(nearTop, (760 + 4 * 760) / 300 * 4);
-    EXPECT_LE(nearTop, (760 + 4 * 760) / 300 * 4 + 8);
+    EXPECT_GE(nearTop, 1520 / 300 * 4);
+    EXPECT_LE(nearTop, 1520 / 300 * 4 + 8);
     for (long i = 0; i < nearTop; ++i) EXPECT_EQ(filled[size_t(i)], i);
-    EXPECT_FALSE(list->isItemFilled(kCount - 1));
+    EXPECT_EQ(made(), nearTop);
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), size_t(nearTop));
+    EXPECT_FALSE(list->isItemMade(kCount - 1));
 
     list->jumpToBottom();
     driver.frames(1);
-    EXPECT_TRUE(list->isItemFilled(kCount - 1));
-    EXPECT_FALSE(list->isItemFilled(kCount / 2));
+    EXPECT_TRUE(list->isItemMade(kCount - 1));
+    EXPECT_FALSE(list->isItemMade(0)) << "the rows at the top were let go";
+    EXPECT_FALSE(list->isItemMade(kCount / 2)) << "the middle was jumped over";
+    EXPECT_LE(made(), nearTop + 4);
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), size_t(made()));
+    // Bottom to top in window steps: the rows made never pile up, and each row is made once a pass.
+    filled.clear();
+    const float step = 760, top = 760 - list->getInnerContainerSize().height;
+    for (float y = list->getInnerContainerPosition().y; y > top; y -= step) {
+        list->setInnerContainerPosition(Vec2(0, std::max(y - step, top)));
+        EXPECT_LE(made(), 3 * 760 / 60 + 2);
+    }
     std::vector<long> sorted = filled;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no item filled twice";
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "no row made twice a pass";
+    EXPECT_TRUE(list->isItemMade(0)) << "back at the top, the first rows are made again";
 
+    list->jumpToBottom();
+    driver.frames(1);
     selections.clear();
     driver.tap(centreOfItem(kCount - 1));
     EXPECT_EQ(selections, (std::vector<std::string>{"start 399", "end 399"}));
     driver.tap(centreOfItem(kCount - 4));  // a header: nothing to press
     EXPECT_EQ(selections.size(), 2u);
+}
+
+// The scene dump lists every row of a model, made for the moment where it has no widget, exactly as
+// the same rows pushed whole are listed; the dump leaves the list's widgets and the frame owed as
+// they were.
+TEST_F(ListViewTest, TheDumpListsEveryRowOfTheModel) {
+    constexpr long kCount = 120;
+    auto fill = [](long k, stage::ui::Widget* item) {
+        auto* text = stage::ui::Text::create("row " + std::to_string(k), "Arial", 30);
+        text->setAnchorPoint(Vec2(0, 0.5f));
+        text->setPosition(20, k % 3 == 0 ? 30 : 40);
+        item->addChild(text);
+    };
+    auto sizeOf = [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); };
+    list->setModel(kCount, sizeOf, fill);
+    list->jumpToBottom();
+    driver.frames(1);
+    const size_t children = list->getInnerContainer()->getChildrenCount();
+    ASSERT_LT(children, size_t(kCount / 2));
+    driver.frames(1);
+    const bool owed = director()->needsDraw();
+    const std::string fromModel = driver.dump();
+    EXPECT_EQ(list->getInnerContainer()->getChildrenCount(), children);
+    EXPECT_EQ(director()->needsDraw(), owed);
+    EXPECT_NE(fromModel.find("\"text\": \"row 0\""), std::string::npos);
+    EXPECT_NE(fromModel.find("\"text\": \"row 60\""), std::string::npos);
+
+    list->removeAllItems();
+    for (long k = 0; k < kCount; ++k) {
+        Layout* item = Layout::create();
+        item->setContentSize(sizeOf(k));
+        fill(k, item);
+        list->pushBackCustomItem(item);
+    }
+    list->jumpToBottom();
+    driver.frames(1);
+    EXPECT_EQ(driver.dump().substr(fromModel.find("\"scene\"")),
+              fromModel.substr(fromModel.find("\"scene\"")));
+}
+
+// Heights that repeat give the same list as the same heights row by row: sizes, rows made and where
+// each row stands, with a margin between rows and wherever the content stands.
+TEST_F(ListViewTest, RepeatingHeightsLayOutAsTheSameHeightsRowByRow) {
+    constexpr long kCount = 400;
+    ListView* byRow = list;
+    ListView* byPeriod = ListView::create();
+    byPeriod->setContentSize(Size(640, 760));
+    byPeriod->setPosition(0, 100);
+    scene->addChild(byPeriod, 2);
+    auto none = [](long, stage::ui::Widget*) {};
+    for (ListView* view : {byRow, byPeriod}) view->setItemsMargin(5);
+    byRow->setModel(
+        kCount, [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); }, none);
+    byPeriod->setModel(kCount, std::vector<float>{60, 80, 80}, none);
+    EXPECT_EQ(byPeriod->getItemCount(), kCount);
+    EXPECT_EQ(byPeriod->getInnerContainerSize(), byRow->getInnerContainerSize());
+    for (long i : {0L, 1L, 2L, 37L, 200L, 398L, 399L}) {
+        SCOPED_TRACE(i);
+        for (ListView* view : {byRow, byPeriod}) view->jumpToItem(i);
+        ASSERT_TRUE(byPeriod->isItemMade(i));
+        const stage::Rect a = byPeriod->getItem(i)->worldBounds(), b = byRow->getItem(i)->worldBounds();
+        EXPECT_EQ(a.origin, b.origin);
+        EXPECT_EQ(a.size, b.size);
+        for (long k = 0; k < kCount; ++k) ASSERT_EQ(byPeriod->isItemMade(k), byRow->isItemMade(k)) << k;
+    }
+}
+
+// Bringing a row into view moves the content as scrollToShow moves it for the same row pushed whole,
+// whether or not the model's row has a widget yet (from the top: the least, down to the row's bottom).
+TEST_F(ListViewTest, ScrollingAModelRowIntoViewMovesAsForItsNode) {
+    constexpr long kCount = 120;
+    auto sizeOf = [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); };
+    auto none = [](long, stage::ui::Widget*) {};
+    for (long target : {2L, 60L, 119L}) {
+        SCOPED_TRACE(target);
+        list->removeAllItems();
+        for (long k = 0; k < kCount; ++k) {
+            Layout* item = Layout::create();
+            item->setContentSize(sizeOf(k));
+            list->pushBackCustomItem(item);
+        }
+        list->scrollToShow(list->getItem(target));
+        const float pushedWhole = list->getInnerContainerPosition().y;
+        list->setModel(kCount, sizeOf, none);
+        EXPECT_EQ(list->isItemMade(target), target == 2);
+        list->scrollToShowItem(target);
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, pushedWhole);
+        ASSERT_TRUE(list->isItemMade(target));
+        EXPECT_FLOAT_EQ(list->getItem(target)->worldBounds().minY(), target == 2 ? 860 - 60 - 80 - 80 : 100);
+    }
 }
