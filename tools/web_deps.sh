@@ -19,15 +19,17 @@ mkdir -p "$prefix/lib" "$prefix/include" "$src" "$work" "$stamps"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 export EM_FROZEN_CACHE=1
 
-# The source version of the binary package the desktop build uses.
+# The source version of the binary package the desktop build uses: the installed one, else the
+# archive's candidate (as tools/build_sdl.sh takes the desktop's SDL libraries), without a binNMU's +bN.
 desktop_version() {
     local v
     v="$(dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null)" || true
+    [ -n "$v" ] || v="$(apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ && $2 != "(none)" { print $2 }')"
     if [ -z "$v" ]; then
-        echo "web_deps: $1 is not installed, so the desktop's version of it is unknown (run tools/setup.sh web)" >&2
+        echo "web_deps: no version of $1 is installed or in the archive" >&2
         exit 1
     fi
-    echo "$v"
+    echo "${v%+b[0-9]*}"
 }
 
 # A suite that still has a source whose pinned version has left the archive. Kept in a private apt
@@ -150,13 +152,13 @@ build_sdl2_ttf() {
     cmake_build "$1" sdl2_ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 }
 
-# WAVE for the effect sounds and MP3 through libmpg123 for the listening audio, as Debian's build
-# of the desktop's has it (its lengths and samples are the desktop's to the frame).
+# WAVE for the effect sounds and MP3 through the bundled dr_mp3, as tools/build_sdl.sh builds the
+# desktop's (the page's plain play and the decode check; the panel reads files with libmpg123).
 build_sdl2_mixer() {
     cmake_build "$1" sdl2_mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
         -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
         -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_MP3=ON \
-        -DSDL2MIXER_MP3_DRMP3=OFF -DSDL2MIXER_MP3_MPG123=ON -DSDL2MIXER_WAVE=ON
+        -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON
 }
 
 # The source package is SQLite's whole tree; its amalgamation is generated on the host (tclsh).
@@ -208,7 +210,7 @@ libraries=(
     "sdl2_image libsdl2-image libsdl2-image-dev sdl2"
     "sdl2_ttf libsdl2-ttf libsdl2-ttf-dev sdl2 freetype"
     "mpg123 mpg123 libmpg123-dev"
-    "sdl2_mixer libsdl2-mixer libsdl2-mixer-dev sdl2 mpg123"
+    "sdl2_mixer libsdl2-mixer libsdl2-mixer-dev sdl2"
     "sqlite3 sqlite3 libsqlite3-dev"
     "soundtouch soundtouch libsoundtouch-dev"
     "libunibreak libunibreak libunibreak-dev"
