@@ -354,7 +354,7 @@ def main():
         check(code == 0, f"the tour ran in the page ({fetched} listening files fetched first)")
         web_tour = shots / "web-tour" / "tour"
         web_tour.mkdir(parents=True, exist_ok=True)
-        worst = (0.0, "")
+        worst, shots_compared = (0.0, ""), 0
         for name in browser.evaluate("FS.readdir('/tmp/tour')"):
             if name.endswith(".json"):
                 (web_tour / name).write_text(browser.evaluate(f"FS.readFile('/tmp/tour/{name}', {{encoding: 'utf8'}})"),
@@ -367,19 +367,22 @@ def main():
                 (web_tour / name).write_bytes(base64.b64decode(data))
                 differing, _ = png.compare(str(web_tour / name), str(desktop / "tour" / "tour" / name))
                 worst = max(worst, (differing, name))
-        check(worst[0] <= MAX_DIFFERING, f"the tour's 20 shots in the page match the desktop's pixels: at worst "
+                shots_compared += 1
+        check(worst[0] <= MAX_DIFFERING, f"the tour's {shots_compared} shots in the page match the desktop's pixels: at worst "
                                          f"{worst[0] * 100:.3f} % differ ({worst[1]})")
         diff = subprocess.run([sys.executable, str(ROOT / "tools" / "compare_scenes.py"), str(desktop / "tour"),
                                str(shots / "web-tour")], capture_output=True, text=True)
         lines = diff.stdout.strip().splitlines()
         # The page's silent backend cannot measure a file (SDL's dummy device needs a thread, which
         # the browser build has not), so the intensive panel reads the bank's whole seconds for the
-        # length where the desktop's reads the decoder's: its length label and progress bar differ.
-        unmeasured = re.compile(r"IntensivePanel#202/(ProgressBar#-1|Label#-1\"\d+:\d\d / \d+:\d\d\")")
+        # length where the desktop's reads the decoder's: its length label, progress bar and the A–B
+        # span's marks (placed along the length) differ.
+        unmeasured = re.compile(r"IntensivePanel#202/(ProgressBar#-1|SpanDrill#-1/Sprite#-1: rect|"
+                                r"Label#-1\"\d+:\d\d / \d+:\d\d\")")
         differing = [line for line in lines[:-1] if not unmeasured.search(line)]
         check(diff.returncode in (0, 1) and not differing,
               "the tour's screens match the desktop's node by node: " + (lines[-1] if lines else diff.stderr.strip()) +
-              f" ({len(lines) - 1 - len(differing)} in the intensive panel's length and progress)")
+              f" ({len(lines) - 1 - len(differing)} in the intensive panel's length, progress and span marks)")
         if differing:
             print("\n".join(differing[:40]))
         browser.close()
