@@ -14,6 +14,7 @@
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "input/Touch.h"
+#include "main/NativeEntry.h"
 #include "platform/AudioEngine.h"
 #include "platform/Clipboard.h"
 #include "platform/FileUtils.h"
@@ -26,8 +27,6 @@
 #include "scene/Node.h"
 
 extern "C" {
-void quorvel_native_start();
-void quorvel_set_seed(long seed);
 // library_quorvel.js: mounts the data dir on IndexedDB and loads it, then calls quorvel_web_data_ready;
 // copies it back, then calls quorvel_web_persisted; marks the first frame for the page; reads the
 // page's ?seed=N (-1 without one).
