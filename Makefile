@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all setup setup-run configure build build-app run test tour bench monkey asan fuzz clean
+.PHONY: all setup setup-run configure build build-app run test tour bench monkey asan fuzz web web-test clean
 
 all: build
 
@@ -77,6 +77,22 @@ fuzz: build
 	  grep -E '^(stat::|Done [0-9]+ runs|#[0-9]+[[:space:]]+(INITED|DONE))' build-fuzz/$$t.log; \
 	  if [ $$rc -ne 0 ]; then tail -n 60 build-fuzz/$$t.log; exit $$rc; fi; \
 	done
+
+# The browser build in build-web/: Debian's emscripten and chromium, the libraries built from Debian's
+# source packages at the desktop's versions (cached in build-web/deps/, rebuilt only when a version
+# or a recipe changes), the desktop build's assets packaged for the page.
+web:
+	@bash tools/setup.sh web
+	@cmake --preset default >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target assets
+	@JOBS=$(JOBS) bash tools/web_deps.sh build-web/deps
+	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs EM_FROZEN_CACHE=1 cmake --build build-web -j $(JOBS)
+	@echo "web: build-web/index.html (serve build-web/ over http, e.g. python3 -m http.server -d build-web)"
+
+# The page in headless Chromium: taps through it, screenshots beside the desktop's, a reload.
+web-test: web build-app
+	@cd build-web && ctest --output-on-failure --no-tests=error
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
