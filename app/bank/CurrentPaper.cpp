@@ -39,6 +39,18 @@ std::vector<CurrentPaper::Entry> CurrentPaper::catalogue() {
     return out;
 }
 
+std::vector<CurrentPaper::Entry> CurrentPaper::entries(long first, long count, long* total) {
+    std::vector<Entry> out;
+    if (total) *total = 0;
+    if (first < 0 || count <= 0) return out;
+    const DbClass::Table rows = BankQuery::select(
+        "select id, name, (select count(*) from xpaper) from xpaper order by id asc limit %ld offset %ld",
+        count, first);
+    for (const DbClass::Row& row : rows) out.push_back({BankQuery::integer(row, 0), BankQuery::text(row, 1)});
+    if (total && !rows.empty()) *total = BankQuery::integer(rows[0], 2);
+    return out;
+}
+
 std::unique_ptr<CurrentPaper> CurrentPaper::load(int id) {
     auto paper = std::make_unique<CurrentPaper>();
     paper->id = id;

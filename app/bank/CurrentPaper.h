@@ -49,6 +49,10 @@ struct CurrentPaper {
     };
     // Every current-format paper, by id; empty (with a log line) when the tables are missing.
     static std::vector<Entry> catalogue();
+    // Up to `count` papers from the one at `first` (0-based, by id), and in `total` how many there
+    // are (0 when the range holds none), in one query: what a list needs for the rows in view, read
+    // as they come near.
+    static std::vector<Entry> entries(long first, long count, long* total = nullptr);
     // The paper with its recordings and questions; null when it has none.
     static std::unique_ptr<CurrentPaper> load(int id);
     // The three sections' directions, A to C.

@@ -128,17 +128,38 @@ void ModeB_page::touchEvent(stage::Ref* sender, Widget::TouchEventType type) {
 }
 
 void ModeB_page::markAll() {
+    showMarks(chosen);
     std::vector<bool> rights;
-    for (size_t p = 0; p < chosen.size(); ++p) {
-        int c = chosen[p];
-        int right = rightOption(p);
+    for (size_t p = 0; p < chosen.size(); ++p) rights.push_back(chosen[p] % 4 == rightOption(p));
+    count(rights);
+}
+
+void ModeB_page::showMarks(const std::vector<int>& picks) {
+    for (size_t p = 0; p < picks.size() && 4 * p + 3 < marks.size(); ++p) {
+        const int c = picks[p];
+        const int right = rightOption(p);
         for (size_t k = 0; k < 4; ++k)
             if (optionButtons[4 * p + k]) optionButtons[4 * p + k]->setEnabled(false);
-        if (marks[c]) marks[c]->setVisible(true);
+        if (c >= 0 && marks[c]) marks[c]->setVisible(true);
         if (right >= 0 && c % 4 != right && marks[4 * p + right]) marks[4 * p + right]->setVisible(true);
-        rights.push_back(c % 4 == right);
     }
-    count(rights);
+}
+
+void ModeB_page::review(const std::vector<int>& given) {
+    if (!ques) return;
+    reviewing = true;
+    for (size_t q = 0; q < chosen.size(); ++q) {
+        const int g = q < given.size() ? given[q] : 0;
+        chosen[q] = g >= 1 && g <= 4 ? static_cast<int>(4 * q) + g - 1 : -1;
+        if (chosen[q] >= 0) showSelector(selectors[q], optionYs[chosen[q]], optionHeights[chosen[q]]);
+    }
+    showMarks(chosen);
+    showAnswer();
+}
+
+void ModeB_page::describe(stage::NodeInfo& info) const {
+    PageShell::describe(info);
+    if (reviewing) info.extra.emplace_back("review", "true");
 }
 
 void ModeB_page::showAnswer() {

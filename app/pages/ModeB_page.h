@@ -17,6 +17,13 @@ public:
     void initTingBtns();
     void touchEvent(stage::Ref* sender, stage::ui::Widget::TouchEventType type);
     void showAnswer();
+    // Answers given elsewhere (a mock exam's), one per question: 1 = A ... 4 = D, 0 unanswered. The
+    // page shows them marked beside the key with the transcript and analysis, and counts nothing:
+    // the sitting that gave them was counted already.
+    void review(const std::vector<int>& given);
+    bool isReview() const { return reviewing; }
+
+    void describe(stage::NodeInfo& info) const override;
 
     const char* typeName() const override { return "ModeB_page"; }
 
@@ -28,6 +35,8 @@ private:
     // Question q's correct option (0 … 3), or -1 when the record has none in A … D for it.
     int rightOption(size_t q) const;
     void markAll();
+    // Freezes the page's options and shows the mark of each pick (-1 none) and of each key.
+    void showMarks(const std::vector<int>& picks);
 
     ModeB_ques* ques = nullptr;
     std::vector<float> optionYs;
@@ -36,4 +45,5 @@ private:
     std::vector<stage::ui::Button*> optionButtons;
     std::vector<stage::Sprite*> marks;
     std::vector<int> chosen;
+    bool reviewing = false;
 };

@@ -11,6 +11,13 @@ stage::Scene* CurrentFrame::createSceneForItem(int paperId, int number, stage::S
     return makeItemScene(create(kind), paperId, number, back);
 }
 
+stage::Scene* CurrentFrame::createSceneForReview(int paperId, int number, std::vector<int> given,
+                                                 stage::Scene* (*back)(), const SectionKind& kind) {
+    CurrentFrame* frame = create(kind);
+    if (frame) frame->reviewAnswers(std::move(given));
+    return makeItemScene(frame, paperId, number, back);
+}
+
 CurrentFrame* CurrentFrame::create(const SectionKind& kind) {
     return createAutoreleased(new CurrentFrame(kind));
 }

@@ -12,6 +12,10 @@ public:
     // One recording, by its number in the section, as the wrong-answer book opens it.
     static stage::Scene* createSceneForItem(int paperId, int number, stage::Scene* (*back)(),
                                             const SectionKind& kind);
+    // One recording showing the answers given to its questions in a mock exam (1 = A ... 4 = D,
+    // 0 unanswered): marked beside the key, transcript, analysis and 逐句精听 open, nothing counted.
+    static stage::Scene* createSceneForReview(int paperId, int number, std::vector<int> given,
+                                              stage::Scene* (*back)(), const SectionKind& kind);
     static CurrentFrame* create(const SectionKind& kind);
 
     // The section's recordings of paper `paperId` as the page reads them: the options and keys of

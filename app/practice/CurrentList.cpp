@@ -12,6 +12,9 @@ namespace {
 
 const ScreenShell::Layout kLayout = {.back = &navigation::mainPage, .logsRows = true};
 
+// A screenful of rows shows two or three papers' headers; a block of names covers several screenfuls.
+constexpr long kBlock = 16;
+
 // Row 0 is 模考记录; then each paper's header, its sections' rows and 全真模考.
 enum class Row { Records, Header, Section, Mock };
 
@@ -25,8 +28,8 @@ Row rowOf(long k) {
     return r == 0 ? Row::Header : r == rowsPerPaper() - 1 ? Row::Mock : Row::Section;
 }
 
-size_t paperOfRow(long k) {
-    return static_cast<size_t>((k - 1) / rowsPerPaper());
+long paperOfRow(long k) {
+    return (k - 1) / rowsPerPaper();
 }
 
 const SectionKind* kindOfRow(long k) {
@@ -54,17 +57,29 @@ bool CurrentList::init() {
 }
 
 void CurrentList::initList() {
-    const float W = visibleSize.width;
-    papers = CurrentPaper::catalogue();
+    blockFirst = 0;
+    block = CurrentPaper::entries(0, kBlock, &papers);
     addList();
-    // A row's widgets exist only near the view, so a bank of a thousand papers opens as one of ten.
-    list->setModel(
-        rowCount(), [W](long k) { return Size(W, rowOf(k) == Row::Header ? 60 : 80); },
-        [this](long k, ui::Widget* item) { fillItem(k, item); });
+    // A row's widgets exist only near the view and a paper's name is read when its header comes
+    // near, so a bank of a thousand papers opens, scrolls and holds what one of ten does.
+    std::vector<float> heights(static_cast<size_t>(rowsPerPaper()), 80);
+    heights[0] = 60;
+    list->setModel(rowCount(), {80}, std::move(heights),
+                   [this](long k, ui::Widget* item) { fillItem(k, item); });
 }
 
 long CurrentList::rowCount() const {
-    return 1 + rowsPerPaper() * static_cast<long>(papers.size());
+    return 1 + rowsPerPaper() * papers;
+}
+
+CurrentPaper::Entry CurrentList::paperAt(long index) {
+    if (index < 0 || index >= papers) return {};
+    if (index < blockFirst || index >= blockFirst + static_cast<long>(block.size())) {
+        blockFirst = index / kBlock * kBlock;
+        block = CurrentPaper::entries(blockFirst, kBlock);
+    }
+    const long at = index - blockFirst;
+    return at < static_cast<long>(block.size()) ? block[static_cast<size_t>(at)] : CurrentPaper::Entry{};
 }
 
 void CurrentList::fillItem(long k, ui::Widget* item) {
@@ -72,7 +87,7 @@ void CurrentList::fillItem(long k, ui::Widget* item) {
     const Row row = rowOf(k);
     if (row == Row::Header) {
         item->addChild(cornerImage(W / 100, 0.6f, screen::kPaleOrange), 0);
-        item->addChild(rowText(papers[paperOfRow(k)].name, 30, 30), 1);
+        item->addChild(rowText(paperAt(paperOfRow(k)).name, 30, 30), 1);
     } else {
         item->addChild(rowButton(W, 80), 0);
         const SectionKind* kind = kindOfRow(k);
@@ -86,9 +101,8 @@ void CurrentList::fillItem(long k, ui::Widget* item) {
 void CurrentList::openRow(long index) {
     const Row row = rowOf(index);
     if (row == Row::Records) return navigation::go(MockRecordsScreen::createScene());
-    const size_t paper = paperOfRow(index);
-    if (paper >= papers.size()) return;
-    if (row == Row::Mock) return navigation::go(MockExamScreen::createScene(papers[paper].id));
-    if (const SectionKind* kind = kindOfRow(index))
-        navigation::go(navigation::practice(*kind, papers[paper].id));
+    const CurrentPaper::Entry paper = paperAt(paperOfRow(index));
+    if (paper.id == 0) return;
+    if (row == Row::Mock) return navigation::go(MockExamScreen::createScene(paper.id));
+    if (const SectionKind* kind = kindOfRow(index)) navigation::go(navigation::practice(*kind, paper.id));
 }

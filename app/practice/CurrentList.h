@@ -27,6 +27,10 @@ protected:
 
 private:
     void fillItem(long k, stage::ui::Widget* item);
+    // Paper `index` (by id), from the block of papers read last or a new block read around it.
+    CurrentPaper::Entry paperAt(long index);
 
-    std::vector<CurrentPaper::Entry> papers;
+    long papers = 0;
+    long blockFirst = 0;
+    std::vector<CurrentPaper::Entry> block;
 };

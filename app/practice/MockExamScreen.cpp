@@ -5,6 +5,7 @@
 #include "bank/BankQuery.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "practice/CurrentFrame.h"
 #include "scene/Director.h"
 #include "shell/MusicManage.h"
 #include "shell/Navigation.h"
@@ -47,6 +48,12 @@ Label* textAt(const std::string& text, float size, Vec2 at, const Color4B& color
     Label* label = screen::label(text, screen::kSansFont, size, at, color);
     if (label) label->setAnchorPoint(Vec2(anchorX, 0.5f));
     return label;
+}
+
+// The result a recording was opened from for review, which that recording's "Back" shows again.
+MockResult& reviewedResult() {
+    static MockResult result;
+    return result;
 }
 
 const SectionKind* kindOf(char section) {
@@ -293,6 +300,10 @@ Scene* MockResultScreen::createScene(const MockResult& result) {
     return sceneOf(create(result));
 }
 
+Scene* MockResultScreen::again() {
+    return createScene(reviewedResult());
+}
+
 MockResultScreen* MockResultScreen::create(const MockResult& result) {
     return createAutoreleased(new MockResultScreen(result));
 }
@@ -366,11 +377,16 @@ bool MockResultScreen::build() {
             button->setPosition(20, y);
             button->setColor(screen::kPaleOrange);
             const SectionKind* kind = kindOf(line.opens->section);
-            const int paperId = result.paper, seq = line.opens->seq;
-            button->addClickEventListener([kind, paperId, seq](Ref*) {
-                if (kind)
-                    navigation::go(
-                        navigation::practiceItem(*kind, paperId, seq, &MockRecordsScreen::createScene));
+            std::vector<int> given;
+            for (const CurrentQuestion& q : line.opens->questions) {
+                const size_t at = static_cast<size_t>(q.number - 1);
+                given.push_back(at < result.chosen.size() ? result.chosen[at] : 0);
+            }
+            button->addClickEventListener([this, kind, seq = line.opens->seq, given](Ref*) {
+                if (!kind) return;
+                reviewedResult() = result;
+                navigation::go(CurrentFrame::createSceneForReview(result.paper, seq, given,
+                                                                  &MockResultScreen::again, *kind));
             });
             scroll->addChild(button, 1);
         }

@@ -75,11 +75,14 @@ private:
 
 // The result of a mock exam: "总分 X / 248.5", the three sections' points and right counts, each
 // question with the answer given and the key, and each recording's way into its transcript,
-// analysis and 逐句精听 (its practice page). "Back" leads to the 模考记录.
+// analysis and 逐句精听 (its practice page showing the answers given, for review; its "Back"
+// returns here). "Back" leads to the 模考记录.
 class MockResultScreen : public ScreenShell {
 public:
     static constexpr int kSceneTag = 70002;
     static stage::Scene* createScene(const MockResult& result);
+    // The result whose recording was last opened for review, shown again.
+    static stage::Scene* again();
     static MockResultScreen* create(const MockResult& result);
     const char* typeName() const override { return "MockResultScreen"; }
 

@@ -54,6 +54,13 @@ public:
         initWithQuesLayer();
     }
 
+    // Before `initForItem`: the item opened shows the answers `given` elsewhere (a mock exam's, per
+    // question of the item) marked, for review; nothing is counted or booked again.
+    void reviewAnswers(std::vector<int> given) {
+        reviewed = std::move(given);
+        reviewing = true;
+    }
+
     void initWithQuesLayer() {
         if (index < 0 || index >= static_cast<int32_t>(questions.size())) return;
         showPage([this] {
@@ -62,15 +69,19 @@ public:
                 shell->onMarked = [this, item = index](int marked, int right) {
                     noteResult(item, marked, right);
                 };
-                shell->fromBook = index == bookIndex;
+                shell->fromBook = !reviewing && index == bookIndex;
             }
+            if constexpr (requires(Page & p) { p.review(reviewed); })
+                if (auto* shown = dynamic_cast<Page*>(page); shown && reviewing && index == bookIndex)
+                    shown->review(reviewed);
             return page;
         });
         if (stage::MenuItem* next = nextItem()) {
             // An item from the book stands alone: there is no next one, but in today's review the
-            // next due item.
+            // next due item. An item under review stands alone too.
             const bool last =
-                bookIndex >= 0 ? !ReviewWalk::isOn() : index == static_cast<int32_t>(questions.size()) - 1;
+                reviewing ||
+                (bookIndex >= 0 ? !ReviewWalk::isOn() : index == static_cast<int32_t>(questions.size()) - 1);
             next->setEnabled(!last);
             next->setColor(last ? screen::kPaleOrange : screen::kOrange);
         }
@@ -201,6 +212,8 @@ protected:
     int32_t index = 0;
     std::vector<Result> results;
     int32_t bookIndex = -1;  // the item opened from the wrong-answer book
+    bool reviewing = false;  // that item shows the answers `reviewed` instead
+    std::vector<int> reviewed;
 
 private:
     void noteResult(int item, int marked, int right) {

@@ -56,6 +56,16 @@ void BM_CurrentListOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentListOpen)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// What the list reads on opening: the number of papers and the first block of their names, one query.
+void BM_CurrentListReads(benchmark::State& state) {
+    App app(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        long total = 0;
+        benchmark::DoNotOptimize(CurrentPaper::entries(0, 16, &total));
+    }
+}
+BENCHMARK(BM_CurrentListReads)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // A tap on 新题型 in the 历年真题 list's bar, to the new list's first frame.
 void BM_ListSwitch(benchmark::State& state) {
     App app(static_cast<int>(state.range(0)));

@@ -68,10 +68,20 @@ void ListView::setModel(long count, std::function<Size(long)> sizeOf, RowFill fi
 }
 
 void ListView::setModel(long count, std::vector<float> heights, RowFill fill) {
+    setModel(count, {}, std::move(heights), std::move(fill));
+}
+
+void ListView::setModel(long count, std::vector<float> lead, std::vector<float> heights, RowFill fill) {
     if (heights.empty()) heights.push_back(0);
     startModel(
-        count, [this](long i) { return Size(getContentSize().width, period_[size_t(i) % period_.size()]); },
+        count,
+        [this](long i) {
+            const size_t k = static_cast<size_t>(i);
+            return Size(getContentSize().width,
+                        k < lead_.size() ? lead_[k] : period_[(k - lead_.size()) % period_.size()]);
+        },
         std::move(fill));
+    lead_ = std::move(lead);
     period_ = std::move(heights);
     measureRows();
     doLayout();
@@ -88,9 +98,15 @@ void ListView::startModel(long count, std::function<Size(long)> sizeOf, RowFill 
 // A repeating period's ends alone, or every row's end.
 void ListView::measureRows() {
     periodEnds_.clear();
+    leadEnds_.clear();
     ends_.clear();
     float end = 0;
     if (!period_.empty()) {
+        for (size_t k = 0; k < lead_.size(); ++k) {
+            end += (k > 0 ? margin_ : 0) + lead_[k];
+            leadEnds_.push_back(end);
+        }
+        end = 0;
         for (size_t k = 0; k < period_.size(); ++k) {
             end += (k > 0 ? margin_ : 0) + period_[k];
             periodEnds_.push_back(end);
@@ -183,9 +199,12 @@ float ListView::rowStart(long index) const {
 
 float ListView::rowEnd(long index) const {
     if (periodEnds_.empty()) return ends_[static_cast<size_t>(index)];
-    const long period = static_cast<long>(periodEnds_.size());
-    return static_cast<float>(index / period) * (periodEnds_.back() + margin_) +
-           periodEnds_[static_cast<size_t>(index % period)];
+    const long lead = static_cast<long>(leadEnds_.size());
+    if (index < lead) return leadEnds_[static_cast<size_t>(index)];
+    const float base = lead > 0 ? leadEnds_.back() + margin_ : 0;
+    const long period = static_cast<long>(periodEnds_.size()), i = index - lead;
+    return base + static_cast<float>(i / period) * (periodEnds_.back() + margin_) +
+           periodEnds_[static_cast<size_t>(i % period)];
 }
 
 // Every row in order: its widget, or one made for the moment and taken away again.
@@ -253,6 +272,8 @@ void ListView::removeAllItems() {
     ends_.clear();
     periodEnds_.clear();
     period_.clear();
+    leadEnds_.clear();
+    lead_.clear();
     liveFirst_ = 0;
     selected_ = -1;
     doLayout();

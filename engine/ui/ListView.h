@@ -32,6 +32,8 @@ public:
     // The same for rows as wide as the list whose heights repeat `heights` (a header and its rows):
     // their edges are worked out rather than kept, so a model of any length opens in the same time.
     void setModel(long count, std::vector<float> heights, RowFill fill);
+    // The same after a few leading rows of heights `lead` of their own (a first row above the headers).
+    void setModel(long count, std::vector<float> lead, std::vector<float> heights, RowFill fill);
     // Whether a widget stands for the item now (always for items pushed whole).
     bool isItemMade(long index) const;
     void insertCustomItem(Widget* item, long index);
@@ -102,8 +104,9 @@ private:
     std::function<Size(long)> sizeOf_;
     RowFill fill_;
     std::vector<float> ends_;
-    // Or, for heights that repeat, one period's heights and its rows' ends.
+    // Or, for heights that repeat, one period's heights and its rows' ends, after the leading rows'.
     std::vector<float> period_, periodEnds_;
+    std::vector<float> lead_, leadEnds_;
     long liveFirst_ = 0;
     std::vector<Widget*> live_;
     std::vector<Widget*> spare_;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,12 +15,15 @@
 #include <vector>
 
 #include "automation/Driver.h"
+#include "bank/AnswerLog.h"
 #include "bank/CurrentPaper.h"
 #include "bank/GrownBank.h"
 #include "bank/MockExam.h"
 #include "bank/WrongBook.h"
 #include "main/AppDelegate.h"
 #include "pages/AudioPlayer.h"
+#include "pages/IntensivePanel.h"
+#include "pages/ModeB_page.h"
 #include "pages/PageShell.h"
 #include "platform/SettingsStore.h"
 #include "practice/CurrentFrame.h"
@@ -29,12 +33,14 @@
 #include "practice/MockExamScreen.h"
 #include "scene/Director.h"
 #include "scene/Menu.h"
+#include "scene/Sprite.h"
 #include "test/WrongBookScreen.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 
 namespace fs = std::filesystem;
 using stage::automation::centreOf;
+using stage::automation::findAll;
 using stage::automation::findFirst;
 using stage::automation::findText;
 
@@ -62,11 +68,13 @@ protected:
         session.reset();
         fs::remove_all(dataDir);
     }
-    // A run of the app over the same data directory; a second call is a restart.
-    void start() {
+    // A run of the app over the same data directory; a second call is a restart. On `assets` made
+    // by the test, the data lie beside them.
+    void start(const std::string& assets = std::string()) {
         session.reset();
         stage::automation::SessionOptions options;
-        options.dataDir = dataDir;
+        options.dataDir = assets.empty() ? dataDir : dataDir + "/data";
+        if (!assets.empty()) options.assetsDir = assets;
         session = std::make_unique<stage::automation::Session>(options);
         quorvel_native_start();
         ASSERT_TRUE(session->launch());
@@ -252,6 +260,165 @@ TEST_F(CurrentFormatTest, AWholeMockExamScoredExactlyAndKeptAcrossARestart) {
     EXPECT_FALSE(stage::SettingsStore::getInstance()->hasKey("DO_A"));
 }
 
+// A recording opened from the result is the review of that sitting: the answers given there marked
+// beside the key (a wrong pick wrong, the key right, an unanswered question its key alone), the
+// transcript and analysis shown and 逐句精听 open, its options closed; nothing is counted, logged or
+// booked again, and "Back" returns to the result.
+TEST_F(CurrentFormatTest, ARecordingOpenedFromTheResultShowsTheAnswersGivenThere) {
+    const auto paper = CurrentPaper::load(1);
+    ASSERT_NE(paper, nullptr);
+    director()->replaceScene(MockExamScreen::createScene(1));
+    driver.frames(2);
+    MockExamScreen* exam = MockExamScreen::running();
+    ASSERT_NE(exam, nullptr);
+    // Question 1 (news report 1) wrong, 2 right; passage 1's first question unanswered; the rest right.
+    const CurrentRecording* passage = paper->recording('C', 1);
+    ASSERT_NE(passage, nullptr);
+    const int unanswered = passage->questions.at(0).number;
+    std::vector<int> given(25, 0);
+    for (const CurrentRecording& rec : paper->recordings)
+        for (const CurrentQuestion& q : rec.questions)
+            if (q.number != unanswered)
+                given[size_t(q.number - 1)] = q.number == 1 ? q.answer % 4 + 1 : q.answer;
+    for (int n = 1; n <= 25; ++n)
+        if (given[size_t(n - 1)]) exam->choose(n, given[size_t(n - 1)]);
+    driver.tap(stage::Vec2(580, 50));
+    driver.frames(2);
+    tap(findText("确定交卷"));
+    ASSERT_NE(findText("总分 227.2 / 248.5"), nullptr);
+    const Booked booked = book();
+    const size_t logged = AnswerLog::rows(0, 1LL << 40).size();
+
+    struct Case {
+        const char* link;
+        char section;
+        int seq;
+    };
+    for (const Case& c : {Case{"Section A 新闻报道 1  原文 · 解析 · 逐句精听 >", 'A', 1},
+                          Case{"Section C 听力篇章 1  原文 · 解析 · 逐句精听 >", 'C', 1}}) {
+        SCOPED_TRACE(c.link);
+        const CurrentRecording* rec = paper->recording(c.section, c.seq);
+        ASSERT_NE(rec, nullptr);
+        stage::Node* link = findText(c.link);
+        ASSERT_NE(link, nullptr);
+        bringIntoView(link);
+        tap(link);
+        auto* frame = running<CurrentFrame>();
+        ASSERT_NE(frame, nullptr);
+        auto* page = dynamic_cast<ModeB_page*>(frame->getChildByTag(tagOf(Tag::Page)));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isReview());
+        EXPECT_EQ(page->audioPlayer ? page->audioPlayer->getFileName() : "", rec->audio + ".mp3");
+
+        // Each visible mark by the option row it stands on (the row's button at its height).
+        auto marksShown = [&] {
+            std::vector<std::pair<int, std::string>> shown;
+            const auto options = findAll(
+                [](stage::Node* n) {
+                    return dynamic_cast<stage::ui::Button*>(n) && n->getTag() >= 0 && n->getTag() < 12;
+                },
+                page);
+            const auto marks = findAll(
+                [](stage::Node* n) {
+                    auto* s = dynamic_cast<stage::Sprite*>(n);
+                    return s && (s->getFile() == "mark_right.png" || s->getFile() == "mark_wrong.png");
+                },
+                page);
+            for (stage::Node* m : marks)
+                for (stage::Node* o : options)
+                    if (std::abs(centreOf(o).y - centreOf(m).y) < 1)
+                        shown.emplace_back(o->getTag(), static_cast<stage::Sprite*>(m)->getFile());
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        std::vector<std::pair<int, std::string>> expected;
+        for (size_t q = 0; q < rec->questions.size(); ++q) {
+            const int key = rec->questions[q].answer, pick = given[size_t(rec->questions[q].number - 1)];
+            expected.emplace_back(int(4 * q) + key - 1, "mark_right.png");
+            if (pick && pick != key) expected.emplace_back(int(4 * q) + pick - 1, "mark_wrong.png");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(marksShown(), expected);
+        for (const char* title : {"听力原文", "解题分析"}) {
+            stage::Node* shown = findText(title, page);
+            ASSERT_NE(shown, nullptr) << title;
+            EXPECT_TRUE(shown->isVisible()) << title;
+        }
+        EXPECT_NE(findText(rec->transcript, page), nullptr);
+
+        // The options are closed: a tap on another one changes nothing.
+        auto* other = findFirst(
+            [&](stage::Node* n) {
+                return dynamic_cast<stage::ui::Button*>(n) && n->getTag() == (rec->questions[0].answer % 4);
+            },
+            page);
+        ASSERT_NE(other, nullptr);
+        bringIntoView(other);
+        tap(other);
+        EXPECT_EQ(marksShown(), expected);
+
+        // 逐句精听 opens over the frame.
+        stage::Node* study = findText("逐句精听", page);
+        ASSERT_NE(study, nullptr);
+        bringIntoView(study);
+        tap(study);
+        EXPECT_NE(IntensivePanel::current(), nullptr);
+        IntensivePanel::current()->close();
+        driver.frames(2);
+
+        EXPECT_EQ(book(), booked);
+        EXPECT_EQ(AnswerLog::rows(0, 1LL << 40).size(), logged);
+
+        // The frame's Back returns to the result.
+        driver.tap(stage::Vec2(60, 50));
+        driver.frames(2);
+        driver.tap(stage::Vec2(320, 150));
+        driver.frames(2);
+        EXPECT_NE(running<MockResultScreen>(), nullptr);
+        EXPECT_NE(findText("总分 227.2 / 248.5"), nullptr);
+    }
+    EXPECT_EQ(MockRecords::list().size(), 1u);
+}
+
+// A bank of a thousand papers: the list reads the papers' names in blocks as their headers come
+// near, so each header shows its own paper's name across the blocks' edges and back, and the last
+// paper's row opens the last paper.
+TEST_F(CurrentFormatTest, AThousandPapersListedByNameAndTheLastOneOpens) {
+    const std::string assets = dataDir + "/grown-assets";
+    ASSERT_EQ(bankdb::grow(QUORVEL_ASSETS_DIR, assets, 10), "");
+    ASSERT_EQ(bankdb::growCurrent(assets + "/english.sqlite", 1000), "");
+    start(assets);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto catalogue = CurrentPaper::catalogue();
+    ASSERT_EQ(catalogue.size(), 1000u);
+    CurrentList* list = openCurrentList();
+    ASSERT_NE(list, nullptr);
+    stage::ui::ListView* view = list->getListView();
+    const long perPaper = 2 + static_cast<long>(sectionKinds::current().size());
+    ASSERT_EQ(view->getItemCount(), 1 + perPaper * 1000);
+    for (long paper : {0L, 15L, 16L, 17L, 500L, 999L, 998L, 1L}) {
+        SCOPED_TRACE(paper);
+        const long header = 1 + perPaper * paper;
+        view->jumpToItem(header);
+        driver.frames(1);
+        ASSERT_TRUE(view->isItemMade(header));
+        EXPECT_NE(findText(catalogue[size_t(paper)].name, view->getItem(header)), nullptr);
+    }
+    view->jumpToItem(perPaper * 1000 - 1);
+    driver.frames(2);
+    tap(findText(kNewsReport.label, view->getItem(1 + perPaper * 999 + 1)));
+    auto* frame = running<CurrentFrame>();
+    ASSERT_NE(frame, nullptr);
+    auto* page = dynamic_cast<PageShell*>(frame->getChildByTag(tagOf(Tag::Page)));
+    ASSERT_NE(page, nullptr);
+    const auto last = CurrentPaper::load(catalogue.back().id);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->recording('A', 1), nullptr);
+    EXPECT_EQ(page->audioPlayer ? page->audioPlayer->getFileName() : "",
+              last->recording('A', 1)->audio + ".mp3");
+}
+
 // The exam's audio runs through the sections' directions and every recording once, in exam order,
 // and its end hands in by itself; the player offers nothing to pause or seek. On a copy of the
 // assets whose current-format files last a second each.
@@ -264,13 +431,8 @@ TEST_F(CurrentFormatTest, TheEndOfTheAudioHandsInByItself) {
         sqlite3_exec(db, "update mp3 set seconds = 1 where filename like 'x%'", nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
-    session.reset();
-    stage::automation::SessionOptions options;
-    options.dataDir = dataDir + "/data";
-    options.assetsDir = assets;
-    session = std::make_unique<stage::automation::Session>(options);
-    quorvel_native_start();
-    ASSERT_TRUE(session->launch());
+    start(assets);
+    ASSERT_FALSE(HasFatalFailure());
 
     director()->replaceScene(MockExamScreen::createScene(2));
     driver.frames(2);

@@ -268,29 +268,44 @@ TEST_F(ListViewTest, TheDumpListsEveryRowOfTheModel) {
 }
 
 // Heights that repeat give the same list as the same heights row by row: sizes, rows made and where
-// each row stands, with a margin between rows and wherever the content stands.
+// each row stands, with a margin between rows and wherever the content stands; with no leading rows
+// and with leading rows of heights of their own before the period.
 TEST_F(ListViewTest, RepeatingHeightsLayOutAsTheSameHeightsRowByRow) {
     constexpr long kCount = 400;
-    ListView* byRow = list;
-    ListView* byPeriod = ListView::create();
-    byPeriod->setContentSize(Size(640, 760));
-    byPeriod->setPosition(0, 100);
-    scene->addChild(byPeriod, 2);
-    auto none = [](long, stage::ui::Widget*) {};
-    for (ListView* view : {byRow, byPeriod}) view->setItemsMargin(5);
-    byRow->setModel(
-        kCount, [](long k) { return Size(640, k % 3 == 0 ? 60 : 80); }, none);
-    byPeriod->setModel(kCount, std::vector<float>{60, 80, 80}, none);
-    EXPECT_EQ(byPeriod->getItemCount(), kCount);
-    EXPECT_EQ(byPeriod->getInnerContainerSize(), byRow->getInnerContainerSize());
-    for (long i : {0L, 1L, 2L, 37L, 200L, 398L, 399L}) {
-        SCOPED_TRACE(i);
-        for (ListView* view : {byRow, byPeriod}) view->jumpToItem(i);
-        ASSERT_TRUE(byPeriod->isItemMade(i));
-        const stage::Rect a = byPeriod->getItem(i)->worldBounds(), b = byRow->getItem(i)->worldBounds();
-        EXPECT_EQ(a.origin, b.origin);
-        EXPECT_EQ(a.size, b.size);
-        for (long k = 0; k < kCount; ++k) ASSERT_EQ(byPeriod->isItemMade(k), byRow->isItemMade(k)) << k;
+    for (const std::vector<float>& lead : {std::vector<float>{}, {80}, {100, 40}}) {
+        SCOPED_TRACE(lead.size());
+        ListView* byRow = ListView::create();
+        ListView* byPeriod = ListView::create();
+        for (ListView* view : {byRow, byPeriod}) {
+            view->setContentSize(Size(640, 760));
+            view->setPosition(0, 100);
+            scene->addChild(view, 2);
+            view->setItemsMargin(5);
+        }
+        auto none = [](long, stage::ui::Widget*) {};
+        const long n = static_cast<long>(lead.size());
+        byRow->setModel(
+            kCount,
+            [&lead, n](long k) {
+                return Size(640, k < n ? lead[size_t(k)] : (k - n) % 3 == 0 ? 60 : 80);
+            },
+            none);
+        if (lead.empty())
+            byPeriod->setModel(kCount, std::vector<float>{60, 80, 80}, none);
+        else
+            byPeriod->setModel(kCount, lead, std::vector<float>{60, 80, 80}, none);
+        EXPECT_EQ(byPeriod->getItemCount(), kCount);
+        EXPECT_EQ(byPeriod->getInnerContainerSize(), byRow->getInnerContainerSize());
+        for (long i : {0L, 1L, 2L, 3L, 37L, 200L, 398L, 399L}) {
+            SCOPED_TRACE(i);
+            for (ListView* view : {byRow, byPeriod}) view->jumpToItem(i);
+            ASSERT_TRUE(byPeriod->isItemMade(i));
+            const stage::Rect a = byPeriod->getItem(i)->worldBounds(), b = byRow->getItem(i)->worldBounds();
+            EXPECT_EQ(a.origin, b.origin);
+            EXPECT_EQ(a.size, b.size);
+            for (long k = 0; k < kCount; ++k) ASSERT_EQ(byPeriod->isItemMade(k), byRow->isItemMade(k)) << k;
+        }
+        for (ListView* view : {byRow, byPeriod}) view->removeFromParent();
     }
 }
 
