@@ -89,9 +89,12 @@ Node* addBottomPanel(Node* screen, int z, int tag, float width, float bandHeight
     return panel;
 }
 
-void openPanel(Node* screen, Node* panel, int coverZ) {
+void openPanel(Node* screen, Node* panel, int coverZ, std::function<void()> close) {
     panel->setVisible(true);
-    if (CoverLayer* cover = CoverLayer::create()) screen->addChild(cover, coverZ, tagOf(Tag::Cover));
+    if (CoverLayer* cover = CoverLayer::create()) {
+        cover->setOnEscape(std::move(close));
+        screen->addChild(cover, coverZ, tagOf(Tag::Cover));
+    }
 }
 
 void closePanel(Node* screen, int panelTag) {
