@@ -243,8 +243,8 @@ void Renderer::endKept() {
         flushPending();
         if (SDL_RenderFlush(sdl_) != 0) logSdlError("SDL_RenderFlush");
         if (!keptSurface_)
-            keptSurface_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, target_->format->BitsPerPixel,
-                                                          target_->format->format);
+            keptSurface_ = SDL_CreateRGBSurfaceWithFormat(
+                0, target_->w, target_->h, target_->format->BitsPerPixel, target_->format->format);
         if (!keptSurface_) {
             logSdlError("SDL_CreateRGBSurfaceWithFormat");
             return;
@@ -278,7 +278,8 @@ bool Renderer::restoreKept() {
         const size_t row = size_t(target_->w) * target_->format->BytesPerPixel;
         for (int y = 0; y < target_->h; ++y)
             std::memcpy(static_cast<char*>(target_->pixels) + size_t(y) * target_->pitch,
-                        static_cast<const char*>(keptSurface_->pixels) + size_t(y) * keptSurface_->pitch, row);
+                        static_cast<const char*>(keptSurface_->pixels) + size_t(y) * keptSurface_->pitch,
+                        row);
         ++drawCalls_;
         return true;
     }

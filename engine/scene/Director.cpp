@@ -174,8 +174,9 @@ bool Director::drawScene() {
         renderer.clear(Color4B(0, 0, 0, 255));
         if (running_) running_->visit(renderer, DrawState());
     } else {
-        // The page under a cover is drawn once and then put back as each frame's start; the cover,
-        // its panel and all drawn after them are drawn over it as they would be over the page.
+        // The page under a cover and the cover's dim are drawn once and then put back as each
+        // frame's start (the dim is the dearest draw of such a frame: a blend of every pixel); the
+        // panel and all drawn after the cover are drawn over it as they would be over the page.
         CoverPass pass;
         pass.cover = cover;
         DrawState state;

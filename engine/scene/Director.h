@@ -49,7 +49,7 @@ public:
     }
     bool needsDraw() const { return needsDraw_; }
     // `node` changed what it draws. Under a full-screen cover (see Node::setCoversScreen) the
-    // picture under it is kept and drawn again only when one of its nodes changes.
+    // picture up to the cover is kept and drawn again only when one of its nodes changes.
     void noteChange(const Node* node);
     // What is owed, so that a walk that touches nodes without changing the picture can give it back.
     struct Owed {
@@ -60,7 +60,7 @@ public:
         needsDraw_ = owed.frame;
         belowStale_ = owed.below;
     }
-    // Draw calls of the last frame drawn, and of those how many put the kept picture back.
+    // Draw calls of the last frame drawn (putting a kept picture back counts as one).
     int lastDrawCalls() const { return lastDrawCalls_; }
     // Work that must wait until the current event is handled; runs at the start of the next frame.
     void defer(std::function<void()> work);
@@ -101,7 +101,7 @@ private:
     unsigned frames_ = 0;
     unsigned drawn_ = 0;
     bool needsDraw_ = true;
-    // The renderer keeps the picture under keptCover_; stale once a node under it changes.
+    // The renderer keeps the picture up to keptCover_; stale once one of its nodes changes.
     const Node* keptCover_ = nullptr;
     bool belowStale_ = true;
     std::vector<const Node*> drawnAbove_;

@@ -280,8 +280,7 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     if (!visible_) return;
     CoverPass* pass = parent.pass;
     if (pass) {
-        if (this == pass->cover) pass->reached = true;
-        // The picture under the cover stops where the cover starts.
+        // The kept picture ends with the cover's own dim; what follows is drawn each frame.
         if (pass->below && pass->reached) return;
         if (!pass->below && pass->reached && pass->drawnAbove) pass->drawnAbove->push_back(this);
     }
@@ -298,6 +297,7 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     for (; i < sorted.size(); ++i)
         if (!culling.skips(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
+    if (pass && this == pass->cover) pass->reached = true;
 }
 
 void Node::draw(Renderer&, const DrawState&) {}

@@ -30,11 +30,11 @@ struct NodeInfo {
 class Node;
 
 // One of the two drawings of a scene that has a full-screen cover: the nodes drawn before the cover
-// (kept by the renderer), or the cover and every node drawn after it.
+// and the cover itself (kept by the renderer), or every node drawn after the cover.
 struct CoverPass {
     const Node* cover = nullptr;
     bool below = true;
-    bool reached = false;  // the walk has come to the cover
+    bool reached = false;  // the walk is past the cover
     // The above drawing's nodes, so that a change can be told from one under the cover.
     std::vector<const Node*>* drawnAbove = nullptr;
     bool draws() const { return below != reached; }
@@ -171,8 +171,9 @@ public:
     // node draws calls it, so a screen at rest costs no drawing.
     void changed() const;
 
-    // A full-screen modal cover: nothing drawn before it changes while it is up unless one of those
-    // nodes says so, so the director keeps that picture and draws only the cover and what is above.
+    // A full-screen modal cover: nothing drawn before it, nor the cover, changes while it is up
+    // unless one of those nodes says so, so the director keeps that picture (the page and the
+    // cover's dim over it) and draws only what is above the cover.
     void setCoversScreen(bool on) { coversScreen_ = on; }
     bool coversScreen() const { return coversScreen_; }
 

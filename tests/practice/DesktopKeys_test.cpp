@@ -92,6 +92,7 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
         {"practice directions", {kPractice, kSectionA, Vec2(590, 810)}, Tag::DirectionPanel},
         {"practice menu", {kPractice, kSectionA, Vec2(60, 50)}, Tag::MenuPanel},
         {"Section C menu", {kPractice, kSectionC, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section C directions", {kPractice, kSectionC, Vec2(590, 810)}, Tag::DirectionPanel},
         {"test menu", {kTests, kTestA, Vec2(60, 50)}, Tag::MenuPanel},
         {"test directions", {kTests, kTestA, Vec2(590, 810)}, Tag::DirectionPanel},
         {"records clear", {kRecords, Vec2(580, 50)}, Tag::ConfirmPanel},
