@@ -44,7 +44,8 @@ void BM_PanelFramePlaying(benchmark::State& state) {
         return;
     }
     stage::Director* director = stage::Director::getInstance();
-    stage::Node* cover = panel->getParent() ? panel->getParent()->getChildByTag(tagOf(Tag::StudyCover)) : nullptr;
+    stage::Node* cover =
+        panel->getParent() ? panel->getParent()->getChildByTag(tagOf(Tag::StudyCover)) : nullptr;
     if (!cover) {
         state.SkipWithError("the panel has no cover");
         return;

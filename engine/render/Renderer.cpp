@@ -95,6 +95,7 @@ void Renderer::detach() {
 
 void Renderer::clear(Color4B color) {
     if (!sdl_) return;
+    cleared_ = color;
     if (deferring()) {
         // Whatever was waiting is wholly replaced; the clear is a fill that replaces every pixel.
         dropPending();
@@ -263,6 +264,10 @@ void Renderer::endKept() {
         logSdlError("SDL_SetRenderTarget");
         return;
     }
+    // The window's own picture, bars and all, as the clear made the kept one.
+    if (SDL_SetRenderDrawColor(sdl_, cleared_.r, cleared_.g, cleared_.b, cleared_.a) != 0 ||
+        SDL_RenderClear(sdl_) != 0)
+        logSdlError("SDL_RenderClear");
     keptValid_ = true;
     const int calls = drawCalls_;
     if (!restoreKept()) keptValid_ = false;

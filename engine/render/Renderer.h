@@ -50,7 +50,8 @@ public:
     // for pixel, in one copy. Offscreen it is a copy of the target; in a window a target texture.
     void beginKept();
     void endKept();
-    // False when nothing is kept (or it cannot be put back): draw the picture again.
+    // False when nothing is kept (or it cannot be put back): draw the picture again. In a window
+    // it covers the frame's viewport only: clear first for the bars around it.
     bool restoreKept();
     void dropKept();
 
@@ -107,6 +108,7 @@ private:
     SDL_Texture* keptTexture_ = nullptr;  // in a window
     bool keptValid_ = false;
     bool drawingKept_ = false;
+    Color4B cleared_{0, 0, 0, 255};  // the last clear's colour
 
     SDL_Renderer* sdl_ = nullptr;
     int pixelWidth_ = 0, pixelHeight_ = 0;

@@ -155,7 +155,7 @@ static void findCover(Node* node, Node*& found) {
 // The last full-screen cover in the drawing order: everything drawn before it lies under it.
 Node* Director::topCover() const {
     Node* found = nullptr;
-    if (running_) findCover(running_, found);
+    if (running_ && coversOnStage_ > 0) findCover(running_, found);
     return found;
 }
 
@@ -181,6 +181,8 @@ bool Director::drawScene() {
         pass.cover = cover;
         DrawState state;
         state.pass = &pass;
+        // The clear reaches the window's bars around the frame, which the kept picture does not.
+        renderer.clear(Color4B(0, 0, 0, 255));
         bool kept = !belowStale_ && renderer.restoreKept();
         if (!kept) {
             renderer.beginKept();
@@ -310,6 +312,7 @@ void Director::reset() {
     belowStale_ = true;
     drawnAbove_.clear();
     lastDrawCalls_ = 0;
+    coversOnStage_ = 0;
     lastFrameMs_ = -1;
 }
 

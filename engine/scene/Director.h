@@ -51,6 +51,8 @@ public:
     // `node` changed what it draws. Under a full-screen cover (see Node::setCoversScreen) the
     // picture up to the cover is kept and drawn again only when one of its nodes changes.
     void noteChange(const Node* node);
+    // Full-screen covers coming onto the stage and leaving it: without one no frame looks for one.
+    void countCover(int change) { coversOnStage_ += change; }
     // What is owed, so that a walk that touches nodes without changing the picture can give it back.
     struct Owed {
         bool frame, below;
@@ -106,6 +108,7 @@ private:
     bool belowStale_ = true;
     std::vector<const Node*> drawnAbove_;
     int lastDrawCalls_ = 0;
+    int coversOnStage_ = 0;
     std::vector<std::function<void()>> deferred_;
     Touch touch_;
     int touchId_ = 0;

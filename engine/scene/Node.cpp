@@ -170,8 +170,16 @@ void Node::setOpacity(uint8_t opacity) {
     assign(this, opacity_, opacity);
 }
 
+void Node::setCoversScreen(bool on) {
+    if (on == coversScreen_) return;
+    coversScreen_ = on;
+    if (running_) Director::getInstance()->countCover(on ? 1 : -1);
+    changed();
+}
+
 void Node::onEnter() {
     running_ = true;
+    if (coversScreen_) Director::getInstance()->countCover(1);
     std::vector<Node*> children = children_;
     for (Node* child : children) {
         RefGuard<Node> hold(child);
@@ -181,6 +189,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
+    if (coversScreen_) Director::getInstance()->countCover(-1);
     std::vector<Node*> children = children_;
     for (Node* child : children) {
         RefGuard<Node> hold(child);

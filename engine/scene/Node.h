@@ -174,7 +174,7 @@ public:
     // A full-screen modal cover: nothing drawn before it, nor the cover, changes while it is up
     // unless one of those nodes says so, so the director keeps that picture (the page and the
     // cover's dim over it) and draws only what is above the cover.
-    void setCoversScreen(bool on) { coversScreen_ = on; }
+    void setCoversScreen(bool on);
     bool coversScreen() const { return coversScreen_; }
 
     // Scene dump.

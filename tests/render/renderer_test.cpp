@@ -417,6 +417,46 @@ TEST(Renderer, AKeptPictureUnderACoverLooksAsTheWholeDrawing) {
             EXPECT_EQ(kept, whole);
         }
     }
+    // A window wider than the frame: the frame drawn in a viewport between bars, which each frame
+    // clears as the whole drawing does.
+    auto windowPicture = [&](const std::function<void(Renderer&)>& draw) {
+        SDL_Surface* window = patternedSurface(80, 48, 42);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(window);
+        SDL_Rect viewport{8, 0, 64, 48};
+        SDL_RenderSetViewport(sdl, &viewport);
+        Renderer& r = *Renderer::getInstance();
+        r.attach(sdl, 64, 48, 1);
+        draw(r);
+        r.flush();
+        std::vector<uint8_t> pixels(static_cast<uint8_t*>(window->pixels),
+                                    static_cast<uint8_t*>(window->pixels) + window->h * window->pitch);
+        r.detach();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(window);
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", in a window with bars");
+        std::vector<uint8_t> whole = windowPicture([&](Renderer& r) {
+            below(r);
+            c.above(r);
+        });
+        for (int frames : {1, 2}) {
+            std::vector<uint8_t> kept = windowPicture([&](Renderer& r) {
+                r.beginKept();
+                below(r);
+                r.endKept();
+                c.above(r);
+                if (frames == 1) return;
+                r.present();
+                r.clear(Color4B(0, 0, 0, 255));
+                ASSERT_TRUE(r.restoreKept());
+                c.above(r);
+            });
+            EXPECT_EQ(kept, whole) << frames << " frame(s)";
+        }
+    }
+
     Renderer& r = *Renderer::getInstance();
     SDL_Surface* target = patternedSurface(64, 48, 1);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
