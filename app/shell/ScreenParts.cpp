@@ -102,9 +102,4 @@ void closePanel(Node* screen, int panelTag) {
     if (Node* cover = screen->getChildByTag(tagOf(Tag::Cover))) screen->removeChild(cover);
 }
 
-bool isPanelOpen(const stage::Node* screen, int panelTag) {
-    const stage::Node* panel = screen->getChildByTag(panelTag);
-    return panel && panel->isVisible();
-}
-
 }  // namespace screen

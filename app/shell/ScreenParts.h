@@ -61,8 +61,5 @@ stage::Node* addBottomPanel(stage::Node* screen, int z, int tag, float width, fl
 void openPanel(stage::Node* screen, stage::Node* panel, int coverZ, std::function<void()> close);
 // Hides the child `panelTag` and removes the cover; each step acts only on a child that exists.
 void closePanel(stage::Node* screen, int panelTag);
-// A panel child that is there and shown (a direction panel exists only while open; the bottom
-// panels stay, hidden, between openings).
-bool isPanelOpen(const stage::Node* screen, int panelTag);
 
 }  // namespace screen
