@@ -50,7 +50,7 @@ protected:
         }
     }
     static constexpr Vec2 kPractice{320, 575}, kTests{320, 385}, kRecords{320, 195};
-    static constexpr Vec2 kSectionA{131, 760}, kSectionC{131, 600}, kTestA{320, 800};
+    static constexpr Vec2 kSectionA{131, 760}, kSectionB{131, 680}, kSectionC{131, 600}, kTestA{320, 800};
 };
 
 TEST_F(DesktopKeysTest, EscapeGoesWhereBackGoesAndNeverLeavesTheMainPage) {
@@ -91,6 +91,8 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
     const Case cases[] = {
         {"practice directions", {kPractice, kSectionA, Vec2(590, 810)}, Tag::DirectionPanel},
         {"practice menu", {kPractice, kSectionA, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section B menu", {kPractice, kSectionB, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section B directions", {kPractice, kSectionB, Vec2(590, 810)}, Tag::DirectionPanel},
         {"Section C menu", {kPractice, kSectionC, Vec2(60, 50)}, Tag::MenuPanel},
         {"Section C directions", {kPractice, kSectionC, Vec2(590, 810)}, Tag::DirectionPanel},
         {"test menu", {kTests, kTestA, Vec2(60, 50)}, Tag::MenuPanel},
