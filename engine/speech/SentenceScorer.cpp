@@ -1,6 +1,9 @@
 #include "speech/SentenceScorer.h"
 
+// A browser build has no recogniser (nor its 40 MB model): there the scorer says it has no model.
+#if !defined(__EMSCRIPTEN__)
 #include <pocketsphinx.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +127,9 @@ int markHeard(std::vector<MarkedWord>& words, const std::vector<std::string>& he
     return count;
 }
 
+#if defined(__EMSCRIPTEN__)
+struct SentenceScorer::Decoder {};
+#else
 struct SentenceScorer::Decoder {
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
@@ -132,6 +138,7 @@ struct SentenceScorer::Decoder {
         if (config) cmd_ln_free_r(config);
     }
 };
+#endif
 
 SentenceScorer::SentenceScorer(std::string modelDir, std::string dictPath, std::string workDir)
     : modelDir_(std::move(modelDir)), dictPath_(std::move(dictPath)), workDir_(std::move(workDir)) {}
@@ -139,6 +146,10 @@ SentenceScorer::SentenceScorer(std::string modelDir, std::string dictPath, std::
 SentenceScorer::~SentenceScorer() = default;
 
 bool SentenceScorer::load(std::string& error) {
+#if defined(__EMSCRIPTEN__)
+    loadError_ = error = "no recogniser in the browser build";
+    return false;
+#endif
     if (decoder_) return true;
     if (!loadError_.empty()) {
         error = loadError_;
@@ -157,6 +168,7 @@ bool SentenceScorer::load(std::string& error) {
         return false;
     }
     vocabulary_.assign(words.begin(), words.end());
+#if !defined(__EMSCRIPTEN__)
     auto decoder = std::make_unique<Decoder>();
     decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", modelDir_.c_str(), "-dict",
                                   dictPath_.c_str(), "-logfn", "/dev/null", nullptr);
@@ -166,6 +178,7 @@ bool SentenceScorer::load(std::string& error) {
         return false;
     }
     decoder_ = std::move(decoder);
+#endif
     return true;
 }
 
@@ -231,6 +244,9 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
     if (samples.size() < kMinSamples || rms(samples) < kSilentRms)
         return fail(ScoreProblem::NoSound, "the recording is silent or too short");
 
+#if defined(__EMSCRIPTEN__)
+    return fail(ScoreProblem::NoModel, "no recogniser in the browser build");
+#else
     std::string path = workDir_ + "/shadow-" + std::to_string(getpid()) + ".lm";
     if (!writeModel(result.words, path)) return fail(ScoreProblem::NoModel, "cannot write " + path);
     ps_decoder_t* ps = decoder_->ps;
@@ -255,16 +271,24 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
     }
     result.heard = markHeard(result.words, heard);
     return result;
+#endif
 }
 
+// A browser build has no threads: its score is worked out when taken.
+#if defined(__EMSCRIPTEN__)
+constexpr std::launch kScoreLaunch = std::launch::deferred;
+#else
+constexpr std::launch kScoreLaunch = std::launch::async;
+#endif
+
 ScoreJob::ScoreJob(SentenceScorer& scorer, std::string sentence, std::vector<int16_t> samples)
-    : future_(std::async(std::launch::async,
-                         [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
-                             return scorer.score(sentence, samples);
-                         })) {}
+    : future_(
+          std::async(kScoreLaunch, [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
+              return scorer.score(sentence, samples);
+          })) {}
 
 bool ScoreJob::ready() const {
-    return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return future_.valid() && future_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 SentenceScore ScoreJob::take() {
