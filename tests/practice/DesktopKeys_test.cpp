@@ -11,6 +11,7 @@
 #include "pages/ModeC_page.h"
 #include "pages/PageShell.h"
 #include "practice/MainPage.h"
+#include "practice/MockExamScreen.h"
 #include "practice/PracticeFixture.h"
 #include "runner/EventPump.h"
 #include "shell/Tags.h"
@@ -112,6 +113,22 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
         stage::Node* panel = screen->getChildByTag(tagOf(c.panelTag));
         EXPECT_TRUE(panel == nullptr || !panel->isVisible());
     }
+}
+
+// The mock exam's hand-in question is a panel like the others: Esc is its "继续答题", and the exam
+// goes on.
+TEST_F(DesktopKeysTest, EscapeOnTheHandInQuestionGoesOnWithTheExam) {
+    show(MockExamScreen::createScene(1));
+    MockExamScreen* exam = MockExamScreen::running();
+    ASSERT_NE(exam, nullptr);
+    tap(Vec2(580, 50));  // 交卷
+    driver.wait(0.1);
+    ASSERT_NE(stage::automation::findText("继续答题"), nullptr);
+    ASSERT_NE(exam->getChildByTag(tagOf(Tag::Cover)), nullptr);
+    key("escape");
+    EXPECT_EQ(MockExamScreen::running(), exam);
+    EXPECT_EQ(stage::automation::findText("继续答题"), nullptr);
+    EXPECT_EQ(exam->getChildByTag(tagOf(Tag::Cover)), nullptr);
 }
 
 // The notice that the student's data is not kept is a modal of its own over any screen: Esc is its
