@@ -64,6 +64,7 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     running_ = scene;
     needsDraw_ = true;
+    belowStale_ = true;
     running_->onEnter();
 }
 
@@ -91,6 +92,7 @@ void Director::applyPendingScene() {
     EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     needsDraw_ = true;
+    belowStale_ = true;  // nothing kept belongs to the new scene
     if (old) {
         old->onExit();
         old->cleanup();
