@@ -1,7 +1,8 @@
 // Today's exam format through the driver, as a student takes it: the list's 新题型 side, a news
 // report practised, marked and reopened from the wrong-answer book and answered right there, and a whole mock
 // exam answered on its sheet (paused by the background, handed in early) scored to the exact point, its
-// record kept across a restart.
+// record kept across a restart; a recording reviewed from the result with the answers given there, nothing
+// counted again; and a bank of a thousand papers listed by name.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -263,7 +264,7 @@ TEST_F(CurrentFormatTest, AWholeMockExamScoredExactlyAndKeptAcrossARestart) {
 // A recording opened from the result is the review of that sitting: the answers given there marked
 // beside the key (a wrong pick wrong, the key right, an unanswered question its key alone), the
 // transcript and analysis shown and 逐句精听 open, its options closed; nothing is counted, logged or
-// booked again, and "Back" returns to the result.
+// booked again, and "Back" returns to the result; the same from the stored result after a restart.
 TEST_F(CurrentFormatTest, ARecordingOpenedFromTheResultShowsTheAnswersGivenThere) {
     const auto paper = CurrentPaper::load(1);
     ASSERT_NE(paper, nullptr);
@@ -293,12 +294,21 @@ TEST_F(CurrentFormatTest, ARecordingOpenedFromTheResultShowsTheAnswersGivenThere
         const char* link;
         char section;
         int seq;
+        bool stored;  // from the stored result under 模考记录, after a restart
     };
-    for (const Case& c : {Case{"Section A 新闻报道 1  原文 · 解析 · 逐句精听 >", 'A', 1},
-                          Case{"Section C 听力篇章 1  原文 · 解析 · 逐句精听 >", 'C', 1}}) {
-        SCOPED_TRACE(c.link);
+    for (const Case& c : {Case{"Section A 新闻报道 1  原文 · 解析 · 逐句精听 >", 'A', 1, false},
+                          Case{"Section C 听力篇章 1  原文 · 解析 · 逐句精听 >", 'C', 1, false},
+                          Case{"Section A 新闻报道 1  原文 · 解析 · 逐句精听 >", 'A', 1, true}}) {
+        SCOPED_TRACE(std::string(c.link) + (c.stored ? " (stored)" : ""));
         const CurrentRecording* rec = paper->recording(c.section, c.seq);
         ASSERT_NE(rec, nullptr);
+        if (c.stored) {
+            start();
+            ASSERT_NE(openCurrentList(), nullptr);
+            tap(findText("模考记录"));
+            tap(findText("227.2 / 248.5"));
+            ASSERT_NE(findText("总分 227.2 / 248.5"), nullptr);
+        }
         stage::Node* link = findText(c.link);
         ASSERT_NE(link, nullptr);
         bringIntoView(link);
