@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: all setup setup-run configure build build-app run test tour bench monkey asan fuzz clean
+.PHONY: all setup setup-run configure build build-app run test tour bench monkey asan fuzz web web-test clean
 
 all: build
 
@@ -40,6 +40,9 @@ tour: build
 	@rm -rf $(BUILD)/tour $(BUILD)/tour-data $(BUILD)/gallery-data
 	@$(BUILD)/quorvel --headless --script scripts/tour.txt --shots $(BUILD)/tour --data $(BUILD)/tour-data --seed 1
 	@$(BUILD)/quorvel --headless --size 320x480 --script scripts/tour.txt --shots docs/gallery --data $(BUILD)/gallery-data --seed 1
+	@rm -rf $(BUILD)/current-data $(BUILD)/gallery-current-data
+	@$(BUILD)/quorvel --headless --script scripts/current.txt --shots $(BUILD)/tour --data $(BUILD)/current-data --seed 1
+	@$(BUILD)/quorvel --headless --size 320x480 --script scripts/current.txt --shots docs/gallery --data $(BUILD)/gallery-current-data --seed 1
 	@echo "tour: screenshots in $(BUILD)/tour/, the README gallery in docs/gallery/"
 
 bench: build
@@ -74,6 +77,22 @@ fuzz: build
 	  grep -E '^(stat::|Done [0-9]+ runs|#[0-9]+[[:space:]]+(INITED|DONE))' build-fuzz/$$t.log; \
 	  if [ $$rc -ne 0 ]; then tail -n 60 build-fuzz/$$t.log; exit $$rc; fi; \
 	done
+
+# The browser build in build-web/: Debian's emscripten and chromium, the libraries built from Debian's
+# source packages at the desktop's versions (cached in build-web/deps/, rebuilt only when a version
+# or a recipe changes), the desktop build's assets packaged for the page.
+web:
+	@bash tools/setup.sh web
+	@cmake --preset default >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target assets
+	@JOBS=$(JOBS) bash tools/web_deps.sh build-web/deps
+	@NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	@NODE_PATH=/usr/share/nodejs EM_FROZEN_CACHE=1 cmake --build build-web -j $(JOBS)
+	@echo "web: build-web/index.html (serve build-web/ over http, e.g. python3 -m http.server -d build-web)"
+
+# The page in headless Chromium: taps through it, screenshots beside the desktop's, a reload.
+web-test: web build-app
+	@cd build-web && ctest --output-on-failure --no-tests=error
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -25,6 +25,7 @@ import wave
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import build_current_db  # noqa: E402
 import check_content  # noqa: E402
 import mp3decode  # noqa: E402
 import papers  # noqa: E402
@@ -435,6 +436,7 @@ def write_manifest(path, manifest):
 
 def wanted_items(sources):
     """{audio name: [role, text shown, text spoken, pause after] per sentence} for every paper; missing source directories count as empty."""
+    sources, current = build_current_db.split_sources(sources)
     existing = [s for s in sources if Path(s).exists()]
     check_content.require_valid(existing, "build_audio")
     items = {}
@@ -443,6 +445,8 @@ def wanted_items(sources):
         for name, parts in papers.listening_items(paper):
             items[name] = [[role, text, papers.spoken(text, say), pause]
                            for role, text, pause in parts]
+    if current:
+        items.update(build_current_db.audio_items(current, VOICES))
     return items
 
 

@@ -19,6 +19,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import build_current_db  # noqa: E402
 import check_content  # noqa: E402
 import papers  # noqa: E402
 
@@ -101,14 +102,17 @@ def read_manifest(manifest_path):
 
 
 def build(sources, schema_path, manifest_path, out):
-    sources = [s for s in sources if Path(s).exists()]
+    sources, current = build_current_db.split_sources(s for s in sources if Path(s).exists())
     check_content.require_valid(sources, "build_db")
     loaded = papers.load_all(sources)
+    current = build_current_db.load(current) if current else []
     schema = Path(schema_path).read_text(encoding="utf-8")
+    schema += build_current_db.SCHEMA.read_text(encoding="utf-8") if current else ""
     manifest = read_manifest(manifest_path)
     lengths = {name: entry["seconds"] for name, entry in manifest.items()}
 
     names = [name for _, paper in loaded for name, _ in papers.listening_items(paper)]
+    names += [name for name, _ in build_current_db.listening_items(current)] if current else []
     for what, missing in (("length", [n for n in names if n not in lengths]),
                           ("cues", [n for n in names if "cues" not in manifest.get(n, {"cues": 0})])):
         if missing:
@@ -126,12 +130,14 @@ def build(sources, schema_path, manifest_path, out):
         with db:
             for _, paper in loaded:
                 insert_paper(db, paper)
+            if current:
+                build_current_db.insert(db, current, stored)
             db.executemany("INSERT INTO mp3 (filename, seconds) VALUES (?,?)", seconds.items())
             db.executemany(
                 "INSERT INTO cues (audio, seq, start_ms, end_ms, speaker, text) VALUES (?,?,?,?,?,?)",
                 [(n, seq, *cue) for n in names for seq, cue in enumerate(manifest[n]["cues"])])
         cues = {n: manifest[n]["cues"] for n in names}
-        version = content_version(schema, [p for p, _ in loaded], [seconds, cues])
+        version = content_version(schema, [p for p, _ in loaded + current], [seconds, cues])
         db.execute("PRAGMA user_version = %d" % version)
         db.commit()
     finally:

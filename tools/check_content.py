@@ -14,6 +14,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import current_papers  # noqa: E402
 import papers  # noqa: E402
+import build_current_db  # noqa: E402, I100
 
 GAP = "_____"
 # A student who always picks the longest (or the shortest) option must do no better than this,
@@ -481,6 +482,9 @@ def check(args, complete=False, figures=None):
     """(number of papers, list of error lines). COMPLETE asks for every catalogue paper; FIGURES,
     a dict, receives the word-sharing pick's {section: (keys found, questions)}."""
     errors = []
+    # Papers in today's format (a directory named `current`) keep their own rules.
+    args, current = build_current_db.split_sources(args)
+    errors += build_current_db.errors(current) if current else []
     files = papers.paper_files(args)
     seen = {}
     checked = []

@@ -1,7 +1,10 @@
 #include "bank/SectionKind.h"
 
+#include <cstdio>
+
 namespace {
 const SectionKind* const kClassic[] = {&kSectionA, &kSectionB, &kSectionC};
+const SectionKind* const kCurrent[] = {&kNewsReport, &kLongConversation, &kPassage};
 }  // namespace
 
 namespace sectionKinds {
@@ -10,9 +13,20 @@ std::span<const SectionKind* const> classic() {
     return kClassic;
 }
 
+std::span<const SectionKind* const> current() {
+    return kCurrent;
+}
+
+const SectionKind* currentBySection(char section) {
+    for (const SectionKind* kind : kCurrent)
+        if (kind->examSection == section) return kind;
+    return nullptr;
+}
+
 const SectionKind* byLetter(char letter) {
-    for (const SectionKind* kind : kClassic)
-        if (kind->letter == letter) return kind;
+    for (const auto& set : {classic(), current()})
+        for (const SectionKind* kind : set)
+            if (kind->letter == letter) return kind;
     return nullptr;
 }
 
@@ -23,6 +37,12 @@ int indexOf(const SectionKind& kind) {
 }
 
 std::string audioName(const SectionKind& kind, int paperId, int number) {
+    // Today's format: "x01A1", apart from the shipped papers' "%da%d", "%dB%d" and "%dC".
+    if (kind.examSection) {
+        char name[32];
+        snprintf(name, sizeof name, "x%02d%s%d", paperId, kind.audioMark, number);
+        return name;
+    }
     std::string name = std::to_string(paperId) + kind.audioMark;
     if (kind.numbered) name += std::to_string(number);
     return name;

@@ -6,8 +6,9 @@
 #include <string>
 
 // The record, page and frame a kind is built from: one question of four options, a conversation
-// of several questions, or a passage with blanks.
-enum class SectionShape { Question, Conversation, Passage };
+// of several questions, a passage with blanks, or a recording of today's exam format with its
+// questions.
+enum class SectionShape { Question, Conversation, Passage, Recording };
 
 struct SectionKind {
     char letter;           // the item's section in the book and in the page's item
@@ -22,6 +23,7 @@ struct SectionKind {
     bool numbered;             // several items a paper: the number follows the letter
     SectionShape shape;
     const char* directions;  // the direction panel's text
+    char examSection = 0;    // a kind of today's exam format: its section (A, B, C) in the paper
 };
 
 // The three kinds of the shipped papers. The scene tags and counter keys are the ones the screens
@@ -77,11 +79,75 @@ inline constexpr SectionKind kSectionC = {
         "\t本模式下，点击提交后，将显示【听力原文】【正确答案】【答案解析】",
 };
 
+// The three kinds of today's exam format, each a recording with its four-option questions, heard
+// once: news reports, long conversations, passages. Their letters keep their items in the book
+// apart from the shipped papers'; they have no score counters (the daily test's are A, B and C).
+inline constexpr SectionKind kNewsReport = {
+    .letter = 'N',
+    .sceneTag = 40001,
+    .rightKey = nullptr,
+    .doKey = nullptr,
+    .label = "Section A 新闻报道",
+    .testTitle = "Section A 新闻报道",
+    .progressMark = "-A",
+    .chartName = "A",
+    .audioMark = "A",
+    .numbered = true,
+    .shape = SectionShape::Recording,
+    .directions =
+        "\t本部分有3篇新闻报道，每篇后有2或3道单选题，共7题，每题4个选项，只有1个正确答案。"
+        "正式考试规定，新闻和问题都只播放1遍，每题读完后约有15秒答题时间。\n"
+        "\t本模式下，在所有题都作出选择后，将显示【听力原文】【正确答案】【答案解析】",
+    .examSection = 'A',
+};
+
+inline constexpr SectionKind kLongConversation = {
+    .letter = 'L',
+    .sceneTag = 50001,
+    .rightKey = nullptr,
+    .doKey = nullptr,
+    .label = "Section B 长对话",
+    .testTitle = "Section B 长对话",
+    .progressMark = "-B",
+    .chartName = "B",
+    .audioMark = "B",
+    .numbered = true,
+    .shape = SectionShape::Recording,
+    .directions =
+        "\t本部分有2篇长对话，每篇后有4道单选题，共8题，每题4个选项，只有1个正确答案。"
+        "正式考试规定，对话和问题都只播放1遍，每题读完后约有15秒答题时间。\n"
+        "\t本模式下，在所有题都作出选择后，将显示【听力原文】【正确答案】【答案解析】",
+    .examSection = 'B',
+};
+
+inline constexpr SectionKind kPassage = {
+    .letter = 'P',
+    .sceneTag = 60001,
+    .rightKey = nullptr,
+    .doKey = nullptr,
+    .label = "Section C 听力篇章",
+    .testTitle = "Section C 听力篇章",
+    .progressMark = "-C",
+    .chartName = "C",
+    .audioMark = "C",
+    .numbered = true,
+    .shape = SectionShape::Recording,
+    .directions =
+        "\t本部分有3篇短文，每篇后有3或4道单选题，共10题，每题4个选项，只有1个正确答案。"
+        "正式考试规定，短文和问题都只播放1遍，每题读完后约有15秒答题时间。\n"
+        "\t本模式下，在所有题都作出选择后，将显示【听力原文】【正确答案】【答案解析】",
+    .examSection = 'C',
+};
+
 namespace sectionKinds {
 
 // The kinds of the paper format the shipped papers are in (A, B, C), in the order every screen
 // lists, draws, reads and clears them.
 std::span<const SectionKind* const> classic();
+// The kinds of today's exam format (news reports, long conversations, passages), in exam order.
+std::span<const SectionKind* const> current();
+// The kind of today's format whose section in the paper is `section` (A, B or C), or null.
+const SectionKind* currentBySection(char section);
 // The kind whose letter is `letter` (among every kind), or null.
 const SectionKind* byLetter(char letter);
 // The kind's place in classic(), or -1.

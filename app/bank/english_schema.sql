@@ -76,7 +76,7 @@ CREATE TABLE cues (
   seq INTEGER NOT NULL,        -- 2  from 0, in playing order
   start_ms INTEGER NOT NULL,   -- 3
   end_ms INTEGER NOT NULL,     -- 4
-  speaker TEXT NOT NULL,       -- 5  M, W or N (the narrator)
+  speaker TEXT NOT NULL,       -- 5  M, W, N (the narrator) or R (the newsreader of current_schema.sql)
   text TEXT NOT NULL           -- 6  the sentence as the transcript shows it, without speaker tag
 );
 

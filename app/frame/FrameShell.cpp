@@ -44,8 +44,12 @@ Label* FrameShell::addTitle(const std::string& text) {
     return title;
 }
 
+std::string FrameShell::paperName(int testSet) const {
+    return TestSet::getTestNameById(testSet).name;
+}
+
 void FrameShell::leaveLoading(int testSet, const std::string& number) {
-    testName = TestSet::getTestNameById(testSet).name;
+    testName = paperName(testSet);
     infoLab = addTitle(testName + progressMark() + number);
 }
 

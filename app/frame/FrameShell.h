@@ -68,6 +68,8 @@ protected:
     // A finished load: the paper's name is taken and the progress label shows it, the section's mark
     // and `number`.
     void leaveLoading(int testSet, const std::string& number);
+    // The name of paper `testSet` as the progress label shows it.
+    virtual std::string paperName(int testSet) const;
     // The page now shown leaves first (its audio stops as it goes), and the loading layer unless the
     // variant keeps it; then `makePage` builds the next one, so two pages never live side by side.
     template <class MakePage>

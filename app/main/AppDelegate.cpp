@@ -12,6 +12,7 @@
 #include "pages/IntensivePanel.h"
 #include "pages/ShadowBar.h"
 #include "platform/SettingsStore.h"
+#include "practice/MockExamScreen.h"
 #include "practice/PracticeFrames.h"
 #include "scene/Director.h"
 #include "scene/TextureCache.h"
@@ -90,6 +91,8 @@ void AppDelegate::applicationDidEnterBackground() {
     pausePracticeFrames(director);
     // A test page's listening audio pauses too; the test frame is never taken for a practice frame.
     pauseTestFrame(director);
+    // The mock exam's audio cannot be paused by the student; leaving the app pauses it.
+    if (MockExamScreen* exam = MockExamScreen::running()) exam->pauseExam();
     // The intensive-listening panel plays while the page's player is idle, so it pauses itself.
     if (IntensivePanel* panel = IntensivePanel::current()) panel->pause();
     ShadowBar::interrupt();

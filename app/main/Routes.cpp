@@ -1,5 +1,6 @@
 #include "main/Routes.h"
 
+#include "practice/CurrentList.h"
 #include "practice/ListVek.h"
 #include "practice/MainPage.h"
 #include "practice/PracticeFrames.h"
@@ -17,6 +18,7 @@ void installRoutes() {
         .testList = &TestList::createScene,
         .records = &RecordFrame::createScene,
         .wrongBook = &WrongBookScreen::createScene,
+        .currentList = &CurrentList::createScene,
         .statistics = &StatsScreen::createScene,
         .practice = &practiceScene,
         .practiceItem = &practiceItemScene,

@@ -5,6 +5,7 @@
 #include "bank/BankQuery.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "platform/FileUtils.h"
 #include "scene/Sprite.h"
 #include "shell/MusicManage.h"
 #include "shell/Theme.h"
@@ -98,6 +99,8 @@ stage::MenuItemImage* AudioPlayer::makeButton(const char* image, float x,
 
 void AudioPlayer::initWithFilename(const std::string& name) {
     fileName = name + ".mp3";
+    // Where the listening files are fetched on demand (a browser), this page's starts coming now.
+    stage::FileUtils::getInstance()->prefetch(fileName);
     totalSeconds = getSecondByFilename(name);
     totalLabel->setString(formattime(totalSeconds));
     elapsedLabel->setString("0:00");

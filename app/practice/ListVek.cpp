@@ -1,6 +1,7 @@
 #include "practice/ListVek.h"
 
 #include "bank/TestSet.h"
+#include "practice/ListSwitch.h"
 #include "shell/Navigation.h"
 #include "shell/ScreenParts.h"
 #include "ui/Text.h"
@@ -32,6 +33,13 @@ ui::Text* rowText(const std::string& text, float y) {
 }  // namespace
 
 ListVek::ListVek() : ListScreen(kLayout) {}
+
+// The switch comes after every part of the screen, so that they keep their places among its children.
+bool ListVek::init() {
+    if (!ListScreen::init()) return false;
+    listSwitch::add(this, visibleOrigin, visibleSize, listSwitch::Side::Classic);
+    return true;
+}
 
 void ListVek::initList() {
     const float W = visibleSize.width;

@@ -16,6 +16,7 @@ public:
 protected:
     friend class ScreenShell;
     ListVek();
+    bool init() override;
     long rowCount() const override;
     void openRow(long index) override;
 

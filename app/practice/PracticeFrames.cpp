@@ -1,5 +1,6 @@
 #include "practice/PracticeFrames.h"
 
+#include "practice/CurrentFrame.h"
 #include "practice/ModeA_frame.h"
 #include "practice/ModeB_frame.h"
 #include "practice/ModeC_frame.h"
@@ -13,6 +14,8 @@ stage::Scene* practiceScene(const SectionKind& kind, int paperId) {
             return ModeB_frame::createScene(paperId, kind);
         case SectionShape::Passage:
             return ModeC_frame::createScene(paperId, kind);
+        case SectionShape::Recording:
+            return CurrentFrame::createScene(paperId, kind);
     }
     return nullptr;
 }
@@ -25,6 +28,8 @@ stage::Scene* practiceItemScene(const SectionKind& kind, int paperId, int number
             return ModeB_frame::createSceneForItem(paperId, number, back, kind);
         case SectionShape::Passage:
             return ModeC_frame::createSceneForItem(paperId, back, kind);
+        case SectionShape::Recording:
+            return CurrentFrame::createSceneForItem(paperId, number, back, kind);
     }
     return nullptr;
 }
@@ -33,8 +38,10 @@ void pausePracticeFrames(stage::Director* director) {
     if (!director) return;
     // The test frame and the records screen share tag 20001: only a practice frame of that very
     // kind is paused.
-    for (const SectionKind* kind : sectionKinds::classic()) {
-        auto* frame = dynamic_cast<FrameShell*>(director->getRunningChildByTag(kind->sceneTag));
-        if (frame && frame->practiceKind() == kind) frame->pauseTing();
+    for (const auto& kinds : {sectionKinds::classic(), sectionKinds::current()}) {
+        for (const SectionKind* kind : kinds) {
+            auto* frame = dynamic_cast<FrameShell*>(director->getRunningChildByTag(kind->sceneTag));
+            if (frame && frame->practiceKind() == kind) frame->pauseTing();
+        }
     }
 }

@@ -14,5 +14,5 @@ stage::Scene* practiceScene(const SectionKind& kind, int paperId);
 stage::Scene* practiceItemScene(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)());
 
 // Pauses the listening audio of a practice frame among the running scene's children (under the
-// classic kinds' tags, in their order); a child of another kind under the same tag is left alone.
+// kinds' tags, the classic ones first); a child of another kind under the same tag is left alone.
 void pausePracticeFrames(stage::Director* director);

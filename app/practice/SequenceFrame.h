@@ -34,7 +34,7 @@ class SequenceFrame : public FrameShell {
 public:
     void initDataWithSet(int testSet) {
         index = 0;
-        questions = Ques::getQuesBySet(testSet);
+        questions = load(testSet);
         if (questions.empty()) return;
         leaveLoading(testSet, std::to_string(index + 1));
         initWithQuesLayer();
@@ -44,7 +44,7 @@ public:
     // tells that item's pages that they come from the wrong-answer book.
     void initForItem(int testSet, int number) {
         index = 0;
-        questions = Ques::getQuesBySet(testSet);
+        questions = load(testSet);
         if (questions.empty()) return;
         for (size_t i = 0; i < questions.size(); ++i)
             if (questions[i]->audioNo == number) bookIndex = index = static_cast<int32_t>(i);
@@ -122,6 +122,9 @@ public:
 
 protected:
     explicit SequenceFrame(Variant variant) : FrameShell(std::move(variant)) {}
+
+    // The paper's records of the frame's kind.
+    virtual std::vector<std::unique_ptr<Ques>> load(int testSet) { return Ques::getQuesBySet(testSet); }
 
     // Section A always offers five numbers, Section B one per conversation.
     virtual int numberButtonCount() const = 0;

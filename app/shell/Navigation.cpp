@@ -48,8 +48,16 @@ stage::Scene* wrongBook() {
     return follow(routes.wrongBook, "the wrong-answer book");
 }
 
+stage::Scene* currentList() {
+    return follow(routes.currentList, "the 新题型 list");
+}
+
 stage::Scene* practice(const SectionKind& kind, int paperId) {
     return follow(routes.practice, "a practice frame", kind, paperId);
+}
+
+stage::Scene* practiceItem(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)()) {
+    return follow(routes.practiceItem, "an item", kind, paperId, number, back);
 }
 
 stage::Scene* test(const SectionKind* kind) {

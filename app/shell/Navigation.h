@@ -17,6 +17,8 @@ struct Routes {
     stage::Scene* (*testList)() = nullptr;
     stage::Scene* (*records)() = nullptr;
     stage::Scene* (*wrongBook)() = nullptr;
+    // The paper list on its 新题型 side: the papers of today's exam format.
+    stage::Scene* (*currentList)() = nullptr;
     stage::Scene* (*statistics)() = nullptr;
     // A kind's practice frame over a paper, from its first item.
     stage::Scene* (*practice)(const SectionKind& kind, int paperId) = nullptr;
@@ -34,8 +36,11 @@ stage::Scene* practiceList();
 stage::Scene* testList();
 stage::Scene* records();
 stage::Scene* wrongBook();
+stage::Scene* currentList();
 stage::Scene* practice(const SectionKind& kind, int paperId);
 stage::Scene* test(const SectionKind* kind);
+// Item `number` of a paper alone in its kind's practice frame; "Back" there leads to `back`.
+stage::Scene* practiceItem(const SectionKind& kind, int paperId, int number, stage::Scene* (*back)());
 // The wrong-answer book's item in its practice frame ("Back" there returns to the book); an item
 // of no known kind stays in the book.
 stage::Scene* bookItem(int paperId, char section, int number);

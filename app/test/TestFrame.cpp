@@ -150,6 +150,8 @@ void TestFrame::drawItem(const SectionKind& kind, int paperId) {
         case SectionShape::Passage:
             showPassage(kind, paperId);
             break;
+        case SectionShape::Recording:
+            break;  // the daily test draws the shipped papers only
     }
 }
 

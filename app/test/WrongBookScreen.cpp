@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bank/CurrentPaper.h"
 #include "bank/ReviewWalk.h"
 #include "bank/SectionKind.h"
 #include "bank/TestSet.h"
@@ -28,8 +29,15 @@ struct Opened {
 WrongBookScreen::WrongBookScreen() : ListScreen(kLayout) {}
 
 std::string WrongBookScreen::rowText(const WrongItem& item) {
-    std::string text = TestSet::getTestNameById(item.paperId).name + "-" + std::string(1, item.section);
     const SectionKind* kind = sectionKinds::byLetter(item.section);
+    // Today's format: "新题型模拟卷 01-A2", its section's letter in the paper.
+    if (kind && kind->examSection) {
+        std::string name;
+        for (const CurrentPaper::Entry& entry : CurrentPaper::catalogue())
+            if (entry.id == item.paperId) name = entry.name;
+        return name + "-" + std::string(1, kind->examSection) + std::to_string(item.number);
+    }
+    std::string text = TestSet::getTestNameById(item.paperId).name + "-" + std::string(1, item.section);
     if (!kind || kind->numbered) text += std::to_string(item.number);
     return text;
 }

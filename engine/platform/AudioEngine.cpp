@@ -49,6 +49,7 @@ void AudioEngine::init(bool forceNull) {
 
 void AudioEngine::shutdown() {
     backend_ = makeNullBackend();
+    waiting_.reset();
     musicName_.clear();
     musicState_ = MusicState::Stopped;
     speed_ = 1.0f;
@@ -89,10 +90,17 @@ bool AudioEngine::takeMusic(const std::string& path) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    waiting_.reset();
+    // A file still on its way (a browser fetching it) starts once it is here.
+    if (FileUtils::getInstance()->isArriving(path)) {
+        waiting_ = WaitingMusic{path, loop};
+        return;
+    }
     if (takeMusic(path)) backend_->startMusic(loop);
 }
 
 void AudioEngine::pauseBackgroundMusic() {
+    if (waiting_) waiting_->paused = true;
     refreshMusicState();
     if (musicState_ != MusicState::Playing) return;
     backend_->pauseMusic();
@@ -100,12 +108,14 @@ void AudioEngine::pauseBackgroundMusic() {
 }
 
 void AudioEngine::resumeBackgroundMusic() {
+    if (waiting_) waiting_->paused = false;
     if (musicState_ != MusicState::Paused) return;
     backend_->resumeMusic();
     musicState_ = MusicState::Playing;
 }
 
 void AudioEngine::stopBackgroundMusic() {
+    waiting_.reset();
     if (musicState_ == MusicState::Stopped) return;
     backend_->haltMusic();
     musicState_ = MusicState::Stopped;
@@ -130,10 +140,16 @@ double AudioEngine::musicDuration() const {
 }
 
 void AudioEngine::playMusicSpan(const std::string& path, double from, double to, bool loop, double at) {
+    waiting_.reset();
+    if (FileUtils::getInstance()->isArriving(path)) {
+        waiting_ = WaitingMusic{path, loop, false, true, from, to, at};
+        return;
+    }
     if (takeMusic(path)) backend_->startSpan(from, to, loop, std::max(at, from), false);
 }
 
 void AudioEngine::cueBackgroundMusic(const std::string& path, double seconds) {
+    waiting_.reset();
     if (!takeMusic(path)) return;
     backend_->startSpan(0, 0, false, seconds, true);
     musicState_ = MusicState::Paused;
@@ -167,6 +183,13 @@ void AudioEngine::refreshMusicState() const {
 }
 
 void AudioEngine::update() {
+    if (waiting_ && !waiting_->paused && !FileUtils::getInstance()->isArriving(waiting_->path)) {
+        WaitingMusic arrived = *waiting_;
+        if (arrived.span)
+            playMusicSpan(arrived.path, arrived.from, arrived.to, arrived.loop, arrived.at);
+        else
+            playBackgroundMusic(arrived.path, arrived.loop);
+    }
     refreshMusicState();
     for (auto it = effectChannels_.begin(); it != effectChannels_.end();) {
         if (channelOf(it->first) < 0) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -104,6 +105,15 @@ private:
     float effectsVolume_ = 1.0f;
     std::set<std::string> reported_;
     std::string unplayableName_, unplayableReason_;
+    // Music asked for while its file was still arriving; played by update() once it is here.
+    struct WaitingMusic {
+        std::string path;
+        bool loop = false;
+        bool paused = false;
+        bool span = false;  // playMusicSpan's, from `from` to `to`, starting at `at`
+        double from = 0, to = 0, at = -1;
+    };
+    std::optional<WaitingMusic> waiting_;
 };
 
 }  // namespace stage

@@ -63,6 +63,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const {
     if (name.empty()) return false;
+    if (isArriving(name)) return true;
     if (isRegularFile(name) && (name[0] == '/' || assetsDir_.empty())) return true;
     return isRegularFile(fullPathForFilename(name));
 }
@@ -98,6 +99,20 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, bool* o
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::vector<uint8_t> data = getDataFromFile(name);
     return std::string(data.begin(), data.end());
+}
+
+void FileUtils::setAssetFetcher(AssetFetcher fetcher) {
+    fetcher_ = std::move(fetcher);
+    arriving_.clear();
+}
+
+void FileUtils::prefetch(const std::string& name) {
+    if (!fetcher_ || name.empty() || isArriving(name) || isFileExist(name)) return;
+    arriving_.insert(name);
+    fetcher_(name, [this, name](bool ok) {
+        arriving_.erase(name);
+        if (!ok) log("files: %s could not be fetched", name.c_str());
+    });
 }
 
 }  // namespace stage

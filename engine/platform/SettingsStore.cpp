@@ -141,6 +141,10 @@ void SettingsStore::setTroubleHandler(std::function<void()> handler) {
     troubleHandler_ = std::move(handler);
 }
 
+void SettingsStore::setCommitHandler(std::function<void()> handler) {
+    commitHandler_ = std::move(handler);
+}
+
 void SettingsStore::setImportCheck(std::function<void(Values&, const std::string&)> check) {
     importCheck_ = std::move(check);
 }
@@ -395,6 +399,14 @@ void SettingsStore::reportTrouble() {
     if (troubleHandler_) troubleHandler_();
 }
 
+void SettingsStore::reportPersistResult(bool stored, const std::string& why) {
+    if (!stored && !persistFailing_) {
+        logWarning("settings: cannot keep %s in lasting storage (%s)", path().c_str(), why.c_str());
+        reportTrouble();
+    }
+    persistFailing_ = !stored;
+}
+
 int SettingsStore::writeOnce(const std::function<bool(sqlite3*)>& body) {
     if (!begin(true)) return sqlite3_extended_errcode(db_);
     return finish(body(db_));
@@ -416,6 +428,7 @@ int SettingsStore::write(const std::function<bool(sqlite3*)>& body) {
     ++writesSinceBackup_;
     // The main file stays current: the journal holds at most the moments since the last write.
     checkpoint(false);
+    if (commitHandler_) commitHandler_();
     return SQLITE_OK;
 }
 

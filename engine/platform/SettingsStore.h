@@ -70,6 +70,12 @@ public:
     // Called once for every trouble that means the student's data is not being kept as it should:
     // a damaged database set aside, a database that cannot be opened, a write that failed.
     void setTroubleHandler(std::function<void()> handler);
+    // Called after every committed write: a host whose files live in memory (a browser) copies the
+    // database to lasting storage then.
+    void setCommitHandler(std::function<void()> handler);
+    // That host's copy failed: told as a write failure is (logged, the trouble handler called),
+    // once per outage; `stored` true ends the outage.
+    void reportPersistResult(bool stored, const std::string& why);
     // What was restored after damage, and from when, for the student; empty when nothing was.
     const std::string& troubleNote() const { return troubleNote_; }
 
@@ -119,6 +125,8 @@ private:
     std::function<void(Values&, const std::string&)> importCheck_;
     std::chrono::steady_clock::time_point waitingSince_;  // when the current wait for a lock began
     std::function<void()> troubleHandler_;
+    std::function<void()> commitHandler_;
+    bool persistFailing_ = false;
 };
 
 }  // namespace stage

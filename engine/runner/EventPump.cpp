@@ -71,6 +71,11 @@ bool EventPump::poll() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) toBackground();
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) toForeground();
+#if defined(__EMSCRIPTEN__)
+                // A browser tab that is hidden (another tab, a closed lid) is the app in the background.
+                if (e.window.event == SDL_WINDOWEVENT_HIDDEN) toBackground();
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) toForeground();
+#endif
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     if (stage::View* view = director->getOpenGLView()) view->refreshDrawableSize();
                 }

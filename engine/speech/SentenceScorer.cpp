@@ -1,6 +1,9 @@
 #include "speech/SentenceScorer.h"
 
+// A browser build has no recogniser (nor its 40 MB model): there the scorer says it has no model.
+#if !defined(__EMSCRIPTEN__)
 #include <pocketsphinx.h>
+#endif
 #include <unistd.h>
 #if QUORVEL_SPHINX_AT_FIRST_USE
 #include <dlfcn.h>
@@ -128,6 +131,9 @@ int markHeard(std::vector<MarkedWord>& words, const std::vector<std::string>& he
     return count;
 }
 
+#if defined(__EMSCRIPTEN__)
+struct SentenceScorer::Decoder {};
+#else
 namespace {
 
 // The recogniser's calls. On the desktop its library (with sphinxbase, BLAS, LAPACK and Fortran's
@@ -216,6 +222,7 @@ struct SentenceScorer::Decoder {
         if (config) api->cmdLnFree(config);
     }
 };
+#endif
 
 SentenceScorer::SentenceScorer(std::string modelDir, std::string dictPath, std::string workDir)
     : modelDir_(std::move(modelDir)), dictPath_(std::move(dictPath)), workDir_(std::move(workDir)) {}
@@ -223,6 +230,10 @@ SentenceScorer::SentenceScorer(std::string modelDir, std::string dictPath, std::
 SentenceScorer::~SentenceScorer() = default;
 
 bool SentenceScorer::load(std::string& error) {
+#if defined(__EMSCRIPTEN__)
+    loadError_ = error = "no recogniser in the browser build";
+    return false;
+#endif
     if (decoder_) return true;
     if (!loadError_.empty()) {
         error = loadError_;
@@ -241,6 +252,7 @@ bool SentenceScorer::load(std::string& error) {
         return false;
     }
     vocabulary_.assign(words.begin(), words.end());
+#if !defined(__EMSCRIPTEN__)
     std::string reason;
     const Sphinx* api = loadSphinx(reason);
     if (!api) {
@@ -257,6 +269,7 @@ bool SentenceScorer::load(std::string& error) {
         return false;
     }
     decoder_ = std::move(decoder);
+#endif
     return true;
 }
 
@@ -322,6 +335,9 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
     if (samples.size() < kMinSamples || rms(samples) < kSilentRms)
         return fail(ScoreProblem::NoSound, "the recording is silent or too short");
 
+#if defined(__EMSCRIPTEN__)
+    return fail(ScoreProblem::NoModel, "no recogniser in the browser build");
+#else
     std::string path = workDir_ + "/shadow-" + std::to_string(getpid()) + ".lm";
     if (!writeModel(result.words, path)) return fail(ScoreProblem::NoModel, "cannot write " + path);
     const Sphinx& api = *decoder_->api;
@@ -347,16 +363,24 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
     }
     result.heard = markHeard(result.words, heard);
     return result;
+#endif
 }
 
+// A browser build has no threads: its score is worked out when taken.
+#if defined(__EMSCRIPTEN__)
+constexpr std::launch kScoreLaunch = std::launch::deferred;
+#else
+constexpr std::launch kScoreLaunch = std::launch::async;
+#endif
+
 ScoreJob::ScoreJob(SentenceScorer& scorer, std::string sentence, std::vector<int16_t> samples)
-    : future_(std::async(std::launch::async,
-                         [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
-                             return scorer.score(sentence, samples);
-                         })) {}
+    : future_(
+          std::async(kScoreLaunch, [&scorer, sentence = std::move(sentence), samples = std::move(samples)] {
+              return scorer.score(sentence, samples);
+          })) {}
 
 bool ScoreJob::ready() const {
-    return future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return future_.valid() && future_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
 SentenceScore ScoreJob::take() {

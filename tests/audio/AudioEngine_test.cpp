@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "audio/TestAssets.h"
@@ -78,6 +80,64 @@ TEST_F(SilentAudio, NewMusicReplacesTheCurrentOneFromItsStart) {
     EXPECT_EQ(audio.musicName(), "b.mp3");
     EXPECT_EQ(audio.musicState(), MusicState::Playing);
     EXPECT_DOUBLE_EQ(audio.musicPosition(), 0);
+}
+
+// A file the host is still fetching (a browser) counts as there, and music asked of it starts
+// once it has arrived; a pause meanwhile holds it, a stop or other music drops it.
+TEST_F(SilentAudio, MusicOfAFileStillArrivingStartsWhenItIsHere) {
+    stage::FileUtils& files = *stage::FileUtils::getInstance();
+    std::map<std::string, std::function<void(bool)>> fetching;
+    files.setAssetFetcher(
+        [&](const std::string& name, std::function<void(bool)> done) { fetching[name] = done; });
+    files.prefetch("a.mp3");
+    EXPECT_TRUE(fetching.empty()) << "a file that is here is not fetched";
+    files.prefetch("late.mp3");
+    files.prefetch("late.mp3");
+    ASSERT_EQ(fetching.size(), 1u);
+    EXPECT_TRUE(files.isFileExist("late.mp3"));
+
+    audio.playBackgroundMusic("late.mp3", false);
+    audio.pauseBackgroundMusic();
+    assets.copyAsset("late.mp3", "200912C.mp3");
+    fetching["late.mp3"](true);
+    audio.update();
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped) << "paused before it arrived";
+    audio.resumeBackgroundMusic();
+    audio.update();
+    EXPECT_EQ(audio.musicState(), MusicState::Playing);
+    EXPECT_EQ(audio.musicName(), "late.mp3");
+
+    fetching.clear();
+    files.prefetch("later.mp3");
+    audio.playBackgroundMusic("later.mp3", false);
+    audio.playBackgroundMusic("a.mp3", false);
+    assets.copyAsset("later.mp3", "200912C.mp3");
+    fetching["later.mp3"](true);
+    audio.update();
+    EXPECT_EQ(audio.musicName(), "a.mp3") << "the later choice stands";
+
+    // A span keeps its bounds while it waits.
+    fetching.clear();
+    files.prefetch("span.mp3");
+    audio.playMusicSpan("span.mp3", 0.5, 0.75, true);
+    assets.copyAsset("span.mp3", "200912C.mp3");
+    fetching["span.mp3"](true);
+    audio.update();
+    EXPECT_EQ(audio.musicName(), "span.mp3");
+    EXPECT_DOUBLE_EQ(audio.musicPosition(), 0.5);
+
+    // A fetch that fails leaves a file that is not there, reported when played.
+    fetching.clear();
+    files.prefetch("lost.mp3");
+    audio.playBackgroundMusic("lost.mp3", false);
+    {
+        stage::LogCapture log;
+        fetching["lost.mp3"](false);
+        audio.update();
+    }
+    EXPECT_FALSE(files.isFileExist("lost.mp3"));
+    EXPECT_EQ(audio.unplayableMusic(), "lost.mp3");
+    files.setAssetFetcher(nullptr);
 }
 
 // The silent backend's position is the virtual clock times the speed, bounded by the span.

@@ -9,12 +9,16 @@
 namespace bankdb {
 namespace {
 std::string readSchema() {
-    std::ifstream in(QUORVEL_SOURCE_DIR "/app/bank/english_schema.sql");
+    return sourceText("app/bank/english_schema.sql");
+}
+}  // namespace
+
+std::string sourceText(const std::string& path) {
+    std::ifstream in(QUORVEL_SOURCE_DIR "/" + path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
-}  // namespace
 
 std::string build(const std::string& path, const std::string& sql, int version) {
     std::string schema = readSchema();

@@ -92,4 +92,49 @@ std::string grow(const std::string& assetsDir, const std::string& outDir, int pa
     return error;
 }
 
+// Copies of the current-format papers in turn, each with its own id, name, audio names (the
+// source's lengths) and recordings' questions, joined to its new recordings by section and place.
+const char kCopyCurrent[] =
+    "insert into xpaper(id, name) select newid, '新题型模拟卷 ' || printf('%02d', newid) from cgrown order "
+    "by newid;"
+    "insert into xrecording(paper, section, seq, title, audio, transcript, firstq)"
+    " select g.newid, section, seq, title, printf('x%02d', g.newid) || substr(audio, 4), transcript, firstq"
+    " from xrecording r join cgrown g on r.paper = g.src order by g.newid, r.id;"
+    "insert into xquestion(recording, number, question, optiona, optionb, optionc, optiond, answer, type,"
+    " analysis)"
+    " select n.id, q.number, q.question, q.optiona, q.optionb, q.optionc, q.optiond, q.answer, q.type, "
+    "q.analysis"
+    " from xquestion q join xrecording o on q.recording = o.id join cgrown g on o.paper = g.src"
+    " join xrecording n on n.paper = g.newid and n.section = o.section and n.seq = o.seq"
+    " order by n.id, q.number;"
+    "insert into mp3(filename, seconds)"
+    " select printf('x%02d', g.newid) || substr(filename, 4), seconds from mp3 join cgrown g"
+    " on substr(filename, 1, 3) = printf('x%02d', g.src) where filename glob 'x[0-9][0-9][ABC][0-9]';";
+
+std::string growCurrent(const std::string& dbPath, int papers) {
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(dbPath.c_str(), &handle) != SQLITE_OK) {
+        std::string error = sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        return error;
+    }
+    std::string error = run(handle, "begin; create temp table cgrown(newid integer, src integer);");
+    std::vector<int> sources;
+    sqlite3_stmt* stmt = nullptr;
+    if (error.empty() &&
+        sqlite3_prepare_v2(handle, "select id from xpaper order by id", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) sources.push_back(sqlite3_column_int(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    if (error.empty() && sources.empty()) error = "the database holds no current-format paper";
+    const int first = sources.empty() ? 0 : sources.back() + 1;
+    for (int n = 0; error.empty() && n + static_cast<int>(sources.size()) < papers; ++n)
+        error = run(handle, "insert into cgrown values(" + std::to_string(first + n) + "," +
+                                std::to_string(sources[static_cast<size_t>(n) % sources.size()]) + ");");
+    if (error.empty()) error = run(handle, kCopyCurrent);
+    if (error.empty()) error = run(handle, "commit;");
+    sqlite3_close(handle);
+    return error;
+}
+
 }  // namespace bankdb

@@ -17,4 +17,9 @@ constexpr int kMaxGrownPapers = (2008 - 1000 + 1) * 12;
 // audio files do not exist. Returns an empty text on success, else what went wrong.
 std::string grow(const std::string& assetsDir, const std::string& outDir, int papers);
 
+// Grows the current-format papers of the database at `dbPath` to `papers`: copies of them in
+// turn under the ids after the last, named by their ids, their audio names with their ids (the
+// source's lengths in the mp3 table; the files do not exist). Empty on success, else what went wrong.
+std::string growCurrent(const std::string& dbPath, int papers);
+
 }  // namespace bankdb

@@ -41,6 +41,9 @@ def audio_names():
               for r in select("select * from zarnikSectionB_origin")]
     names += [("zarnikSectionC_origin %s" % r[0], "%dC" % int(r[1]))
               for r in select("select * from zarnikSectionC_origin")]
+    # The current-format papers name their recordings and directions in their own tables.
+    names += [("xrecording %s" % r[0], r[5]) for r in select("select * from xrecording")]
+    names += [("xdirections %s" % r[0], r[3]) for r in select("select * from xdirections")]
     return names
 
 
@@ -149,7 +152,7 @@ class AssetsAudio(unittest.TestCase):
                 self.assertEqual([r[0] for r in rows], list(range(len(rows))))
                 previous_end = 0
                 for _, start, end, speaker, text in rows:
-                    self.assertIn(speaker, ("M", "W", "N"))
+                    self.assertIn(speaker, ("M", "W", "N", "R"))
                     self.assertTrue(text and text == text.strip(), repr(text))
                     self.assertLessEqual(previous_end, start, text)
                     self.assertLess(start, end, text)

@@ -1,5 +1,6 @@
-// A whole data directory under the faults of a phone: a disk with 200 KB or 600 KB free (the real
-// package, a tmpfs of that size), and four instances starting at once on a fresh directory.
+// A whole data directory under the faults of a phone: a disk with 200 KB free, or with room for the
+// working copy and 360 KB more (the real package, a tmpfs of that size), and four instances starting
+// at once on a fresh directory.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -57,7 +58,11 @@ protected:
 TEST_F(DataDirFaults, AFullDiskAt200Or600KilobytesLosesNoAnswerAndTellsTheStudent) {
     const std::string package = std::string(QUORVEL_ASSETS_DIR) + "/english.sqlite";
     ASSERT_TRUE(fs::exists(package));
-    for (const char* size : {"200k", "600k"}) {
+    // The larger disk holds the working copy with the room it left when the package was 241 KB on
+    // 600 KB, whatever the package's size now; the smaller one never holds it.
+    const std::string larger = std::to_string((fs::file_size(package) + 1023) / 1024 + 359) + "k";
+    ASSERT_GT(fs::file_size(package), 200u * 1024);
+    for (const std::string& size : {std::string("200k"), larger}) {
         SCOPED_TRACE(size);
         const fs::path disk = dir / size;
         fs::create_directories(disk);
@@ -77,7 +82,7 @@ TEST_F(DataDirFaults, AFullDiskAt200Or600KilobytesLosesNoAnswerAndTellsTheStuden
 
         const int rows = bankRows();
         const bool copied = fs::exists(disk / "english.sqlite");
-        EXPECT_EQ(copied, std::string(size) == "600k") << "the copy fits only the larger disk";
+        EXPECT_EQ(copied, size == larger) << "the copy fits only the larger disk";
         EXPECT_EQ(copyTroubles, copied ? 0 : 1) << "a copy that cannot be made is told";
         EXPECT_EQ(rows > 0, copied);
         bankRows();
@@ -113,7 +118,7 @@ TEST_F(DataDirFaults, AFullDiskAt200Or600KilobytesLosesNoAnswerAndTellsTheStuden
         std::printf(
             "full disk %s: working copy %s; answers 96, acknowledged at once %d, held in memory while "
             "full %zu, kept after a restart %d, lost %d\n",
-            size, copied ? "made" : "not made (told)", acknowledged, waiting, kept, 96 - kept);
+            size.c_str(), copied ? "made" : "not made (told)", acknowledged, waiting, kept, 96 - kept);
         store.setPath("");
         DbClass::closeDB();
     }

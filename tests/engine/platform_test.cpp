@@ -142,6 +142,45 @@ TEST(SettingsStore, AStoreThatCannotBeOpenedSaysSoOnceAndKeepsTheRunsValues) {
     std::filesystem::remove_all(dir);
 }
 
+// A host that keeps the file elsewhere (a browser's IndexedDB) copies it after each committed
+// write, and only then; its failures are told as write failures are, once per outage.
+TEST(SettingsStore, TheCommitHandlerFollowsEveryCommittedWriteAndPersistFailuresAreToldOnce) {
+    auto dir = freshDir("quorvel-settings-commits");
+    SettingsStore& store = *SettingsStore::getInstance();
+    int commits = 0, troubles = 0;
+    store.setCommitHandler([&] { ++commits; });
+    store.setTroubleHandler([&] { ++troubles; });
+    store.setPath((dir / "user.sqlite").string());
+    store.setIntegerForKey("DO_A", 1);
+    EXPECT_TRUE(store.batch([](SettingsStore::Batch& b) {
+        b.addInteger("DO_B", 1);
+        b.addInteger("RIGHT_B", 1);
+    }));
+    EXPECT_EQ(commits, 2) << "one copy per marking event, not per key";
+    EXPECT_EQ(store.getIntegerForKey("DO_B"), 1);
+    EXPECT_EQ(commits, 2) << "reads copy nothing";
+    {
+        LogCapture capture;
+        EXPECT_FALSE(store.batch([](SettingsStore::Batch& b) { b.setInteger("bad key", 1); }));
+    }
+    EXPECT_EQ(commits, 2) << "a rolled-back write copies nothing";
+    store.setIntegerForKey("DO_A", 2);  // ends the write failure just told
+
+    troubles = 0;
+    LogCapture capture;
+    store.reportPersistResult(false, "refused");
+    store.reportPersistResult(false, "refused");
+    EXPECT_EQ(troubles, 1) << "one notice per outage";
+    store.reportPersistResult(true, "");
+    store.reportPersistResult(false, "refused");
+    EXPECT_EQ(troubles, 2) << "a new outage after a copy that worked is told again";
+    store.reportPersistResult(true, "");
+    store.setCommitHandler(nullptr);
+    store.setTroubleHandler(nullptr);
+    store.setPath("");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SettingsStore, AnOldSettingsFileIsImportedOnceKeepingItsValidLines) {
     struct Case {
         const char* name;
