@@ -175,6 +175,10 @@ row("First sentence tap in the panel until it sounds (a Section C passage, a min
 row("A plain play on a device closed for quiet, until it sounds (the device opened again)",
     "BM_PlayAfterReleaseUntilHeard/iterations:20/real_time", "the same on the open device",
     "BM_PlayAsStreamUntilHeard/iterations:60/real_time", "ms")
+row("A frame the intensive-listening panel owes while it plays, drawn over the kept page and dim",
+    "BM_PanelFramePlaying/1", "the same frame drawn whole", "BM_PanelFramePlaying/0", "ms")
+row("Its draw calls", "BM_PanelFramePlaying/1:draw_calls", "drawn whole", "BM_PanelFramePlaying/0:draw_calls",
+    "calls")
 row("The tap's call on the player's thread", "BM_FirstSentenceTap", "the plain play's call", "BM_PlayAsStream", "ms")
 row("The tap's call at 1.25× (through the stretcher)", "BM_FirstSentenceTapFaster", "the plain play's call",
     "BM_PlayAsStream", "ms")

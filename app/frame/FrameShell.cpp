@@ -72,7 +72,7 @@ void FrameShell::closeDirection(Ref*) {
 void FrameShell::showMenuPlane(Ref*) {
     if (!getChildByTag(tagOf(Tag::MenuPanel))) buildMenuPlane();
     Node* panel = getChildByTag(tagOf(Tag::MenuPanel));
-    screen::openPanel(this, panel, zOf(Z::MenuCover));
+    screen::openPanel(this, panel, zOf(Z::MenuCover), [this] { closeMenuPlane(nullptr); });
     placePositionMark(panel);
 }
 
@@ -102,12 +102,7 @@ void FrameShell::gotoBack(Ref*) {
 
 bool FrameShell::onKeyPressed(const stage::KeyEvent& event) {
     if (event.key != stage::Key::Escape) return false;
-    if (screen::isPanelOpen(this, tagOf(Tag::DirectionPanel)))
-        closeDirection(nullptr);
-    else if (screen::isPanelOpen(this, tagOf(Tag::MenuPanel)))
-        closeMenuPlane(nullptr);
-    else
-        gotoBack(nullptr);
+    gotoBack(nullptr);
     return true;
 }
 

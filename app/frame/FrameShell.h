@@ -46,7 +46,7 @@ public:
     virtual void retry(stage::Ref* sender) { (void)sender; }
     // Pauses the listening audio of the page now shown (the app leaving the foreground).
     void pauseTing();
-    // Esc closes the open panel as its "I see." or "Cancel" would; with none open it is "Back".
+    // Esc is "Back" (an open panel's cover takes Esc before the frame sees it).
     bool onKeyPressed(const stage::KeyEvent& event) override;
 
     // Where "Back" leads instead of the variant's list: the frame of an item opened from the

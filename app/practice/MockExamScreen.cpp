@@ -258,7 +258,7 @@ void MockExamScreen::askHandIn() {
         textAt(unanswered ? "还有 " + std::to_string(unanswered) + " 题未答，确定交卷吗？" : "确定交卷吗？",
                32, Vec2(visibleSize.width / 2, 300), screen::kBlack, 0.5f),
         2);
-    screen::openPanel(this, panel, 29);
+    screen::openPanel(this, panel, 29, [this] { closeConfirm(); });
 }
 
 void MockExamScreen::closeConfirm() {

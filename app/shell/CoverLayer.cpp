@@ -9,6 +9,8 @@ CoverLayer* CoverLayer::create() {
 
 bool CoverLayer::init() {
     if (!Layer::init()) return false;
+    // It spans the screen and takes every touch, key and wheel: the page under it stays as drawn.
+    setCoversScreen(true);
     stage::Size size = stage::Director::getInstance()->getVisibleSize();
     addChild(stage::LayerColor::create(stage::Color4B(0, 0, 0, 128), size.width, size.height), 0);
 
@@ -34,7 +36,7 @@ void CoverLayer::onTouchEnded(stage::Touch*) {}
 
 bool CoverLayer::onKeyPressed(const stage::KeyEvent& event) {
     if (event.key != stage::Key::Escape) return true;
-    if (!onEscape_) return false;
+    if (!onEscape_) return true;
     // The close removes this cover; it stays alive until the handler returns.
     stage::RefGuard<CoverLayer> keep(this);
     std::function<void()> close = onEscape_;

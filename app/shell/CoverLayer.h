@@ -18,9 +18,9 @@ public:
     virtual void onTouchMoved(stage::Touch* touch);
     virtual void onTouchEnded(stage::Touch* touch);
 
-    // The topmost modal takes Esc: a cover given its modal's close runs it on Esc (as the modal's own
-    // close button would); a cover without one lets Esc go on to the screen, which closes its
-    // panel. Every other key stops here like a touch.
+    // The topmost modal takes Esc: every cover is given its modal's close and runs it on Esc, as the
+    // modal's own close button would. Esc and every other key stop here like a touch, so nothing
+    // under a modal acts on a key.
     void setOnEscape(std::function<void()> close) { onEscape_ = std::move(close); }
     bool onKeyPressed(const stage::KeyEvent& event) override;
 

@@ -14,8 +14,13 @@ void showDirectionPanel(Node* frame, Size visible, const std::string& title, con
                         MenuItem::Callback onClose) {
     const float W = visible.width, H = visible.height;
     const Color4B orange = opaque(kOrange);
-    if (CoverLayer* cover = CoverLayer::create())
+    if (CoverLayer* cover = CoverLayer::create()) {
+        // Esc is "I see.".
+        cover->setOnEscape([onClose] {
+            if (onClose) onClose(nullptr);
+        });
         frame->addChild(cover, zOf(Z::DirectionCover), tagOf(Tag::Cover));
+    }
     Layer* panel = Layer::create();
     panel->setPosition(0, 0);
     frame->addChild(panel, zOf(Z::DirectionPanel), tagOf(Tag::DirectionPanel));
@@ -29,7 +34,7 @@ void showDirectionPanel(Node* frame, Size visible, const std::string& title, con
     panel->addChild(body, 4);
 
     addCard(panel, Vec2(W / 2, H / 2), Size(W - 90, H - 300), 2);
-    addSeenButton(panel, Vec2(W / 2, 250), Vec2(W / 2, 250), 4, std::move(onClose));
+    addSeenButton(panel, Vec2(W / 2, 250), Vec2(W / 2, 250), 4, onClose);
 }
 
 void closeDirectionPanel(Node* frame) {

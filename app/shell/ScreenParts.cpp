@@ -89,19 +89,17 @@ Node* addBottomPanel(Node* screen, int z, int tag, float width, float bandHeight
     return panel;
 }
 
-void openPanel(Node* screen, Node* panel, int coverZ) {
+void openPanel(Node* screen, Node* panel, int coverZ, std::function<void()> close) {
     panel->setVisible(true);
-    if (CoverLayer* cover = CoverLayer::create()) screen->addChild(cover, coverZ, tagOf(Tag::Cover));
+    if (CoverLayer* cover = CoverLayer::create()) {
+        cover->setOnEscape(std::move(close));
+        screen->addChild(cover, coverZ, tagOf(Tag::Cover));
+    }
 }
 
 void closePanel(Node* screen, int panelTag) {
     if (Node* panel = screen->getChildByTag(panelTag)) panel->setVisible(false);
     if (Node* cover = screen->getChildByTag(tagOf(Tag::Cover))) screen->removeChild(cover);
-}
-
-bool isPanelOpen(const stage::Node* screen, int panelTag) {
-    const stage::Node* panel = screen->getChildByTag(panelTag);
-    return panel && panel->isVisible();
 }
 
 }  // namespace screen

@@ -2,6 +2,7 @@
 // between its two orange bars, the orange bottom-bar buttons with their white outline and white
 // label, and the bottom panels that open over a modal cover.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,10 @@ struct PanelEntry {
 // given (z 1). Laid out from (0, 0), not offset by the visible origin.
 stage::Node* addBottomPanel(stage::Node* screen, int z, int tag, float width, float bandHeight,
                             float fontSize, const std::vector<PanelEntry>& entries);
-// Shows the panel and lays a fresh modal cover under it at `coverZ`.
-void openPanel(stage::Node* screen, stage::Node* panel, int coverZ);
+// Shows the panel and lays a fresh modal cover under it at `coverZ`; the cover runs `close` (the
+// panel's own Cancel or NO) on Esc.
+void openPanel(stage::Node* screen, stage::Node* panel, int coverZ, std::function<void()> close);
 // Hides the child `panelTag` and removes the cover; each step acts only on a child that exists.
 void closePanel(stage::Node* screen, int panelTag);
-// A panel child that is there and shown (a direction panel exists only while open; the bottom
-// panels stay, hidden, between openings).
-bool isPanelOpen(const stage::Node* screen, int panelTag);
 
 }  // namespace screen

@@ -177,14 +177,7 @@ void RecordFrame::showMenuPlane(Ref*) {
                                       screen::kBlack),
                         1);
     }
-    screen::openPanel(this, panel, zOf(Z::ConfirmCover));
-}
-
-bool RecordFrame::onKeyPressed(const stage::KeyEvent& event) {
-    if (event.key != stage::Key::Escape || !screen::isPanelOpen(this, tagOf(Tag::ConfirmPanel)))
-        return ScreenShell::onKeyPressed(event);
-    closeMenuPlane(nullptr);
-    return true;
+    screen::openPanel(this, panel, zOf(Z::ConfirmCover), [this] { closeMenuPlane(nullptr); });
 }
 
 void RecordFrame::closeMenuPlane(Ref*) {

@@ -12,8 +12,6 @@ public:
     void showMenuPlane(stage::Ref* sender);
     void closeMenuPlane(stage::Ref* sender);
     void clearData(stage::Ref* sender);
-    // Esc answers an open confirmation "NO"; otherwise it is "Back".
-    bool onKeyPressed(const stage::KeyEvent& event) override;
 
     const char* typeName() const override { return "RecordFrame"; }
 

@@ -131,14 +131,15 @@ std::string Driver::dump() const {
     }
     out += "},\n";
     out += "\"frames\": {\"ticked\": " + std::to_string(director->frameCount()) +
-           ", \"drawn\": " + std::to_string(director->drawnCount()) + "},\n";
+           ", \"drawn\": " + std::to_string(director->drawnCount()) +
+           ", \"lastDrawCalls\": " + std::to_string(director->lastDrawCalls()) + "},\n";
 
     out += "\"scene\": ";
     if (const Node* scene = director->getRunningScene()) {
         // Rows a list makes only for the dump come and go within it; they owe the screen nothing.
-        const bool owed = director->needsDraw();
+        const Director::Owed owed = director->owed();
         writeNode(out, scene, 0);
-        director->setNeedsDraw(owed);
+        director->restoreOwed(owed);
         out += "\n";
     } else {
         out += "null\n";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/Log.h"
 #include "render/SoftwareBlend.h"
@@ -62,6 +63,7 @@ void Renderer::attach(SDL_Renderer* renderer, int pixelWidth, int pixelHeight, f
         return;
     }
     if (sdl_ == renderer) flushPending();
+    dropKept();
     dropPending();
     if (sdl_ != renderer) releaseUploads();
     sdl_ = renderer;
@@ -84,6 +86,7 @@ void Renderer::dropPending() {
 }
 
 void Renderer::detach() {
+    dropKept();
     dropPending();
     releaseUploads();
     sdl_ = nullptr;
@@ -92,6 +95,7 @@ void Renderer::detach() {
 
 void Renderer::clear(Color4B color) {
     if (!sdl_) return;
+    cleared_ = color;
     if (deferring()) {
         // Whatever was waiting is wholly replaced; the clear is a fill that replaces every pixel.
         dropPending();
@@ -199,6 +203,99 @@ void Renderer::popClip() {
     }
     clips_.pop_back();
     applyClip();
+}
+
+void Renderer::dropKept() {
+    if (drawingKept_ && sdl_ && SDL_SetRenderTarget(sdl_, nullptr) != 0) logSdlError("SDL_SetRenderTarget");
+    drawingKept_ = false;
+    keptValid_ = false;
+    if (keptSurface_) SDL_FreeSurface(keptSurface_);
+    keptSurface_ = nullptr;
+    // A texture of a renderer already destroyed went with it.
+    if (keptTexture_ && sdl_) SDL_DestroyTexture(keptTexture_);
+    keptTexture_ = nullptr;
+}
+
+void Renderer::beginKept() {
+    keptValid_ = false;
+    if (!sdl_ || deferring()) return;
+    if (!keptTexture_) {
+        SDL_RendererInfo info;
+        Uint32 format = SDL_GetRendererInfo(sdl_, &info) == 0 && info.num_texture_formats > 0
+                            ? info.texture_formats[0]
+                            : Uint32(SDL_PIXELFORMAT_ARGB8888);
+        keptTexture_ = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, pixelWidth_, pixelHeight_);
+        if (!keptTexture_) {
+            logSdlError("SDL_CreateTexture");
+            return;
+        }
+    }
+    if (SDL_SetRenderTarget(sdl_, keptTexture_) != 0) {
+        logSdlError("SDL_SetRenderTarget");
+        return;
+    }
+    drawingKept_ = true;
+    applyClip();
+}
+
+void Renderer::endKept() {
+    if (!sdl_) return;
+    if (deferring()) {
+        flushPending();
+        if (SDL_RenderFlush(sdl_) != 0) logSdlError("SDL_RenderFlush");
+        if (!keptSurface_)
+            keptSurface_ = SDL_CreateRGBSurfaceWithFormat(
+                0, target_->w, target_->h, target_->format->BitsPerPixel, target_->format->format);
+        if (!keptSurface_) {
+            logSdlError("SDL_CreateRGBSurfaceWithFormat");
+            return;
+        }
+        // Row by row: the two pitches may differ.
+        const size_t row = size_t(target_->w) * target_->format->BytesPerPixel;
+        for (int y = 0; y < target_->h; ++y)
+            std::memcpy(static_cast<char*>(keptSurface_->pixels) + size_t(y) * keptSurface_->pitch,
+                        static_cast<const char*>(target_->pixels) + size_t(y) * target_->pitch, row);
+        keptValid_ = true;
+        return;
+    }
+    if (!drawingKept_) return;
+    drawingKept_ = false;
+    if (SDL_SetRenderTarget(sdl_, nullptr) != 0) {
+        logSdlError("SDL_SetRenderTarget");
+        return;
+    }
+    // The window's own picture, bars and all, as the clear made the kept one.
+    if (SDL_SetRenderDrawColor(sdl_, cleared_.r, cleared_.g, cleared_.b, cleared_.a) != 0 ||
+        SDL_RenderClear(sdl_) != 0)
+        logSdlError("SDL_RenderClear");
+    keptValid_ = true;
+    const int calls = drawCalls_;
+    if (!restoreKept()) keptValid_ = false;
+    drawCalls_ = calls;  // the copy onto the window is part of drawing the picture
+}
+
+bool Renderer::restoreKept() {
+    if (!sdl_ || !keptValid_) return false;
+    if (deferring()) {
+        if (!keptSurface_ || keptSurface_->w != target_->w || keptSurface_->h != target_->h) return false;
+        dropPending();
+        if (SDL_RenderFlush(sdl_) != 0) logSdlError("SDL_RenderFlush");
+        const size_t row = size_t(target_->w) * target_->format->BytesPerPixel;
+        for (int y = 0; y < target_->h; ++y)
+            std::memcpy(static_cast<char*>(target_->pixels) + size_t(y) * target_->pitch,
+                        static_cast<const char*>(keptSurface_->pixels) + size_t(y) * keptSurface_->pitch,
+                        row);
+        ++drawCalls_;
+        return true;
+    }
+    if (!keptTexture_) return false;
+    if (SDL_RenderSetClipRect(sdl_, nullptr) != 0) logSdlError("SDL_RenderSetClipRect");
+    bool ok = SDL_SetTextureBlendMode(keptTexture_, SDL_BLENDMODE_NONE) == 0 &&
+              SDL_RenderCopy(sdl_, keptTexture_, nullptr, nullptr) == 0;
+    if (!ok) logSdlError("SDL_RenderCopy");
+    applyClip();
+    if (ok) ++drawCalls_;
+    return ok;
 }
 
 void Renderer::present() {

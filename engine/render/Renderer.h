@@ -45,6 +45,16 @@ public:
     // Draws what waits for present(): call before drawing straight to SDL, so that it lands above.
     void flush() { flushPending(); }
 
+    // A picture kept between frames (what lies under a full-screen cover): the draws between
+    // beginKept() and endKept() make it, and restoreKept() puts it back as a frame's start, pixel
+    // for pixel, in one copy. Offscreen it is a copy of the target; in a window a target texture.
+    void beginKept();
+    void endKept();
+    // False when nothing is kept (or it cannot be put back): draw the picture again. In a window
+    // it covers the frame's viewport only: clear first for the bars around it.
+    bool restoreKept();
+    void dropKept();
+
     // Statistics of the last frame, for benchmarks.
     int drawCalls() const { return drawCalls_; }
     void resetStats() { drawCalls_ = 0; }
@@ -93,6 +103,12 @@ private:
     void dropPending();
     void drawPending(const Pending& p, const std::vector<SDL_Rect>& visible);
     void releaseUploads();
+
+    SDL_Surface* keptSurface_ = nullptr;  // offscreen
+    SDL_Texture* keptTexture_ = nullptr;  // in a window
+    bool keptValid_ = false;
+    bool drawingKept_ = false;
+    Color4B cleared_{0, 0, 0, 255};  // the last clear's colour
 
     SDL_Renderer* sdl_ = nullptr;
     int pixelWidth_ = 0, pixelHeight_ = 0;

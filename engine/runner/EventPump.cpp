@@ -84,6 +84,10 @@ bool EventPump::poll() {
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     director->setNeedsDraw();
                 break;
+            // The kept picture under a cover lives in a target texture, whose pixels this loses.
+            case SDL_RENDER_TARGETS_RESET:
+                director->setNeedsDraw();
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 toBackground();
                 break;

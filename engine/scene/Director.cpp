@@ -38,6 +38,7 @@ void Director::syncRenderer() {
         renderer.attach(view_->sdlRenderer(), view_->pixelWidth(), view_->pixelHeight(), view_->pointScale(),
                         view_->surface());
         needsDraw_ = true;
+        belowStale_ = true;
     }
 }
 
@@ -63,6 +64,7 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     running_ = scene;
     needsDraw_ = true;
+    belowStale_ = true;
     running_->onEnter();
 }
 
@@ -90,6 +92,7 @@ void Director::applyPendingScene() {
     EventDispatcher::getInstance()->resetClaims();
     touchDown_ = false;
     needsDraw_ = true;
+    belowStale_ = true;  // nothing kept belongs to the new scene
     if (old) {
         old->onExit();
         old->cleanup();
@@ -131,15 +134,73 @@ void Director::mainLoop() {
     AutoreleasePool::current().drain();
 }
 
+void Director::noteChange(const Node* node) {
+    needsDraw_ = true;
+    if (!keptCover_ || belowStale_) return;
+    // Only a node on the stage changes the picture; one being built joins it by an addChild, which
+    // its new parent notes.
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (std::find(drawnAbove_.begin(), drawnAbove_.end(), n) != drawnAbove_.end()) return;
+        if (n == running_) {
+            belowStale_ = true;
+            return;
+        }
+    }
+}
+
+static void findCover(Node* node, Node*& found) {
+    if (!node->isVisible()) return;
+    if (node->coversScreen()) found = node;
+    for (Node* child : node->childrenInOrder()) findCover(child, found);
+}
+
+// The last full-screen cover in the drawing order: everything drawn before it lies under it.
+Node* Director::topCover() const {
+    Node* found = nullptr;
+    if (running_ && coversOnStage_ > 0) findCover(running_, found);
+    return found;
+}
+
 bool Director::drawScene() {
     if (!view_) return false;
     syncRenderer();
     Renderer& renderer = *Renderer::getInstance();
     if (!renderer.attached()) return false;
     renderer.resetStats();
-    renderer.clear(Color4B(0, 0, 0, 255));
-    if (running_) running_->visit(renderer, DrawState());
+    Node* cover = topCover();
+    if (cover != keptCover_) belowStale_ = true;
+    keptCover_ = nullptr;
+    drawnAbove_.clear();
+    if (!cover) {
+        renderer.dropKept();
+        renderer.clear(Color4B(0, 0, 0, 255));
+        if (running_) running_->visit(renderer, DrawState());
+    } else {
+        // The page under a cover and the cover's dim are drawn once and then put back as each
+        // frame's start (the dim is the dearest draw of such a frame: a blend of every pixel); the
+        // panel and all drawn after the cover are drawn over it as they would be over the page.
+        CoverPass pass;
+        pass.cover = cover;
+        DrawState state;
+        state.pass = &pass;
+        // The clear reaches the window's bars around the frame, which the kept picture does not.
+        renderer.clear(Color4B(0, 0, 0, 255));
+        bool kept = !belowStale_ && renderer.restoreKept();
+        if (!kept) {
+            renderer.beginKept();
+            renderer.clear(Color4B(0, 0, 0, 255));
+            running_->visit(renderer, state);
+            renderer.endKept();
+        }
+        pass.below = false;
+        pass.reached = false;
+        pass.drawnAbove = &drawnAbove_;
+        running_->visit(renderer, state);
+        keptCover_ = cover;
+        belowStale_ = false;
+    }
     renderer.present();
+    lastDrawCalls_ = renderer.drawCalls();
     return true;
 }
 
@@ -249,6 +310,11 @@ void Director::reset() {
     frames_ = 0;
     drawn_ = 0;
     needsDraw_ = true;
+    keptCover_ = nullptr;
+    belowStale_ = true;
+    drawnAbove_.clear();
+    lastDrawCalls_ = 0;
+    coversOnStage_ = 0;
     lastFrameMs_ = -1;
 }
 

@@ -42,8 +42,28 @@ public:
     // Frames ticked and frames drawn since launch.
     unsigned frameCount() const { return frames_; }
     unsigned drawnCount() const { return drawn_; }
-    void setNeedsDraw(bool owed = true) { needsDraw_ = owed; }
+    // A frame owed for a reason outside the scene (a window that lost its pixels): drawn whole.
+    void setNeedsDraw() {
+        needsDraw_ = true;
+        belowStale_ = true;
+    }
     bool needsDraw() const { return needsDraw_; }
+    // `node` changed what it draws. Under a full-screen cover (see Node::setCoversScreen) the
+    // picture up to the cover is kept and drawn again only when one of its nodes changes.
+    void noteChange(const Node* node);
+    // Full-screen covers coming onto the stage and leaving it: without one no frame looks for one.
+    void countCover(int change) { coversOnStage_ += change; }
+    // What is owed, so that a walk that touches nodes without changing the picture can give it back.
+    struct Owed {
+        bool frame, below;
+    };
+    Owed owed() const { return {needsDraw_, belowStale_}; }
+    void restoreOwed(Owed owed) {
+        needsDraw_ = owed.frame;
+        belowStale_ = owed.below;
+    }
+    // Draw calls of the last frame drawn (putting a kept picture back counts as one).
+    int lastDrawCalls() const { return lastDrawCalls_; }
     // Work that must wait until the current event is handled; runs at the start of the next frame.
     void defer(std::function<void()> work);
     // Whether the next frame has anything to do: a scene to switch to or deferred work, and while
@@ -72,6 +92,7 @@ private:
     Director() = default;
     void applyPendingScene();
     bool drawScene();
+    Node* topCover() const;
     void syncRenderer();
 
     View* view_ = nullptr;
@@ -82,6 +103,12 @@ private:
     unsigned frames_ = 0;
     unsigned drawn_ = 0;
     bool needsDraw_ = true;
+    // The renderer keeps the picture up to keptCover_; stale once one of its nodes changes.
+    const Node* keptCover_ = nullptr;
+    bool belowStale_ = true;
+    std::vector<const Node*> drawnAbove_;
+    int lastDrawCalls_ = 0;
+    int coversOnStage_ = 0;
     std::vector<std::function<void()>> deferred_;
     Touch touch_;
     int touchId_ = 0;

@@ -84,30 +84,30 @@ void Node::removeAllChildren() {
     while (!children_.empty()) removeChild(children_.back(), true);
 }
 
-void Node::changed() {
-    Director::getInstance()->setNeedsDraw();
+void Node::changed() const {
+    Director::getInstance()->noteChange(this);
 }
 
 // Steps that set the same value every frame (a list at rest, a readout) must not cost a frame.
 template <class T>
-static void assign(T& field, const T& value) {
+static void assign(const Node* node, T& field, const T& value) {
     if (field == value) return;
     field = value;
-    Node::changed();
+    node->changed();
 }
 
 void Node::setPosition(const Vec2& position) {
-    assign(position_, position);
+    assign(this, position_, position);
 }
 void Node::setAnchorPoint(const Vec2& anchor) {
-    assign(anchor_, anchor);
+    assign(this, anchor_, anchor);
 }
 void Node::setContentSize(const Size& size) {
-    assign(contentSize_, size);
+    assign(this, contentSize_, size);
 }
 void Node::setScale(float sx, float sy) {
-    assign(scaleX_, sx);
-    assign(scaleY_, sy);
+    assign(this, scaleX_, sx);
+    assign(this, scaleY_, sy);
 }
 
 Transform Node::nodeToParentTransform() const {
@@ -148,13 +148,13 @@ void Node::setLocalZOrder(int z) {
 }
 
 void Node::setVisible(bool visible) {
-    assign(visible_, visible);
+    assign(this, visible_, visible);
 }
 void Node::setCascadeColorEnabled(bool on) {
-    assign(cascadeColor_, on);
+    assign(this, cascadeColor_, on);
 }
 void Node::setCascadeOpacityEnabled(bool on) {
-    assign(cascadeOpacity_, on);
+    assign(this, cascadeOpacity_, on);
 }
 
 bool Node::isVisibleOnStage() const {
@@ -164,14 +164,22 @@ bool Node::isVisibleOnStage() const {
 }
 
 void Node::setColor(const Color3B& color) {
-    assign(color_, color);
+    assign(this, color_, color);
 }
 void Node::setOpacity(uint8_t opacity) {
-    assign(opacity_, opacity);
+    assign(this, opacity_, opacity);
+}
+
+void Node::setCoversScreen(bool on) {
+    if (on == coversScreen_) return;
+    coversScreen_ = on;
+    if (running_) Director::getInstance()->countCover(on ? 1 : -1);
+    changed();
 }
 
 void Node::onEnter() {
     running_ = true;
+    if (coversScreen_) Director::getInstance()->countCover(1);
     std::vector<Node*> children = children_;
     for (Node* child : children) {
         RefGuard<Node> hold(child);
@@ -181,6 +189,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
+    if (coversScreen_) Director::getInstance()->countCover(-1);
     std::vector<Node*> children = children_;
     for (Node* child : children) {
         RefGuard<Node> hold(child);
@@ -261,6 +270,7 @@ bool Node::ChildCulling::outside(const Node* child) const {
 
 DrawState Node::ownState(const DrawState& parent) const {
     DrawState s;
+    s.pass = parent.pass;
     s.world = nodeToParentTransform().then(parent.world);
     s.color = Color3B(uint8_t(color_.r * parent.color.r / 255), uint8_t(color_.g * parent.color.g / 255),
                       uint8_t(color_.b * parent.color.b / 255));
@@ -277,6 +287,12 @@ DrawState Node::childState(const DrawState& own) const {
 
 void Node::visit(Renderer& renderer, const DrawState& parent) {
     if (!visible_) return;
+    CoverPass* pass = parent.pass;
+    if (pass) {
+        // The kept picture ends with the cover's own dim; what follows is drawn each frame.
+        if (pass->below && pass->reached) return;
+        if (!pass->below && pass->reached && pass->drawnAbove) pass->drawnAbove->push_back(this);
+    }
     RefGuard<Node> hold(this);
     DrawState own = ownState(parent);
     DrawState inherited = childState(own);
@@ -286,10 +302,11 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->z_ < 0; ++i)
         if (!culling.skips(sorted[i])) sorted[i]->visit(renderer, inherited);
-    draw(renderer, own);
+    if (!pass || pass->draws()) draw(renderer, own);
     for (; i < sorted.size(); ++i)
         if (!culling.skips(sorted[i])) sorted[i]->visit(renderer, inherited);
     onVisitEnd(renderer, own);
+    if (pass && this == pass->cover) pass->reached = true;
 }
 
 void Node::draw(Renderer&, const DrawState&) {}

@@ -27,10 +27,24 @@ struct NodeInfo {
     std::vector<std::pair<std::string, std::string>> extra;  // key → raw JSON value
 };
 
+class Node;
+
+// One of the two drawings of a scene that has a full-screen cover: the nodes drawn before the cover
+// and the cover itself (kept by the renderer), or every node drawn after the cover.
+struct CoverPass {
+    const Node* cover = nullptr;
+    bool below = true;
+    bool reached = false;  // the walk is past the cover
+    // The above drawing's nodes, so that a change can be told from one under the cover.
+    std::vector<const Node*>* drawnAbove = nullptr;
+    bool draws() const { return below != reached; }
+};
+
 struct DrawState {
     Transform world;
     Color3B color;
     uint8_t opacity = 255;
+    CoverPass* pass = nullptr;  // null: the whole scene
 };
 
 class Node : public Ref {
@@ -155,7 +169,13 @@ public:
 
     // Something that is drawn changed: the director draws the next frame. Every setter of what a
     // node draws calls it, so a screen at rest costs no drawing.
-    static void changed();
+    void changed() const;
+
+    // A full-screen modal cover: nothing drawn before it, nor the cover, changes while it is up
+    // unless one of those nodes says so, so the director keeps that picture (the page and the
+    // cover's dim over it) and draws only what is above the cover.
+    void setCoversScreen(bool on);
+    bool coversScreen() const { return coversScreen_; }
 
     // Scene dump.
     virtual const char* typeName() const { return "Node"; }
@@ -197,6 +217,7 @@ private:
     int tag_ = -1;
     bool visible_ = true;
     bool running_ = false;
+    bool coversScreen_ = false;
     Color3B color_;
     uint8_t opacity_ = 255;
     bool cascadeColor_ = false;

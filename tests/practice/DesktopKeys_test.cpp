@@ -11,6 +11,7 @@
 #include "pages/ModeC_page.h"
 #include "pages/PageShell.h"
 #include "practice/MainPage.h"
+#include "practice/MockExamScreen.h"
 #include "practice/PracticeFixture.h"
 #include "runner/EventPump.h"
 #include "shell/Tags.h"
@@ -50,7 +51,7 @@ protected:
         }
     }
     static constexpr Vec2 kPractice{320, 575}, kTests{320, 385}, kRecords{320, 195};
-    static constexpr Vec2 kSectionA{131, 760}, kSectionC{131, 600}, kTestA{320, 800};
+    static constexpr Vec2 kSectionA{131, 760}, kSectionB{131, 680}, kSectionC{131, 600}, kTestA{320, 800};
 };
 
 TEST_F(DesktopKeysTest, EscapeGoesWhereBackGoesAndNeverLeavesTheMainPage) {
@@ -91,7 +92,10 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
     const Case cases[] = {
         {"practice directions", {kPractice, kSectionA, Vec2(590, 810)}, Tag::DirectionPanel},
         {"practice menu", {kPractice, kSectionA, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section B menu", {kPractice, kSectionB, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section B directions", {kPractice, kSectionB, Vec2(590, 810)}, Tag::DirectionPanel},
         {"Section C menu", {kPractice, kSectionC, Vec2(60, 50)}, Tag::MenuPanel},
+        {"Section C directions", {kPractice, kSectionC, Vec2(590, 810)}, Tag::DirectionPanel},
         {"test menu", {kTests, kTestA, Vec2(60, 50)}, Tag::MenuPanel},
         {"test directions", {kTests, kTestA, Vec2(590, 810)}, Tag::DirectionPanel},
         {"records clear", {kRecords, Vec2(580, 50)}, Tag::ConfirmPanel},
@@ -109,6 +113,22 @@ TEST_F(DesktopKeysTest, EscapeClosesTheOpenPanelFirst) {
         stage::Node* panel = screen->getChildByTag(tagOf(c.panelTag));
         EXPECT_TRUE(panel == nullptr || !panel->isVisible());
     }
+}
+
+// The mock exam's hand-in question is a panel like the others: Esc is its "继续答题", and the exam
+// goes on.
+TEST_F(DesktopKeysTest, EscapeOnTheHandInQuestionGoesOnWithTheExam) {
+    show(MockExamScreen::createScene(1));
+    MockExamScreen* exam = MockExamScreen::running();
+    ASSERT_NE(exam, nullptr);
+    tap(Vec2(580, 50));  // 交卷
+    driver.wait(0.1);
+    ASSERT_NE(stage::automation::findText("继续答题"), nullptr);
+    ASSERT_NE(exam->getChildByTag(tagOf(Tag::Cover)), nullptr);
+    key("escape");
+    EXPECT_EQ(MockExamScreen::running(), exam);
+    EXPECT_EQ(stage::automation::findText("继续答题"), nullptr);
+    EXPECT_EQ(exam->getChildByTag(tagOf(Tag::Cover)), nullptr);
 }
 
 // The notice that the student's data is not kept is a modal of its own over any screen: Esc is its

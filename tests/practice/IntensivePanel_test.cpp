@@ -3,7 +3,10 @@
 // the sentences for dictation, pauses in the background, and closing it leaves the page as it was.
 #include "pages/IntensivePanel.h"
 
+#include <SDL.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "automation/JsonReader.h"
 #include "main/AppDelegate.h"
@@ -13,6 +16,7 @@
 #include "platform/AudioEngine.h"
 #include "practice/ModeB_frame.h"
 #include "practice/PracticeFixture.h"
+#include "render/Renderer.h"
 #include "scene/Sprite.h"
 
 namespace {
@@ -337,6 +341,70 @@ TEST_F(IntensivePanelTest, PlayingDrawsAtMostFiveFramesASecond) {
     EXPECT_NEAR(ticked, 600, 2);
     EXPECT_LE(drawn, 50) << "at most five frames a second";
     EXPECT_GE(drawn, 10) << "but the bar and the time do move";
+}
+
+namespace {
+// The picture on the target now, as bytes.
+std::vector<uint8_t> picture() {
+    SDL_Surface* s = stage::Renderer::getInstance()->readPixels();
+    if (!s) return {};
+    const auto* bytes = static_cast<const uint8_t*>(s->pixels);
+    std::vector<uint8_t> out(bytes, bytes + size_t(s->pitch) * s->h);
+    SDL_FreeSurface(s);
+    return out;
+}
+}  // namespace
+
+// Under the panel's cover the page and the cover's dim are drawn once and kept: a frame the panel
+// owes draws only the panel over the kept picture, and looks exactly as a frame drawn whole; a
+// change on the page under the cover draws the page again.
+TEST_F(IntensivePanelTest, ThePageUnderTheCoverIsKeptAndLooksTheSame) {
+    IntensivePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    stage::Node* cover = frame()->getChildByTag(tagOf(Tag::StudyCover));
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->coversScreen());
+    driver.wait(0.2);
+    // The drawing as it was before anything was kept: the whole scene every frame.
+    auto whole = [&] {
+        cover->setCoversScreen(false);
+        director()->setNeedsDraw();
+        driver.frames(1);
+        cover->setCoversScreen(true);
+        return std::make_pair(picture(), director()->lastDrawCalls());
+    };
+    // A frame the panel alone owes.
+    auto panelOnly = [&] {
+        panel->changed();
+        driver.frames(1);
+        return std::make_pair(picture(), director()->lastDrawCalls());
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;  // under the cover, or nothing
+    };
+    PageShell* shown = page();
+    ASSERT_NE(shown, nullptr);
+    const Step steps[] = {
+        {"the cover just opened", [] {}},
+        {"the page under it moved", [&] { shown->setPosition(shown->getPosition() + Vec2(0, 40)); }},
+        {"the page under it hidden", [&] { shown->setVisible(false); }},
+        {"the cover's dim gone", [&] { cover->getChildren().front()->setVisible(false); }},
+    };
+    int panelCalls = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        driver.frames(1);  // the page drawn again under the cover, and kept
+        auto [kept, keptCalls] = panelOnly();
+        auto [full, fullCalls] = whole();
+        ASSERT_FALSE(full.empty());
+        EXPECT_TRUE(kept == full) << "the kept page and the whole drawing differ";
+        // The panel's own draws and the one copy of the kept picture, whatever lies under the cover.
+        if (panelCalls < 0) panelCalls = keptCalls;
+        EXPECT_EQ(keptCalls, panelCalls);
+        EXPECT_LT(keptCalls, fullCalls) << "the page under the cover is not drawn again";
+    }
 }
 
 // Esc is the panel's 关闭 in every frame that shows it: the frame, its page and the answers stay.

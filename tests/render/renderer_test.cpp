@@ -361,3 +361,119 @@ TEST(Renderer, DrawsHiddenByLaterOpaqueFillsLeaveTheSamePicture) {
     t->release();
     SDL_FreeSurface(image);
 }
+
+// A picture kept under a cover and put back as later frames' start must be exactly the picture drawn
+// whole, offscreen (a copy of the target) and in a window (a target texture) alike, whatever is
+// drawn over it: the translucent dim, an opaque panel, a clipped one; and put back again and again.
+TEST(Renderer, AKeptPictureUnderACoverLooksAsTheWholeDrawing) {
+    SDL_Surface* image = patternedSurface(20, 14, 5);
+    Texture* t = Texture::createFromSurface(image, 1);
+    const Color4B orange(246, 130, 31, 255), white(255, 255, 255, 255), dim(0, 0, 0, 128);
+    auto below = [&](Renderer& r) {
+        r.clear(Color4B(0, 0, 0, 255));
+        r.fillRect(Rect(0, 0, 64, 48), orange);
+        r.fillRect(Rect(2, 2, 60, 40), white);
+        r.drawTexture(t, Rect(8, 6, 20, 14), Color4B(255, 255, 255, 200));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> above;
+    } cases[] = {
+        {"the dim alone", [&](Renderer& r) { r.fillRect(Rect(0, 0, 64, 48), dim); }},
+        {"the dim and an opaque card with an image",
+         [&](Renderer& r) {
+             r.fillRect(Rect(0, 0, 64, 48), dim);
+             r.fillRect(Rect(10, 10, 30, 20), white);
+             r.drawTexture(t, Rect(12, 12, 20, 14), orange);
+         }},
+        {"the dim and a clipped panel",
+         [&](Renderer& r) {
+             r.fillRect(Rect(0, 0, 64, 48), dim);
+             r.pushClip(Rect(5, 5, 20, 20));
+             r.fillRect(Rect(0, 0, 64, 48), Color4B(40, 90, 200, 120));
+             r.popClip();
+         }},
+    };
+    for (bool direct : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (direct ? ", offscreen" : ", in a window"));
+            std::vector<uint8_t> whole = drawnPicture(direct, [&](Renderer& r) {
+                below(r);
+                c.above(r);
+            });
+            std::vector<uint8_t> kept = drawnPicture(direct, [&](Renderer& r) {
+                EXPECT_FALSE(r.restoreKept()) << "nothing is kept yet";
+                r.beginKept();
+                below(r);
+                r.endKept();
+                // Frames go by, each starting from the kept picture.
+                for (int frame = 0; frame < 3; ++frame) {
+                    r.present();
+                    r.resetStats();
+                    ASSERT_TRUE(r.restoreKept());
+                    c.above(r);
+                }
+            });
+            EXPECT_EQ(kept, whole);
+        }
+    }
+    // A window wider than the frame: the frame drawn in a viewport between bars, which each frame
+    // clears as the whole drawing does.
+    auto windowPicture = [&](const std::function<void(Renderer&)>& draw) {
+        SDL_Surface* window = patternedSurface(80, 48, 42);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(window);
+        SDL_Rect viewport{8, 0, 64, 48};
+        SDL_RenderSetViewport(sdl, &viewport);
+        Renderer& r = *Renderer::getInstance();
+        r.attach(sdl, 64, 48, 1);
+        draw(r);
+        r.flush();
+        std::vector<uint8_t> pixels(static_cast<uint8_t*>(window->pixels),
+                                    static_cast<uint8_t*>(window->pixels) + window->h * window->pitch);
+        r.detach();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(window);
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", in a window with bars");
+        std::vector<uint8_t> whole = windowPicture([&](Renderer& r) {
+            below(r);
+            c.above(r);
+        });
+        for (int frames : {1, 2}) {
+            std::vector<uint8_t> kept = windowPicture([&](Renderer& r) {
+                r.beginKept();
+                below(r);
+                r.endKept();
+                c.above(r);
+                if (frames == 1) return;
+                r.present();
+                r.clear(Color4B(0, 0, 0, 255));
+                ASSERT_TRUE(r.restoreKept());
+                c.above(r);
+            });
+            EXPECT_EQ(kept, whole) << frames << " frame(s)";
+        }
+    }
+
+    Renderer& r = *Renderer::getInstance();
+    SDL_Surface* target = patternedSurface(64, 48, 1);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    r.attach(sdl, 64, 48, 1, target);
+    r.beginKept();
+    below(r);
+    r.endKept();
+    EXPECT_TRUE(r.restoreKept());
+    r.dropKept();
+    EXPECT_FALSE(r.restoreKept()) << "a dropped picture is not put back";
+    r.beginKept();
+    r.endKept();
+    r.attach(sdl, 64, 48, 2, target);
+    EXPECT_FALSE(r.restoreKept()) << "a new attachment keeps nothing of the old one";
+    r.detach();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+    t->release();
+    SDL_FreeSurface(image);
+}
