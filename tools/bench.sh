@@ -93,8 +93,9 @@ for r in range(rounds):
         p = subprocess.run(["bash", "tools/idle_wakeups.sh", "build/quorvel", os.path.join(work, "idle"), "3"],
                            capture_output=True, text=True)
         for line in p.stdout.splitlines():
-            name, main, _ = line.split()
+            name, main, process = line.split()
             fig["wake_" + name] = float(main)
+            fig["wakeall_" + name] = float(process)
     per_round.append(fig)
 shutil.rmtree(work, ignore_errors=True)
 
@@ -143,6 +144,8 @@ row("Heap the open paper list holds, 10,000 papers", "BM_PaperListOpen/10000:lis
 for screen, what in (("main", "the main page"), ("list", "the paper list"), ("page", "a Section A page")):
     row("Wake-ups a second in a window at rest, main thread: %s" % what, "wake_" + screen,
         "the same window on a page whose player plays", "wake_playing", "/s", "≤ 2 /s")
+    row("Wake-ups a second in a window at rest, the whole process: %s" % what, "wakeall_" + screen,
+        "the same window on a page whose player plays", "wakeall_playing", "/s", "≤ 2 /s")
 row("One main-page frame, drawn (15 draw calls)", "BM_MainPageFrame",
     "a full-frame opaque copy", "BM_FullFrameOpaqueCopy", "ms", "≤ 6")
 row("The same frame", "BM_MainPageFrame", "its draw calls issued straight to SDL_Renderer",
@@ -169,6 +172,9 @@ row("First sentence tap in the panel until it sounds (a Section C passage, a min
     "BM_FirstSentenceTapUntilHeard/iterations:60/real_time",
     "the page's plain play of it until it sounds (SDL_mixer's stream)",
     "BM_PlayAsStreamUntilHeard/iterations:60/real_time", "ms", "≤ 2")
+row("A plain play on a device closed for quiet, until it sounds (the device opened again)",
+    "BM_PlayAfterReleaseUntilHeard/iterations:20/real_time", "the same on the open device",
+    "BM_PlayAsStreamUntilHeard/iterations:60/real_time", "ms")
 row("A frame the intensive-listening panel owes while it plays, drawn over the kept page and dim",
     "BM_PanelFramePlaying/1", "the same frame drawn whole", "BM_PanelFramePlaying/0", "ms")
 row("Its draw calls", "BM_PanelFramePlaying/1:draw_calls", "drawn whole", "BM_PanelFramePlaying/0:draw_calls",

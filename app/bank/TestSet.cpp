@@ -1,7 +1,5 @@
 #include "bank/TestSet.h"
 
-#include <cstdio>
-
 #include "bank/BankQuery.h"
 #include "bank/WorkingCopy.h"
 #include "base/Log.h"
@@ -53,8 +51,9 @@ void TestSet::loadRemembered() {
     std::vector<int> ids;
     if (DbClass::isServingImage() || !WorkingCopy::rememberedPapers(BankQuery::kDatabase, ids)) return;
     std::vector<TS> papers;
+    papers.reserve(ids.size());
     for (int id : ids)
-        if (!nameOf(id).empty()) papers.push_back({id, nameOf(id)});
+        if (std::string name = nameOf(id); !name.empty()) papers.push_back({id, std::move(name)});
     if (papers.empty()) return;
     tests = std::move(papers);
     loaded = true;
@@ -84,7 +83,12 @@ TS TestSet::getTestNameById(int id) {
 std::string TestSet::nameOf(int id) {
     int year = id / 100, month = id % 100;
     if (year < 1000 || year > 9999 || month < 1 || month > 12) return std::string();
-    char name[32];
-    snprintf(name, sizeof name, "%04d年%02d月", year, month);
+    // Digit by digit: a launch names every paper of the bank (10,000 in the large test banks), and
+    // snprintf's parsing of its format was most of that.
+    std::string name = "0000年00月";
+    for (int i = 3; i >= 0; --i, year /= 10) name[i] = static_cast<char>('0' + year % 10);
+    size_t at = 4 + sizeof("年") - 1;
+    name[at] = static_cast<char>('0' + month / 10);
+    name[at + 1] = static_cast<char>('0' + month % 10);
     return name;
 }

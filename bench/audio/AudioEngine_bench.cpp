@@ -89,4 +89,19 @@ void BM_PlayAsStreamUntilHeard(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayAsStreamUntilHeard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
+// The first sound after the device was closed for quiet: it opens the device again first.
+void BM_PlayAfterReleaseUntilHeard(benchmark::State& state) {
+    untilHeard(state, [&](stage::AudioEngine& audio, const char* file) {
+        state.PauseTiming();
+        for (int i = 0; i < 300 && audio.deviceOpen(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.update();
+        }
+        if (audio.deviceOpen()) state.SkipWithError("the quiet device stayed open");
+        state.ResumeTiming();
+        audio.playBackgroundMusic(file, false);
+    });
+}
+BENCHMARK(BM_PlayAfterReleaseUntilHeard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
 }  // namespace

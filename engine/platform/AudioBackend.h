@@ -11,6 +11,10 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual bool hasDevice() const = 0;
+    // Whether the device is open this moment (a quiet one is closed until the next sound).
+    virtual bool deviceOpen() const { return false; }
+    // Once a frame: lets a device that has had nothing to play for a while go.
+    virtual void settle() {}
 
     // Makes `path` the current music; false (with the reason) when it cannot be used.
     virtual bool loadMusic(const std::string& path, std::string& reason) = 0;

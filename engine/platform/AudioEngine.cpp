@@ -65,6 +65,10 @@ bool AudioEngine::hasDevice() const {
     return backend_->hasDevice();
 }
 
+bool AudioEngine::deviceOpen() const {
+    return backend_->deviceOpen();
+}
+
 void AudioEngine::reportOnce(const std::string& path, const std::string& reason) {
     if (reported_.insert(path).second) logWarning("audio: cannot load %s (%s)", path.c_str(), reason.c_str());
 }
@@ -195,6 +199,7 @@ void AudioEngine::update() {
             ++it;
         }
     }
+    backend_->settle();
 }
 
 void AudioEngine::preloadEffect(const std::string& path) {

@@ -27,6 +27,9 @@ public:
     void init(bool forceNull = false);
     void shutdown();
     bool hasDevice() const;
+    // A device with nothing to play for half a second is closed (its thread would wake the process
+    // some twenty times a second to feed it silence) and opened again by the next sound.
+    bool deviceOpen() const;
 
     // Background music: one piece at a time; playing a new one replaces the current one.
     void playBackgroundMusic(const std::string& path, bool loop);

@@ -38,22 +38,12 @@ public:
             return false;
         }
         Mix_Init(MIX_INIT_MP3);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0 &&
-            Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-            reason = Mix_GetError();
+        if (!openDevice(reason)) {
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Uint16 format = 0;
-        if (!Mix_QuerySpec(&rate_, &format, &channels_) || format != AUDIO_S16SYS || channels_ < 1) {
-            reason = "the device offers no 16-bit format";
-            Mix_CloseAudio();
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        Mix_AllocateChannels(kChannels);
+        lastSoundMs_ = SDL_GetTicks64();
         return true;
     }
 
@@ -61,19 +51,33 @@ public:
         Mix_HookMusic(nullptr, nullptr);
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
-        Mix_HaltChannel(-1);
+        if (open_) Mix_HaltChannel(-1);
         for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
         if (convert_) SDL_FreeAudioStream(convert_);
-        Mix_CloseAudio();
+        if (open_) Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool hasDevice() const override { return true; }
+    bool deviceOpen() const override { return open_; }
+
+    // An open device's thread wakes every period to feed it, silence or not (paused too), so a
+    // device that has had nothing to play for a while is closed; the next sound opens it again.
+    void settle() override {
+        if (!open_) return;
+        Uint64 now = SDL_GetTicks64();
+        if (!quiet()) {
+            lastSoundMs_ = now;
+            return;
+        }
+        if (now - lastSoundMs_ >= kReleaseAfterMs) closeDevice();
+    }
 
     // The current music plays on until the new one starts.
     bool loadMusic(const std::string& path, std::string& reason) override {
         if (music_ && path == streamPath_) return true;
+        if (!wake(reason)) return false;
         Mix_Music* music = Mix_LoadMUS(path.c_str());
         if (!music) {
             reason = Mix_GetError();
@@ -88,6 +92,7 @@ public:
         return true;
     }
     void startMusic(bool loop) override {
+        if (!wake()) return;
         if (speed_ != 1.0f && startExact(0, 0, loop, 0, false)) return;
         toStream();
         if (music_ && Mix_PlayMusic(music_, loop ? -1 : 0) != 0)
@@ -95,13 +100,16 @@ public:
         streamLoop_ = loop;
     }
     void startSpan(double from, double to, bool loop, double at, bool paused) override {
+        if (!wake()) return;
         if (!startExact(from, to, loop, at, paused)) {
             startMusic(false);
             if (paused) Mix_PauseMusic();
         }
     }
     void pauseMusic() override { setMusicPaused(true); }
-    void resumeMusic() override { setMusicPaused(false); }
+    void resumeMusic() override {
+        if (wake()) setMusicPaused(false);
+    }
     void haltMusic() override {
         if (!exact_) {
             Mix_HaltMusic();
@@ -164,6 +172,7 @@ public:
 
     bool loadEffect(const std::string& path, std::string& reason) override {
         if (chunks_.count(path)) return true;
+        if (!wake(reason)) return false;
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (!chunk) {
             reason = Mix_GetError();
@@ -175,7 +184,7 @@ public:
     // SDL_mixer cannot change pitch, so effects always play at their recorded speed.
     int startEffect(const std::string& path, bool loop, float pan, float volume) override {
         auto it = chunks_.find(path);
-        if (it == chunks_.end()) return -1;
+        if (it == chunks_.end() || !wake()) return -1;
         int channel = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
         if (channel < 0) return -1;
         Mix_Volume(channel, mixVolume(volume));
@@ -184,16 +193,118 @@ public:
                        static_cast<Uint8>(std::lround(right * 254)));
         return channel;
     }
-    void pauseChannel(int channel) override { Mix_Pause(channel); }
-    void resumeChannel(int channel) override { Mix_Resume(channel); }
-    void haltChannel(int channel) override { Mix_HaltChannel(channel); }
-    void haltAllChannels() override { Mix_HaltChannel(-1); }
-    bool channelBusy(int channel) override { return Mix_Playing(channel) != 0; }
-    bool channelPaused(int channel) override { return Mix_Paused(channel) != 0; }
-    void setVolume(float volume) override { Mix_Volume(-1, mixVolume(volume)); }
+    // A closed device has no channels (SDL_mixer has freed them): nothing plays there.
+    void pauseChannel(int channel) override {
+        if (open_) Mix_Pause(channel);
+    }
+    void resumeChannel(int channel) override {
+        if (open_) Mix_Resume(channel);
+    }
+    void haltChannel(int channel) override {
+        if (open_) Mix_HaltChannel(channel);
+    }
+    void haltAllChannels() override {
+        if (open_) Mix_HaltChannel(-1);
+    }
+    bool channelBusy(int channel) override { return open_ && Mix_Playing(channel) != 0; }
+    bool channelPaused(int channel) override { return open_ && Mix_Paused(channel) != 0; }
+    void setVolume(float volume) override {
+        volume_ = mixVolume(volume);
+        if (open_) Mix_Volume(-1, volume_);
+    }
 
 private:
     static constexpr size_t kBlockFrames = 1024;
+    // Long enough that a run of taps does not open the device for each; short enough that the
+    // first idle wake of the loop after a sound (at most a second apart) closes it.
+    static constexpr Uint64 kReleaseAfterMs = 500;
+
+    bool openDevice(std::string& reason) {
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0 &&
+            Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+            reason = Mix_GetError();
+            return false;
+        }
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS || channels < 1) {
+            reason = "the device offers no 16-bit format";
+            Mix_CloseAudio();
+            return false;
+        }
+        Mix_AllocateChannels(kChannels);
+        Mix_Volume(-1, volume_);
+        bool changed = opened_ && (rate != rate_ || channels != channels_);
+        rate_ = rate;
+        channels_ = channels;
+        opened_ = open_ = true;
+        if (changed) refit();
+        if (exact_) Mix_HookMusic(&MixerBackend::hook, this);
+        return true;
+    }
+    void closeDevice() {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        open_ = false;
+    }
+    // Opens the closed device again (logged when it cannot be, once until it can).
+    bool wake(std::string& reason) {
+        lastSoundMs_ = SDL_GetTicks64();
+        if (open_) return true;
+        if (openDevice(reason)) {
+            wakeFailed_ = false;
+            return true;
+        }
+        if (!wakeFailed_) logWarning("audio: cannot open the audio device again (%s)", reason.c_str());
+        wakeFailed_ = true;
+        return false;
+    }
+    bool wake() {
+        std::string reason;
+        return wake(reason);
+    }
+    // Nothing sounds, nor can without a call that opens the device: no channel holds an effect (a
+    // paused one would go on), and the music is stopped, over, or paused in the hook's hands (the
+    // stream's paused place would be lost with the device, so it is handed to the hook first).
+    bool quiet() {
+        if (Mix_Playing(-1) != 0) return false;
+        if (!exact_) {
+            if (!Mix_PlayingMusic()) return true;
+            if (!Mix_PausedMusic() || !makeExact()) return false;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !playing_ || paused_ || ended_;
+    }
+    // The device came back in another format: what was converted for the old one is made again.
+    void refit() {
+        for (auto& [path, chunk] : chunks_) {
+            Mix_Chunk* again = Mix_LoadWAV(path.c_str());
+            if (!again) {
+                logWarning("audio: cannot load %s again (%s)", path.c_str(), Mix_GetError());
+                continue;
+            }
+            Mix_FreeChunk(chunk);
+            chunk = again;
+        }
+        if (music_ && !exact_) {
+            if (Mix_Music* again = Mix_LoadMUS(streamPath_.c_str())) {
+                Mix_FreeMusic(music_);
+                music_ = again;
+            }
+        }
+        if (source_) {
+            SDL_AudioStream* convert =
+                SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(source_->channels()), source_->rate(),
+                                   AUDIO_S16SYS, static_cast<Uint8>(channels_), rate_);
+            if (convert) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                size_t heard = static_cast<size_t>(heardFrame());
+                SDL_FreeAudioStream(convert_);
+                convert_ = convert;
+                moveTo(heard);
+            }
+        }
+    }
 
     // The stream's file as a source of its own, opened once per file (the hook is not running on
     // it while it is replaced); false (logged) when it cannot be.
@@ -398,6 +509,11 @@ private:
     }
 
     std::mutex mutex_;
+    bool open_ = false;    // SDL_mixer's device is open now
+    bool opened_ = false;  // it was, at least once (its format is known)
+    bool wakeFailed_ = false;
+    Uint64 lastSoundMs_ = 0;  // when something last played or was asked to
+    int volume_ = MIX_MAX_VOLUME;
     int rate_ = 44100;
     int channels_ = 2;
     Mix_Music* music_ = nullptr;  // the current file as a stream

@@ -1,6 +1,9 @@
 #include "render/Fonts.h"
 
 #include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -37,13 +40,20 @@ const GlyphTable::Glyph& GlyphTable::glyph(uint32_t c) {
     } else if (!primary_) {
         g.advance = c < 0x2E80 ? 0.5f : 1.0f;
     } else {
-        if (!TTF_GlyphIsProvided32(primary_, c) && fallback_ && TTF_GlyphIsProvided32(fallback_, c)) {
-            g.face = Face::Fallback;
+        FT_UInt index = FT_Get_Char_Index(primary_, c);
+        if (index == 0 && fallback_) {
+            if (FT_UInt other = FT_Get_Char_Index(fallback_, c)) {
+                g.face = Face::Fallback;
+                index = other;
+            }
         }
-        int minX, maxX, minY, maxY, advance = 0;
-        TTF_Font* font = g.face == Face::Fallback ? fallback_ : primary_;
-        if (TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) != 0) advance = 0;
-        g.advance = static_cast<float>(advance) / kReferenceSize;
+        FT_Fixed advance = 0;  // 16.16 pixels
+        if (FT_Get_Advance(g.face == Face::Fallback ? fallback_ : primary_, index, FT_LOAD_NO_HINTING,
+                           &advance))
+            advance = 0;
+        // To 26.6 as a glyph's metrics hold it, then to the pixel as light hinting rounds it.
+        long rounded = (((advance + 512) >> 10) + 32) & ~63L;
+        g.advance = static_cast<float>(rounded >> 6) / kReferenceSize;
     }
     return *(recent_[slot] = &glyphs_.emplace(c, g).first->second);
 }
@@ -55,6 +65,10 @@ FontLibrary::FontLibrary() {
 
 FontLibrary::~FontLibrary() {
     tables_.clear();
+    for (auto& [key, face] : measuring_) {
+        if (face) FT_Done_Face(face);
+    }
+    if (freetype_) FT_Done_FreeType(freetype_);
     for (auto& [key, font] : open_) {
         if (font) TTF_CloseFont(font);
     }
@@ -67,9 +81,42 @@ FontLibrary::~FontLibrary() {
 GlyphTable& FontLibrary::glyphs(const std::string& systemName) {
     auto it = tables_.find(systemName);
     if (it != tables_.end()) return *it->second;
-    auto table = std::make_unique<GlyphTable>(font(systemName, Face::Primary, kReferenceSize),
-                                              font(systemName, Face::Fallback, kReferenceSize));
+    auto table = std::make_unique<GlyphTable>(measuring(systemName, Face::Primary),
+                                              measuring(systemName, Face::Fallback));
     return *tables_.emplace(systemName, std::move(table)).first->second;
+}
+
+FT_Face FontLibrary::measuring(const std::string& systemName, Face which) {
+    const FontFile& file = fileOf(systemName, which);
+    if (file.empty()) return nullptr;
+    auto key = std::make_pair(file.path, static_cast<long>(file.index));
+    auto it = measuring_.find(key);
+    if (it != measuring_.end()) return it->second;
+    FT_Face face = nullptr;
+    if (!freetype_ && FT_Init_FreeType(&freetype_) != 0) freetype_ = nullptr;
+    const Mapped& m = mapped(file.path);
+    if (freetype_ && m.data &&
+        FT_New_Memory_Face(freetype_, static_cast<const FT_Byte*>(m.data), static_cast<FT_Long>(m.size),
+                           file.index, &face) == 0) {
+        // The Unicode map SDL_ttf picks for drawing, so that both agree on which face has a character.
+        FT_CharMap chosen = nullptr;
+        for (int i = 0; i < face->num_charmaps && !chosen; ++i)
+            if (face->charmaps[i]->platform_id == 3 && face->charmaps[i]->encoding_id == 10)
+                chosen = face->charmaps[i];
+        for (int i = 0; i < face->num_charmaps && !chosen; ++i) {
+            FT_CharMap map = face->charmaps[i];
+            if ((map->platform_id == 3 && (map->encoding_id == 1 || map->encoding_id == 0)) ||
+                (map->platform_id == 2 && map->encoding_id == 1) || map->platform_id == 0)
+                chosen = map;
+        }
+        if (chosen) FT_Set_Charmap(face, chosen);
+        if (FT_IS_SCALABLE(face)) FT_Set_Char_Size(face, 0, kReferenceSize * 64, 0, 0);
+    } else {
+        face = nullptr;
+        logWarning("text: cannot open %s for measuring", file.path.c_str());
+    }
+    measuring_.emplace(key, face);
+    return face;
 }
 
 TTF_Font* FontLibrary::font(const std::string& systemName, Face face, int pixelSize) {

@@ -11,6 +11,8 @@
 #include "render/FontLocator.h"
 
 typedef struct _TTF_Font TTF_Font;
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
 
 namespace stage::fonts {
 
@@ -28,12 +30,16 @@ public:
         float advance = 0;  // ems
         Face face = Face::Primary;
     };
-    GlyphTable(TTF_Font* primary, TTF_Font* fallback) : primary_(primary), fallback_(fallback) {}
+    // FreeType faces at the reference size, unhinted: light hinting (what the drawn sizes use) only
+    // rounds an advance to the pixel, so the advance is read from the face's metrics table and
+    // rounded, without loading an outline or running the autohinter, whose first glyph walks every
+    // character of the face.
+    GlyphTable(FT_Face primary, FT_Face fallback) : primary_(primary), fallback_(fallback) {}
     const Glyph& glyph(uint32_t codepoint);
 
 private:
-    TTF_Font* primary_;
-    TTF_Font* fallback_;
+    FT_Face primary_;
+    FT_Face fallback_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     // The last glyph seen in each of a few slots, in front of the map: a layout asks once for every
     // character of its text, and a text repeats few characters many times. The map's elements
@@ -71,6 +77,8 @@ public:
 private:
     const FontFile& fileOf(const std::string& systemName, Face face);
     TTF_Font* open(const FontFile& file, int pixelSize);
+    // The face for measuring (null, logged, when it cannot be opened).
+    FT_Face measuring(const std::string& systemName, Face face);
     struct Mapped {
         void* data = nullptr;
         size_t size = 0;
@@ -94,6 +102,8 @@ private:
         }
     };
     std::map<std::pair<FontFile, int>, TTF_Font*, OpenKeyLess> open_;
+    FT_Library freetype_ = nullptr;
+    std::map<std::pair<std::string, long>, FT_Face> measuring_;
     std::map<std::string, std::unique_ptr<GlyphTable>> tables_;
 };
 

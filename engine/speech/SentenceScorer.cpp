@@ -5,6 +5,9 @@
 #include <pocketsphinx.h>
 #endif
 #include <unistd.h>
+#if QUORVEL_SPHINX_AT_FIRST_USE
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "base/Log.h"
 
@@ -130,12 +134,92 @@ int markHeard(std::vector<MarkedWord>& words, const std::vector<std::string>& he
 #if defined(__EMSCRIPTEN__)
 struct SentenceScorer::Decoder {};
 #else
+namespace {
+
+// The recogniser's calls. On the desktop its library (with sphinxbase, BLAS, LAPACK and Fortran's
+// runtime under it, seven libraries) is loaded at the first scoring rather than at every launch,
+// where loading them took longer than a bare SDL program's whole loading; elsewhere it is linked in.
+struct Sphinx {
+    decltype(&::cmd_ln_init) cmdLnInit;
+    decltype(&::cmd_ln_free_r) cmdLnFree;
+    decltype(&::ps_args) args;
+    decltype(&::ps_init) init;
+    decltype(&::ps_free) free;
+    decltype(&::ps_get_logmath) logmath;
+    decltype(&::ngram_model_read) ngramRead;
+    decltype(&::ngram_model_free) ngramFree;
+    decltype(&::ps_set_lm) setLm;
+    decltype(&::ps_set_search) setSearch;
+    decltype(&::ps_start_utt) startUtt;
+    decltype(&::ps_process_raw) processRaw;
+    decltype(&::ps_end_utt) endUtt;
+    decltype(&::ps_get_hyp) hyp;
+};
+
+#if QUORVEL_SPHINX_AT_FIRST_USE
+// Loaded once; a library that cannot be loaded is reported with dlopen's reason at each scorer's
+// load, as a missing model is.
+const Sphinx* loadSphinx(std::string& error) {
+    static Sphinx api{};
+    static std::string failed;
+    static bool loaded = false;
+    if (loaded) return &api;
+    if (!failed.empty()) {
+        error = failed;
+        return nullptr;
+    }
+    // The runtime's name first (the -dev package's link to it may be missing).
+    void* lib = nullptr;
+    for (const char* name : {"libpocketsphinx.so.3", "libpocketsphinx.so"})
+        if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) {
+        const char* why = dlerror();
+        failed = error = std::string("the recogniser's library cannot be loaded (") + (why ? why : "?") + ")";
+        return nullptr;
+    }
+    auto take = [&](auto& slot, const char* symbol) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, symbol));
+        if (!slot && failed.empty()) failed = std::string("the recogniser's library has no ") + symbol;
+    };
+    take(api.cmdLnInit, "cmd_ln_init");
+    take(api.cmdLnFree, "cmd_ln_free_r");
+    take(api.args, "ps_args");
+    take(api.init, "ps_init");
+    take(api.free, "ps_free");
+    take(api.logmath, "ps_get_logmath");
+    take(api.ngramRead, "ngram_model_read");
+    take(api.ngramFree, "ngram_model_free");
+    take(api.setLm, "ps_set_lm");
+    take(api.setSearch, "ps_set_search");
+    take(api.startUtt, "ps_start_utt");
+    take(api.processRaw, "ps_process_raw");
+    take(api.endUtt, "ps_end_utt");
+    take(api.hyp, "ps_get_hyp");
+    if (!failed.empty()) {
+        error = failed;
+        return nullptr;
+    }
+    loaded = true;
+    return &api;
+}
+#else
+const Sphinx* loadSphinx(std::string&) {
+    static const Sphinx api{&cmd_ln_init,    &cmd_ln_free_r,    &ps_args,          &ps_init,   &ps_free,
+                            &ps_get_logmath, &ngram_model_read, &ngram_model_free, &ps_set_lm, &ps_set_search,
+                            &ps_start_utt,   &ps_process_raw,   &ps_end_utt,       &ps_get_hyp};
+    return &api;
+}
+#endif
+
+}  // namespace
+
 struct SentenceScorer::Decoder {
+    const Sphinx* api = nullptr;
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
     ~Decoder() {
-        if (ps) ps_free(ps);
-        if (config) cmd_ln_free_r(config);
+        if (ps) api->free(ps);
+        if (config) api->cmdLnFree(config);
     }
 };
 #endif
@@ -169,10 +253,17 @@ bool SentenceScorer::load(std::string& error) {
     }
     vocabulary_.assign(words.begin(), words.end());
 #if !defined(__EMSCRIPTEN__)
+    std::string reason;
+    const Sphinx* api = loadSphinx(reason);
+    if (!api) {
+        loadError_ = error = reason;
+        return false;
+    }
     auto decoder = std::make_unique<Decoder>();
-    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", modelDir_.c_str(), "-dict",
-                                  dictPath_.c_str(), "-logfn", "/dev/null", nullptr);
-    if (decoder->config) decoder->ps = ps_init(decoder->config);
+    decoder->api = api;
+    decoder->config = api->cmdLnInit(nullptr, api->args(), TRUE, "-hmm", modelDir_.c_str(), "-dict",
+                                     dictPath_.c_str(), "-logfn", "/dev/null", nullptr);
+    if (decoder->config) decoder->ps = api->init(decoder->config);
     if (!decoder->ps) {
         loadError_ = error = "the recogniser could not load the model in " + modelDir_;
         return false;
@@ -249,21 +340,22 @@ SentenceScore SentenceScorer::score(const std::string& sentence, const std::vect
 #else
     std::string path = workDir_ + "/shadow-" + std::to_string(getpid()) + ".lm";
     if (!writeModel(result.words, path)) return fail(ScoreProblem::NoModel, "cannot write " + path);
+    const Sphinx& api = *decoder_->api;
     ps_decoder_t* ps = decoder_->ps;
-    ngram_model_t* lm = ngram_model_read(decoder_->config, path.c_str(), NGRAM_ARPA, ps_get_logmath(ps));
+    ngram_model_t* lm = api.ngramRead(decoder_->config, path.c_str(), NGRAM_ARPA, api.logmath(ps));
     std::remove(path.c_str());
     if (!lm) return fail(ScoreProblem::NoModel, "the sentence's language model did not load");
     // The decoder keeps its own reference to the model it searches with.
-    bool set = ps_set_lm(ps, "sentence", lm) == 0 && ps_set_search(ps, "sentence") == 0;
-    ngram_model_free(lm);
+    bool set = api.setLm(ps, "sentence", lm) == 0 && api.setSearch(ps, "sentence") == 0;
+    api.ngramFree(lm);
     if (!set) return fail(ScoreProblem::NoModel, "the recogniser refused the sentence's model");
 
     std::vector<std::string> heard;
-    if (ps_start_utt(ps) == 0) {
-        ps_process_raw(ps, samples.data(), samples.size(), FALSE, TRUE);
-        ps_end_utt(ps);
+    if (api.startUtt(ps) == 0) {
+        api.processRaw(ps, samples.data(), samples.size(), FALSE, TRUE);
+        api.endUtt(ps);
         int32 best = 0;
-        if (const char* hyp = ps_get_hyp(ps, &best)) {
+        if (const char* hyp = api.hyp(ps, &best)) {
             result.recognised = hyp;
             std::istringstream words(result.recognised);
             for (std::string w; words >> w;) heard.push_back(w);

@@ -1,5 +1,6 @@
 // The desktop host: opens the app in a window, or plays a script headless, from the command line.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,14 @@ int main(int argc, char** argv) {
     // memory get a last try.
     stage::SettingsStore::getInstance()->shutdown();
     stage::logsink::closeFiles();
+#if !defined(__SANITIZE_ADDRESS__)
+    // What is left to free is memory, mappings (fonts, the frame) and the display's connection, all
+    // of which the system takes back at exit at once; freeing them piece by piece took a launch that
+    // shows one frame about a twentieth of its time. Sanitised builds go the long way, for the leak
+    // check.
+    fflush(nullptr);
+    _exit(code);
+#endif
     SDL_Quit();
     return code;
 }

@@ -493,4 +493,66 @@ TEST_F(DeviceAudio, EffectsPlayOnChannelsAndStopById) {
     EXPECT_EQ(audio.playEffect("garbage.mp3"), 0u);
 }
 
+// Nothing to play for half a second closes the device (its thread would go on waking the process
+// to feed it silence); what was paused keeps its place, and the next sound opens it and plays.
+TEST_F(DeviceAudio, QuietDeviceIsReleasedAndTheNextSoundPlays) {
+    assets.writeTone("long.wav", 2.0);
+    // A bound on the wait, not a timing check.
+    auto settled = [&](int bound = 300) {
+        for (int i = 0; i < bound && audio.deviceOpen(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.update();
+        }
+        return !audio.deviceOpen();
+    };
+    auto playsOnFrom = [&](double from) {
+        for (int i = 0; i < 500 && audio.musicPosition() <= from + 0.05; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return audio.musicPosition() > from + 0.05;
+    };
+    EXPECT_TRUE(audio.deviceOpen());
+    ASSERT_TRUE(settled()) << "nothing has played since the device opened";
+
+    unsigned id = audio.playEffect("tone.wav");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(audio.deviceOpen());
+    EXPECT_EQ(audio.effectState(id), MusicState::Playing);
+    ASSERT_TRUE(settled()) << "the effect ran out";
+    EXPECT_EQ(audio.effectState(id), MusicState::Stopped);
+
+    // A paused effect would go on: it holds the device.
+    id = audio.playEffect("tone.wav", true);
+    audio.pauseEffect(id);
+    EXPECT_FALSE(settled(100));
+    EXPECT_EQ(audio.effectState(id), MusicState::Paused);
+    audio.stopEffect(id);
+    ASSERT_TRUE(settled());
+
+    // Paused music, as a stream and cued, waits where it was through the release.
+    audio.playBackgroundMusic("long.wav", false);
+    ASSERT_TRUE(playsOnFrom(0.2));
+    audio.pauseBackgroundMusic();
+    double paused = audio.musicPosition();
+    ASSERT_TRUE(settled()) << "paused music";
+    EXPECT_NEAR(audio.musicPosition(), paused, 0.05);
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.deviceOpen());
+    EXPECT_TRUE(playsOnFrom(paused)) << "and plays on from there";
+    audio.stopBackgroundMusic();
+
+    audio.cueBackgroundMusic("long.wav", 1.6);
+    ASSERT_TRUE(settled()) << "cued music";
+    EXPECT_NEAR(audio.musicPosition(), 1.6, 0.001);
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(playsOnFrom(1.6));
+    for (int i = 0; i < 500 && audio.musicState() == MusicState::Playing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        audio.update();
+    }
+    EXPECT_EQ(audio.musicState(), MusicState::Stopped);
+    ASSERT_TRUE(settled()) << "the music ran out";
+    audio.playBackgroundMusic("tone.wav", false);
+    EXPECT_TRUE(playsOnFrom(0.0)) << "a plain play opens the device again";
+}
+
 }  // namespace
