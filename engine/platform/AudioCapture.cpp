@@ -165,7 +165,7 @@ bool AudioCapture::saveWav(const std::string& path) const {
 
 bool readWavMono(const std::string& path, int rate, std::vector<int16_t>& out, std::string& error) {
     out.clear();
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
@@ -173,12 +173,11 @@ bool readWavMono(const std::string& path, int rate, std::vector<int16_t>& out, s
         error = "cannot open it";
         return false;
     }
-    if (!SDL_LoadWAV_RW(file, 1, &spec, &data, &length)) {
+    if (!SDL_LoadWAV_RW(file, 1, &wav, &data, &length)) {
         error = std::string("not a WAV file SDL can read (") + SDL_GetError() + ")";
         return false;
     }
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, rate);
+    SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_S16SYS, 1, rate);
     bool ok = stream && SDL_AudioStreamPut(stream, data, static_cast<int>(length)) == 0 &&
               SDL_AudioStreamFlush(stream) == 0;
     if (ok) {

@@ -91,16 +91,16 @@ private:
 class WavSource : public AudioSource {
 public:
     bool open(const std::string& path, std::string& reason) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wav;
         Uint8* data = nullptr;
         Uint32 bytes = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+        if (!SDL_LoadWAV(path.c_str(), &wav, &data, &bytes)) {
             reason = SDL_GetError();
             return false;
         }
         SDL_AudioCVT cvt;
-        int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                      spec.channels, spec.freq);
+        int built =
+            SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq);
         if (built < 0) {
             SDL_FreeWAV(data);
             reason = SDL_GetError();
@@ -117,8 +117,8 @@ public:
             return false;
         }
         size_t converted = built == 1 ? static_cast<size_t>(cvt.len_cvt) : bytes;
-        rate_ = spec.freq;
-        channels_ = spec.channels;
+        rate_ = wav.freq;
+        channels_ = wav.channels;
         frames_ = converted / (sizeof(int16_t) * static_cast<size_t>(channels_));
         samples_.resize(frames_ * static_cast<size_t>(channels_));
         if (!samples_.empty()) std::memcpy(samples_.data(), buffer.data(), samples_.size() * sizeof(int16_t));
