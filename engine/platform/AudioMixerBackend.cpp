@@ -64,7 +64,10 @@ public:
 
     // An open device's thread wakes every period to feed it, silence or not (paused too), so a
     // device that has had nothing to play for a while is closed; the next sound opens it again.
+    // Not in a browser: there the device is the page's audio context, which the first tap unlocks
+    // and which a context made again outside a tap would leave silent; nor has it a thread to wake.
     void settle() override {
+#ifndef __EMSCRIPTEN__
         if (!open_) return;
         Uint64 now = SDL_GetTicks64();
         if (!quiet()) {
@@ -72,6 +75,7 @@ public:
             return;
         }
         if (now - lastSoundMs_ >= kReleaseAfterMs) closeDevice();
+#endif
     }
 
     // The current music plays on until the new one starts.
@@ -106,7 +110,9 @@ public:
             if (paused) Mix_PauseMusic();
         }
     }
-    void pauseMusic() override { setMusicPaused(true); }
+    void pauseMusic() override {
+        setMusicPaused(true);
+    }
     void resumeMusic() override {
         if (wake()) setMusicPaused(false);
     }
@@ -206,8 +212,12 @@ public:
     void haltAllChannels() override {
         if (open_) Mix_HaltChannel(-1);
     }
-    bool channelBusy(int channel) override { return open_ && Mix_Playing(channel) != 0; }
-    bool channelPaused(int channel) override { return open_ && Mix_Paused(channel) != 0; }
+    bool channelBusy(int channel) override {
+        return open_ && Mix_Playing(channel) != 0;
+    }
+    bool channelPaused(int channel) override {
+        return open_ && Mix_Paused(channel) != 0;
+    }
     void setVolume(float volume) override {
         volume_ = mixVolume(volume);
         if (open_) Mix_Volume(-1, volume_);
@@ -404,13 +414,19 @@ private:
                       static_cast<size_t>(bytes) / sizeof(Sint16) / static_cast<size_t>(backend->channels_));
     }
 
-    size_t frames() const { return source_ ? source_->frames() : 0; }
+    size_t frames() const {
+        return source_ ? source_->frames() : 0;
+    }
     size_t frameAt(double seconds) const {
         return static_cast<size_t>(
             std::llround(std::max(0.0, seconds) * (source_ ? source_->rate() : rate_)));
     }
-    size_t spanEnd() const { return to_ > 0 ? std::min(to_, frames()) : frames(); }
-    bool stretching() const { return speed_ != 1.0f; }
+    size_t spanEnd() const {
+        return to_ > 0 ? std::min(to_, frames()) : frames();
+    }
+    bool stretching() const {
+        return speed_ != 1.0f;
+    }
 
     // The source frame now leaving the hook: what was read, less what the stretcher and the
     // converter still hold.
