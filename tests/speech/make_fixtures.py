@@ -61,11 +61,11 @@ def main():
         subprocess.run(["sox", str(out / "whole00.wav"), str(out / "long.wav"), "repeat", str(count)],
                        check=True)
         with sqlite3.connect(f"file:{args.db}?mode=ro", uri=True) as conn:
-            for spec in args.sentence:
-                audio, seq = spec.split(":")
+            for wanted in args.sentence:
+                audio, seq = wanted.split(":")
                 row = conn.execute("SELECT text FROM cues WHERE audio = ? AND seq = ?", (audio, int(seq))).fetchone()
                 if row is None:
-                    print(f"make_fixtures: no sentence {spec}", file=sys.stderr)
+                    print(f"make_fixtures: no sentence {wanted}", file=sys.stderr)
                     return 1
                 speak(row[0], out / f"{audio}_{seq}.wav", tmp)
     (out / "empty.wav").write_bytes(b"")
