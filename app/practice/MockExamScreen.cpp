@@ -236,8 +236,7 @@ void MockExamScreen::pauseExam() {
     doneMs += since(startMs, clockMs());
     paused = true;
     MusicManage::pauseBackMusic();
-    for (int tag : {kGoOnTag, kGoOnLabelTag})
-        if (Node* goOnPart = getChildByTag(tag)) goOnPart->setVisible(true);
+    showGoOn(true);
     log("mock exam: paused");
     updateStatus();
 }
@@ -247,10 +246,14 @@ void MockExamScreen::goOn() {
     paused = false;
     startMs = clockMs();
     MusicManage::resumeBackMusic();
-    for (int tag : {kGoOnTag, kGoOnLabelTag})
-        if (Node* goOnPart = getChildByTag(tag)) goOnPart->setVisible(false);
+    showGoOn(false);
     log("mock exam: going on");
     updateStatus();
+}
+
+void MockExamScreen::showGoOn(bool shown) {
+    for (int tag : {kGoOnTag, kGoOnLabelTag})
+        if (Node* goOnPart = getChildByTag(tag)) goOnPart->setVisible(shown);
 }
 
 void MockExamScreen::askHandIn() {

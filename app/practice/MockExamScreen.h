@@ -54,6 +54,7 @@ protected:
     bool build() override;
 
 private:
+    void showGoOn(bool shown);  // the 继续 control and its label
     void addSheet();
     void playCurrent();
     void step();
